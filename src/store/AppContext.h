@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Records.h"
+#include "Settings.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace kivora {
+
+class Clock;
+class Dialogs;
+class Launcher;
+
+// Schedule change asked of Yotei_Update: YoteiOp "A", "U" or "D" plus the line's fields.
+struct YoteiRequestGroup {
+    QString LogKey, UserCD, NextDate, NextTitle, Man;
+};
+
+struct SekoPickGroup {
+    QString SNo, SName, Mekar, Cycle, TorikesiDate;
+    void clear() { *this = {}; }
+};
+
+struct ZairyoPickGroup {
+    QString SNo, SName, Torikesi;
+    void clear() { *this = {}; }
+};
+
+// Everything the main window shares with the windows it opens: folders, table paths,
+// settings, flags, hand-over groups and the in-memory line lists. Owned by the main
+// window and handed to each window; there are no mutable globals.
+struct MainState {
+    // Folders always end with "/".
+    QString AppFolder, DataFolder, BkupFolder, BkupSystemFolder;
+    QString UserPath, SekoPath, ZairyoPath, ManPath, SyubetsuPath, UserLogPath;
+    QString SizeIniPath;
+
+    SizeSettings settings;
+    QString SetupPath, SetupDate;
+
+    int ChangedFlag = 0;
+    int DataUpdated = 0;
+    int RestoredFlag = 0;
+    QString ErrorLogText;
+
+    QString YoteiOp;
+    YoteiRequestGroup YoteiRequest;
+    UserRow CurrentCustomer;
+    QString UserHedMode, UserHedResult;
+    int UserCount = 0;
+    QString DaichoDocPath;
+    SekoPickGroup SekoPick;
+    ZairyoPickGroup ZairyoPick;
+    QString PassResult, CurrentPassword;
+
+    QStringList Memo_User, Memo_Seko, Memo_Zairyo, Memo_Man, Memo_Syu, Memo_Zip, Memo_Yotei,
+        Memo_Bkup, Memo_wk;
+
+    // Sets DataFolder and the two backup folders from DATA/PATH (joined as text, as the
+    // setting is documented) or from AppFolder, then the table paths.
+    void deriveFolders();
+    QString kivoPath() const { return DataFolder + QStringLiteral("Kivo.dat"); }
+    QString dataFile(const QString& name) const { return DataFolder + name; }
+};
+
+// Services the windows use to reach the user and the system.
+struct Services {
+    Dialogs& dialogs;
+    Clock& clock;
+    Launcher& launcher;
+};
+
+// What each window is handed: the shared state and the services.
+struct AppContext {
+    MainState& state;
+    Services services;
+
+    // Shows the message in an error box and records it for Error.log.
+    void reportError(const QString& message);
+};
+
+// Index from a code in field 1 to the first line that carries it.
+QHash<QString, qsizetype> indexByFirstField(const QStringList& lines);
+
+} // namespace kivora

@@ -1,0 +1,142 @@
+#include "Encoding.h"
+
+#include <QStringConverter>
+
+namespace kivora {
+
+namespace {
+
+constexpr char kCp932Name[] = "Shift_JIS";
+
+bool startsWith(const QByteArray& bytes, std::initializer_list<unsigned char> mark) {
+    if (bytes.size() < qsizetype(mark.size()))
+        return false;
+    qsizetype i = 0;
+    for (unsigned char c : mark)
+        if (static_cast<unsigned char>(bytes[i++]) != c)
+            return false;
+    return true;
+}
+
+QString decodeUtf8(const QByteArray& bytes, bool* ok) {
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QString text = decoder.decode(bytes);
+    if (ok)
+        *ok = !decoder.hasError();
+    return text;
+}
+
+bool isPlainAscii(const QByteArray& bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString fromCp932(const QByteArray& bytes, bool* ok) {
+    if (isPlainAscii(bytes)) {
+        if (ok)
+            *ok = true;
+        return QString::fromLatin1(bytes);
+    }
+    QStringDecoder decoder(kCp932Name);
+    QString text = decoder.decode(bytes);
+    if (ok)
+        *ok = decoder.isValid() && !decoder.hasError();
+    return text;
+}
+
+QByteArray toCp932(const QString& text, bool* ok) {
+    QStringEncoder encoder(kCp932Name);
+    QByteArray bytes = encoder.encode(mapToCp932Repertoire(text));
+    if (ok)
+        *ok = encoder.isValid() && !encoder.hasError();
+    return bytes;
+}
+
+DecodedText decodeFileBytes(const QByteArray& bytes) {
+    if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) {
+        QStringDecoder decoder(QStringConverter::Utf8);
+        return {decoder.decode(bytes.mid(3)), TextEncoding::Utf8Bom};
+    }
+    if (startsWith(bytes, {0xFF, 0xFE})) {
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        return {decoder.decode(bytes.mid(2)), TextEncoding::Utf16LeBom};
+    }
+    if (startsWith(bytes, {0xFE, 0xFF})) {
+        QStringDecoder decoder(QStringConverter::Utf16BE);
+        return {decoder.decode(bytes.mid(2)), TextEncoding::Utf16BeBom};
+    }
+    bool cp932Ok = false;
+    QString text = fromCp932(bytes, &cp932Ok);
+    if (cp932Ok)
+        return {text, TextEncoding::Cp932};
+    bool utf8Ok = false;
+    QString utf8 = decodeUtf8(bytes, &utf8Ok);
+    if (utf8Ok)
+        return {utf8, TextEncoding::Utf8NoBom};
+    // Neither reading is clean: keep the code page 932 reading, which is what the
+    // system writes; the damaged bytes show as replacement characters.
+    return {text, TextEncoding::Cp932};
+}
+
+QString mapToCp932Repertoire(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        switch (c.unicode()) {
+        case 0x301C: c = QChar(0xFF5E); break; // WAVE DASH -> FULLWIDTH TILDE
+        case 0x2016: c = QChar(0x2225); break; // DOUBLE VERTICAL LINE -> PARALLEL TO
+        case 0x2212: c = QChar(0xFF0D); break; // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
+        case 0x00A2: c = QChar(0xFFE0); break; // CENT SIGN
+        case 0x00A3: c = QChar(0xFFE1); break; // POUND SIGN
+        case 0x00AC: c = QChar(0xFFE2); break; // NOT SIGN
+        case 0x2014: c = QChar(0x2015); break; // EM DASH -> HORIZONTAL BAR
+        default: break;
+        }
+    }
+    return out;
+}
+
+bool fitsCp932(const QString& text) {
+    bool ok = false;
+    QByteArray bytes = toCp932(text, &ok);
+    if (!ok)
+        return false;
+    // Some converters map a character to a near look-alike without flagging it;
+    // only a faithful round trip counts.
+    return fromCp932(bytes) == mapToCp932Repertoire(text);
+}
+
+QByteArray encodeFileText(const QString& text, TextEncoding preferred, TextEncoding* used) {
+    auto withMark = [&](TextEncoding enc) {
+        if (used)
+            *used = enc;
+        switch (enc) {
+        case TextEncoding::Utf16LeBom: {
+            QStringEncoder e(QStringConverter::Utf16LE);
+            return QByteArray("\xFF\xFE", 2) + QByteArray(e.encode(text));
+        }
+        case TextEncoding::Utf16BeBom: {
+            QStringEncoder e(QStringConverter::Utf16BE);
+            return QByteArray("\xFE\xFF", 2) + QByteArray(e.encode(text));
+        }
+        case TextEncoding::Utf8NoBom:
+            return text.toUtf8();
+        default:
+            return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
+        }
+    };
+    // A file without a mark goes back as code page 932, the system's own format.
+    if (preferred != TextEncoding::Cp932 && preferred != TextEncoding::Utf8NoBom)
+        return withMark(preferred);
+    if (fitsCp932(text)) {
+        if (used)
+            *used = TextEncoding::Cp932;
+        return toCp932(text);
+    }
+    return withMark(TextEncoding::Utf8Bom);
+}
+
+} // namespace kivora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kivora {
+
+// How a table file's bytes carry its text. Files without a byte-order mark are
+// code page 932; a mark (or text that code page 932 cannot hold) switches to Unicode.
+enum class TextEncoding { Cp932, Utf8Bom, Utf16LeBom, Utf16BeBom, Utf8NoBom };
+
+struct DecodedText {
+    QString text;
+    TextEncoding encoding = TextEncoding::Cp932;
+};
+
+// Decodes a whole file: a byte-order mark decides; otherwise code page 932, and
+// bytes that are not valid code page 932 but valid UTF-8 are read as UTF-8.
+DecodedText decodeFileBytes(const QByteArray& bytes);
+
+// Maps characters that Linux input methods produce for code-page-932 characters
+// (WAVE DASH, DOUBLE VERTICAL LINE, MINUS SIGN, ...) onto the ones the code page holds.
+QString mapToCp932Repertoire(const QString& text);
+
+// True when every character of text survives a round trip through code page 932
+// (after mapToCp932Repertoire).
+bool fitsCp932(const QString& text);
+
+// Encodes text for a file that was read as `preferred`. Code page 932 is kept unless
+// the text holds a character it cannot carry; then the text is written as UTF-8 with a
+// byte-order mark so nothing is lost. `used` receives the encoding actually written.
+QByteArray encodeFileText(const QString& text, TextEncoding preferred, TextEncoding* used = nullptr);
+
+// Plain code page 932 conversion helpers (no fallback): for exports whose readers
+// expect Shift_JIS only. Characters the code page cannot hold make `ok` false.
+QByteArray toCp932(const QString& text, bool* ok = nullptr);
+QString fromCp932(const QByteArray& bytes, bool* ok = nullptr);
+
+} // namespace kivora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Encoding.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kivora {
+
+// A classic INI file: "[SECTION]" headers and "key=value" lines, CR LF line ends, code
+// page 932. Sections and keys match without regard to letter case. Writing a key keeps
+// every other line of the file as it was.
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    // Reads the file again; a missing file is an empty one.
+    void reload();
+    QString readString(const QString& section, const QString& key, const QString& fallback) const;
+    // Decimal integer; text that is not a number yields the fallback.
+    int readInteger(const QString& section, const QString& key, int fallback) const;
+
+    // Sets a key in memory (the section is added at the end when missing).
+    void setString(const QString& section, const QString& key, const QString& value);
+    void setInteger(const QString& section, const QString& key, int value) {
+        setString(section, key, QString::number(value));
+    }
+    // Writes the file atomically; returns an error text, empty on success.
+    QString save() const;
+    // setString + save.
+    QString writeString(const QString& section, const QString& key, const QString& value);
+
+    const QString& path() const { return path_; }
+    const QStringList& lines() const { return lines_; }
+
+private:
+    struct Position {
+        int sectionLine = -1; // index of the header, -1 when the section is missing
+        int keyLine = -1;     // index of the key line, -1 when the key is missing
+        int insertAt = -1;    // where a new key of the section goes
+    };
+    Position find(const QString& section, const QString& key) const;
+
+    QString path_;
+    QStringList lines_;
+    TextEncoding encoding_ = TextEncoding::Cp932;
+};
+
+} // namespace kivora

@@ -1,0 +1,69 @@
+#include "Startup.h"
+
+#include "TableFile.h"
+#include "Zsubrtn.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kivora {
+
+QString createDataFolders(const MainState& state) {
+    for (const QString& folder : {state.DataFolder, state.BkupFolder, state.BkupSystemFolder}) {
+        if (QFileInfo(folder).isDir())
+            continue;
+        // Each folder is created on its own: a missing parent means DATA/PATH is wrong.
+        if (!QDir().mkdir(folder))
+            return QStringLiteral("データフォルダを作成できません。\r\n") +
+                   QDir::toNativeSeparators(folder) +
+                   QStringLiteral("\r\nフォルダの場所と書き込み権限を確認してください。");
+    }
+    return {};
+}
+
+void loadMasterTables(MainState& state) {
+    state.Memo_Seko = readTableLines(state.SekoPath);
+    state.Memo_Zairyo = readTableLines(state.ZairyoPath);
+    state.Memo_User = readTableLines(state.UserPath);
+    state.Memo_Man = readTableLines(state.ManPath);
+    state.Memo_Syu = readTableLines(state.SyubetsuPath);
+}
+
+QString ensureDefaultKinds(MainState& state) {
+    if (!state.Memo_Syu.join(QString()).isEmpty())
+        return {};
+    state.Memo_Syu = defaultSyubetsuKinds();
+    SaveOptions options;
+    options.bkupSystemFolder = state.BkupSystemFolder;
+    return saveTableText(state.SyubetsuPath, state.Memo_Syu.join(QStringLiteral("\r\n")), options)
+        .error;
+}
+
+void buildPostalList(MainState& state) {
+    QString text;
+    for (int n = 1; n <= 8; ++n) {
+        if (!flagIsExactlyOn(state.settings.RegionFlags[size_t(n - 1)]))
+            continue;
+        const QString path = state.DataFolder + QStringLiteral("Zip%1.Tbl").arg(n);
+        if (!QFileInfo::exists(path))
+            continue;
+        // Tables are joined on line boundaries even when one lacks its last line break.
+        if (!text.isEmpty() && !text.endsWith(u'\n'))
+            text += QStringLiteral("\r\n");
+        text += LoadWholeText(path);
+    }
+    state.Memo_Zip = splitLines(text);
+}
+
+PostalIndex::PostalIndex(const QStringList& zipLines) : lines_(zipLines) {
+    index_ = indexByFirstField(zipLines);
+}
+
+QString PostalIndex::addressOf(const QString& sevenDigits) const {
+    const auto found = index_.constFind(sevenDigits);
+    if (found == index_.constEnd())
+        return {};
+    return ZipRow::fromLine(lines_[*found]).address();
+}
+
+} // namespace kivora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "AppContext.h"
+
+namespace kivora {
+
+// Creates DataFolder, BkupFolder and BkupSystemFolder when missing. Returns an error
+// text naming the folder that could not be created, empty on success.
+QString createDataFolders(const MainState& state);
+
+// Loads Sekou.Tbl, Zairyo.Tbl, User.Tbl, Man.Tbl and Syubetsu.Tbl into their line lists.
+void loadMasterTables(MainState& state);
+
+// When Memo_Syu is empty, fills it with the fifteen default kinds and writes them to
+// Syubetsu.Tbl (joined by CR LF, no break after the last). Returns a save error.
+QString ensureDefaultKinds(MainState& state);
+
+// Memo_Zip from the postal-code tables of the regions whose flag is exactly "-1".
+void buildPostalList(MainState& state);
+
+// Address of a seven-digit postal code from Memo_Zip (first match), empty when unknown.
+class PostalIndex {
+public:
+    explicit PostalIndex(const QStringList& zipLines);
+    QString addressOf(const QString& sevenDigits) const;
+
+private:
+    QHash<QString, qsizetype> index_;
+    const QStringList& lines_;
+};
+
+} // namespace kivora

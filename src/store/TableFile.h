@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Encoding.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kivora {
+
+// A table file as read: its lines without line ends, how it was encoded and whether
+// the last line carried a line break.
+struct TableText {
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Cp932;
+    bool exists = false;
+    bool endsWithLineBreak = true;
+    QString readError; // set when the file exists but could not be read
+};
+
+// Splits at CR LF, CR or LF; the end of the text ends the last line, and an empty
+// last line is not a record.
+QStringList splitLines(QStringView text, bool* endsWithLineBreak = nullptr);
+
+TableText readTableFile(const QString& path);
+// The encoding a file's byte-order mark names; code page 932 without a mark or file.
+TextEncoding peekFileEncoding(const QString& path);
+// Lines of a table file, empty when it is missing.
+QStringList readTableLines(const QString& path);
+
+// Outcome of a save: empty error means the file now holds the new content.
+struct SaveResult {
+    QString error;
+    bool wroteInPlace = false; // renaming over the file failed and it was rewritten in place
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct SaveOptions {
+    // When set, the current file is copied here before it is replaced; a failed copy
+    // stops the save, so the previous content is never lost without a copy.
+    QString bkupSystemFolder;
+    TextEncoding encoding = TextEncoding::Cp932;
+};
+
+// Writes bytes atomically: a temporary file beside the target, then a rename over it.
+// Where the rename is refused (some network and sync folders) the file is written in
+// place instead and the result says so.
+SaveResult saveBytes(const QString& path, const QByteArray& bytes);
+
+// Writes the lines, each followed by CR LF.
+SaveResult saveTableLines(const QString& path, const QStringList& lines,
+                          const SaveOptions& options = {});
+// Writes a whole text exactly as it stands (line breaks made CR LF, no break added at
+// the end).
+SaveResult saveTableText(const QString& path, const QString& text,
+                         const SaveOptions& options = {});
+
+// The lines joined with CR LF after each one.
+QString joinLinesCrLf(const QStringList& lines);
+// Every line break of text made CR LF.
+QString normalizeToCrLf(QStringView text);
+
+// The Japanese message shown when saving path failed.
+QString saveFailureMessage(const QString& path, const QString& detail);
+
+} // namespace kivora

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace kivora {
+
+class Dialogs;
+class Clock;
+
+// Fields first..last (1-based) of text split at delimiter, with the delimiters between
+// them; last below first is taken as first. A field that is never reached is empty.
+QString GetField(QStringView text, QStringView delimiter, int first, int last);
+inline QString GetField(QStringView text, QStringView delimiter, int field) {
+    return GetField(text, delimiter, field, field);
+}
+// Field n of a comma-separated table line.
+inline QString fieldOf(QStringView line, int n) { return GetField(line, u",", n, n); }
+
+// 1-based position of delimiter at or after start; 0 when there is none.
+int FindFrom(int start, QStringView text, QStringView delimiter);
+
+// Removes , ' " and \ so a typed text can go into a table line.
+QString StripCsvChars(QStringView text);
+
+// Not empty and only the ASCII digits 0-9.
+bool IsAllDigits(QStringView text);
+
+// Copies every plain file of source into destination (both ending in "/"), overwriting.
+// 0 success, -1 when a folder is missing, -2 when a copy failed.
+int CopyAllFiles(const QString& sourceFolder, const QString& destinationFolder);
+
+// Deletes every plain file of folder. 0 success, -1 folder missing, -2 deletion failed.
+int DeleteAllFiles(const QString& folder);
+
+// Copies the file into the system backup folder under its own name, overwriting.
+// Returns false when the copy failed; callers that must not go on without the copy check it.
+bool CopyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder);
+
+// Error line in the form written to Error.log: "yyyy/mm/dd hh:nn:ss message\r\n".
+QString errorLogLine(const Clock& clock, const QString& message);
+
+// Shows the message in an error box and appends its log line to errorLogText.
+void ReportError(Dialogs& dialogs, const Clock& clock, QString& errorLogText,
+                 const QString& message);
+
+// Waits the given time while the user interface keeps processing events.
+void WaitWithMessages(Clock& clock, int milliseconds);
+
+// Whole text of a table-style file with every line break made CR LF.
+QString LoadWholeText(const QString& filePath);
+
+// Joins a folder (with or without trailing "/") and a file name.
+QString joinPath(const QString& folder, const QString& name);
+// The folder with exactly one trailing "/".
+QString withTrailingSlash(const QString& folder);
+
+} // namespace kivora

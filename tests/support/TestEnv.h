@@ -1,0 +1,42 @@
+#pragma once
+
+#include "RecordingLauncher.h"
+#include "ScriptedDialogs.h"
+#include "platform/Clock.h"
+#include "store/AppContext.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kivora::testing {
+
+// A program folder in a temporary directory with its Data, Bkup and BkupSystem
+// folders, a fixed clock, scripted dialogs and a recording launcher.
+class TestEnv {
+public:
+    TestEnv();
+    QString appFolder() const;
+    QString dataFolder() const { return state.DataFolder; }
+
+    // Writes bytes to a file of the data folder (or any path when absolute).
+    void writeFile(const QString& nameOrPath, const QByteArray& bytes) const;
+    // Writes lines encoded as code page 932 with CR LF after each.
+    void writeLines(const QString& nameOrPath, const QStringList& lines) const;
+    QByteArray readFile(const QString& nameOrPath) const;
+    QStringList readLines(const QString& nameOrPath) const;
+    bool exists(const QString& nameOrPath) const;
+    QString pathOf(const QString& nameOrPath) const;
+
+    QTemporaryDir dir;
+    FixedClock clock;
+    ScriptedDialogs dialogs;
+    RecordingLauncher launcher;
+    MainState state;
+    AppContext context;
+};
+
+// Code page 932 bytes of text (test helper, independent of the program's writers).
+QByteArray sjis(const QString& text);
+
+} // namespace kivora::testing
