@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "Schedule.h"
 #include "Zsubrtn.h"
 
 namespace kivora {
@@ -18,6 +19,14 @@ void MainState::deriveFolders() {
 
 void AppContext::reportError(const QString& message) {
     ReportError(services.dialogs, services.clock, state.ErrorLogText, message);
+}
+
+bool AppContext::Yotei_Update() {
+    const ScheduleWriteResult result = updateSchedule(state, services.clock, schedulePauseMs);
+    if (result.error.isEmpty())
+        return true;
+    reportError(result.error);
+    return false;
 }
 
 QHash<QString, qsizetype> indexByFirstField(const QStringList& lines) {

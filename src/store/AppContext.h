@@ -4,6 +4,7 @@
 #include "Settings.h"
 
 #include <QHash>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +80,18 @@ struct AppContext {
 
     // Shows the message in an error box and records it for Error.log.
     void reportError(const QString& message);
+
+    // Set by the main window: rebuilds its schedule overview from Kivo.dat (Yotei_Load).
+    std::function<void()> reloadOverview;
+    void Yotei_Load() {
+        if (reloadOverview)
+            reloadOverview();
+    }
+    // Applies state.YoteiOp / state.YoteiRequest to the schedule (Yotei_Update); a failed
+    // write is reported. Returns false when the file could not be written.
+    bool Yotei_Update();
+    // Pause after a schedule write, in milliseconds (tests and the benchmark set 0).
+    int schedulePauseMs = 500;
 };
 
 // Index from a code in field 1 to the first line that carries it.
