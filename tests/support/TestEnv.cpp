@@ -10,7 +10,7 @@
 
 namespace kivora::testing {
 
-TestEnv::TestEnv() : context{state, Services{dialogs, clock, launcher}} {
+TestEnv::TestEnv() : context{state, Services{dialogs, clock, launcher}, {}, 0} {
     state.AppFolder = withTrailingSlash(dir.path());
     state.SizeIniPath = state.AppFolder + QStringLiteral("Size.ini");
     state.deriveFolders();
