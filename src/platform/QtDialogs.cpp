@@ -48,7 +48,7 @@ bool QtDialogs::confirm(const QString& text) {
 }
 
 void QtDialogs::message(const QString& text) {
-    showBox(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text);
+    showBox(QMessageBox::NoIcon, title_, text);
 }
 
 void QtDialogs::errorWithCaption(const QString& caption, const QString& text) {

@@ -20,6 +20,12 @@ public:
     QString saveFileName(const QString& caption, const QString& suggestedPath,
                          const QString& filter) override;
     QString folderName(const QString& caption, const QString& folder) override;
+
+    // Caption of plain messages: the application title.
+    void setApplicationTitle(const QString& title) { title_ = title; }
+
+private:
+    QString title_ = QStringLiteral("Kivora!");
 };
 
 } // namespace kivora

@@ -1,0 +1,110 @@
+#include "PassGUnit.h"
+
+#include "platform/Dialogs.h"
+#include "store/AppContext.h"
+#include "store/Password.h"
+#include "store/Zsubrtn.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kivora {
+
+namespace {
+QString passwordFilePath(const QString& appFolder) {
+    // The file has been written in both spellings; either is accepted.
+    for (const QString& name : {QStringLiteral("seko157.dll"), QStringLiteral("Seko157.dll")}) {
+        const QString path = appFolder + name;
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+} // namespace
+
+TPassGForm::TPassGForm(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+    setObjectName(QStringLiteral("PassGForm"));
+    setWindowTitle(QStringLiteral("パスワード認証"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(467, 99);
+    auto* label = new QLabel(QStringLiteral("パスワード"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setGeometry(20, 20, 90, 24);
+    MaskEdit1 = new QLineEdit(this);
+    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
+    MaskEdit1->setEchoMode(QLineEdit::Password);
+    MaskEdit1->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    MaskEdit1->setGeometry(110, 20, 200, 26);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("SpeedB_OK"));
+    ok->setGeometry(330, 12, 110, 32);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("SpeedB_Cancel"));
+    cancel->setGeometry(330, 52, 110, 32);
+    connect(ok, &QPushButton::clicked, this, &TPassGForm::SpeedB_OKClick);
+    connect(cancel, &QPushButton::clicked, this, &TPassGForm::SpeedB_CancelClick);
+    connect(MaskEdit1, &QLineEdit::returnPressed, this, &TPassGForm::SpeedB_OKClick);
+}
+
+void TPassGForm::SpeedB_OKClick() {
+    if (MaskEdit1->text() == context_.state.CurrentPassword) {
+        context_.state.PassResult = QStringLiteral("OK");
+        decided_ = true;
+        accept();
+        return;
+    }
+    context_.services.dialogs.message(QStringLiteral("パスワードが違います。"));
+    MaskEdit1->clear();
+    MaskEdit1->setFocus();
+}
+
+void TPassGForm::SpeedB_CancelClick() {
+    context_.state.PassResult = QStringLiteral("NG");
+    decided_ = true;
+    reject();
+}
+
+// A gate closed any other way than by its buttons refuses, like Cancel.
+void TPassGForm::closeEvent(QCloseEvent* event) {
+    if (!decided_)
+        context_.state.PassResult = QStringLiteral("NG");
+    event->accept();
+}
+
+void TPassGForm::keyPressEvent(QKeyEvent* event) {
+    // Escape would close the gate without a decision; it counts as Cancel.
+    if (event->key() == Qt::Key_Escape) {
+        SpeedB_CancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TPassGForm::runGate(AppContext& context, QWidget* parent) {
+    MainState& state = context.state;
+    if (state.settings.PassSw != u"1") {
+        state.PassResult = QStringLiteral("OK");
+        return true;
+    }
+    const QString file = passwordFilePath(state.AppFolder);
+    if (file.isEmpty()) {
+        context.reportError(QStringLiteral("パスワードの一部が不正な状態です。(2)"));
+        state.PassResult = QStringLiteral("NG");
+        return false;
+    }
+    const StoredPassword stored = assemblePassword(state.settings.PassKey, LoadWholeText(file));
+    if (!stored.error.isEmpty()) {
+        context.reportError(stored.error);
+        state.PassResult = QStringLiteral("NG");
+    }
+    state.CurrentPassword = stored.password;
+    TPassGForm gate(context, parent);
+    gate.exec();
+    return state.PassResult != u"NG";
+}
+
+} // namespace kivora

@@ -1,0 +1,416 @@
+#include "MainUnit.h"
+
+#include "VerUnit.h"
+#include "ledger/Sub_UserSelUnit.h"
+#include "masters/Sub_MenSekoUnit.h"
+#include "masters/Sub_MenZairyoUnit.h"
+#include "password/PassGUnit.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "store/IniFile.h"
+#include "store/Overview.h"
+#include "store/Startup.h"
+#include "store/TableFile.h"
+#include "store/Zsubrtn.h"
+#include "widgets/StringGridModel.h"
+#include "widgets/StringGridView.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kivora {
+
+namespace {
+
+constexpr int kClientWidth = 1169;
+constexpr int kClientHeight = 612;
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
+                        const QRect& geometry) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 14px;"));
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption,
+                  const QRect& geometry) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+// The three marks of the legend, drawn so the picture needs no image file.
+QPixmap legendPicture() {
+    QPixmap picture(18, 18);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 251, 240));
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRoundedRect(1, 1, 16, 16, 3, 3);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(1, 1, 16, 16), Qt::AlignCenter, QStringLiteral("▲"));
+    return picture;
+}
+
+} // namespace
+
+TMainForm::TMainForm(MainState& state, Services services, QWidget* parent)
+    : QMainWindow(parent), state_(state), context_{state, services, {}, 500} {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Kivora!　顧客管理・予定管理システム"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFont(QFont(QStringLiteral("Tahoma"), 9));
+    context_.reloadOverview = [this] { Yotei_Load(); };
+    buildControls();
+    buildMenu();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    QFont headingFont = font();
+    headingFont.setPointSize(11);
+    headingFont.setBold(true);
+    auto* label1 = makeLabel(client, QStringLiteral("Label1"), QStringLiteral("メンテナンス"),
+                             {14, 12, 180, 22});
+    label1->setFont(headingFont);
+    SpeedB_User = makeButton(client, QStringLiteral("SpeedB_User"),
+                             QStringLiteral("顧客台帳　　　"), {14, 38, 180, 44});
+    SpeedB_Sekou = makeButton(client, QStringLiteral("SpeedB_Sekou"), QString(), {14, 88, 180, 44});
+    SpeedB_Zairyo =
+        makeButton(client, QStringLiteral("SpeedB_Zairyo"), QString(), {14, 138, 180, 44});
+    SpeedB_YoyeiM = makeButton(client, QStringLiteral("SpeedB_YoyeiM"),
+                               QStringLiteral("　予定一覧　　"), {14, 188, 180, 44});
+    auto* label2 = makeLabel(client, QStringLiteral("Label2"), QStringLiteral("問合せ"),
+                             {14, 250, 180, 22});
+    label2->setFont(headingFont);
+    SpeedB_Yotei = makeButton(client, QStringLiteral("SpeedB_Yotei"),
+                              QStringLiteral("　予定確認　　"), {14, 276, 180, 44});
+    SpeedB_Ivent = makeButton(client, QStringLiteral("SpeedB_Ivent"),
+                              QStringLiteral("顧客フォローアップ"), {14, 326, 180, 44});
+    for (QPushButton* button : {SpeedB_User, SpeedB_Sekou, SpeedB_Zairyo, SpeedB_YoyeiM,
+                                SpeedB_Yotei, SpeedB_Ivent}) {
+        QFont buttonFont = font();
+        buttonFont.setPointSize(11);
+        button->setFont(buttonFont);
+    }
+    // Windows that belong to later stages of the program are not available yet.
+    for (QPushButton* button : {SpeedB_YoyeiM, SpeedB_Yotei, SpeedB_Ivent})
+        button->setEnabled(false);
+    connect(SpeedB_User, &QPushButton::clicked, this, &TMainForm::SpeedB_UserClick);
+    connect(SpeedB_Sekou, &QPushButton::clicked, this, &TMainForm::SpeedB_SekouClick);
+    connect(SpeedB_Zairyo, &QPushButton::clicked, this, &TMainForm::SpeedB_ZairyoClick);
+
+    Lbl_Msg = makeLabel(client, QStringLiteral("Lbl_Msg"), QString(), {14, 540, 180, 60});
+    Lbl_Msg->setWordWrap(true);
+
+    auto* label3 = makeLabel(client, QStringLiteral("Label3"), QStringLiteral("予定一覧"),
+                             {212, 10, 110, 26});
+    label3->setFont(headingFont);
+    RadioB_S1 = new QRadioButton(QStringLiteral("点検日"), client);
+    RadioB_S2 = new QRadioButton(QStringLiteral("住所"), client);
+    RadioB_S3 = new QRadioButton(QStringLiteral("担当者"), client);
+    const QList<std::pair<QRadioButton*, int>> radios{{RadioB_S1, OvDate}, {RadioB_S2, OvAddress},
+                                                      {RadioB_S3, OvMan}};
+    int x = 330;
+    int n = 1;
+    for (const auto& [radio, column] : radios) {
+        radio->setObjectName(QStringLiteral("RadioB_S%1").arg(n++));
+        radio->setGeometry(x, 12, 100, 22);
+        x += 100;
+        const int sortColumn = column;
+        connect(radio, &QRadioButton::toggled, this, [this, sortColumn](bool checked) {
+            if (checked)
+                GridSort(sortColumn);
+        });
+    }
+    overviewModel_ = new StringGridModel(OverviewColumnCount, this);
+    StringGrid1 = new StringGridView(client);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setGeometry(212, 40, 945, 478);
+    StringGrid1->setFont(QFont(QStringLiteral("Tahoma"), 12));
+    StringGrid1->setGridModel(overviewModel_);
+    setupOverviewGrid();
+    RadioB_S1->setChecked(true);
+
+    auto* image1 = new QLabel(client);
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setGeometry(212, 528, 20, 20);
+    image1->setPixmap(legendPicture());
+    auto* label4 = makeLabel(client, QStringLiteral("Label4"),
+                             QStringLiteral("▲切れ　◎１か月以内　○２か月以内"), {238, 526, 420, 24});
+    QFont legendFont = font();
+    legendFont.setPointSize(11);
+    label4->setFont(legendFont);
+
+    CheckB_Auto = new QCheckBox(QStringLiteral("終了時に自動的に過去の予定一覧を削除する"), client);
+    CheckB_Auto->setObjectName(QStringLiteral("CheckB_Auto"));
+    CheckB_Auto->setGeometry(212, 560, 440, 24);
+    Lbl_DataPath = makeLabel(client, QStringLiteral("Lbl_DataPath"), QString(), {660, 560, 497, 24});
+}
+
+void TMainForm::setupOverviewGrid() {
+    overviewModel_->setHeaders({QString(), QString(), QStringLiteral("key"),
+                                QStringLiteral("顧客コード"), QStringLiteral("次回予定日"),
+                                QStringLiteral("内容"), QStringLiteral("顧客名"),
+                                QStringLiteral("住所"), QStringLiteral("担当者")});
+    StringGrid1->setColumnWidths({10, 30, 0, 0, 95, 280, 130, 200, 120});
+    StringGrid1->verticalHeader()->setDefaultSectionSize(26);
+}
+
+QAction* TMainForm::addMenuItem(QMenu* menu, const QString& name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+void TMainForm::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto addMenu = [bar](const QString& name, const QString& caption) {
+        QMenu* menu = bar->addMenu(caption);
+        menu->setObjectName(name);
+        return menu;
+    };
+    auto addSeparator = [](QMenu* menu, const QString& name) {
+        menu->addSeparator()->setObjectName(name);
+    };
+
+    QMenu* n1 = addMenu(QStringLiteral("N1"), QStringLiteral("ファイル"));
+    connect(addMenuItem(n1, QStringLiteral("N11"), QStringLiteral("終了")), &QAction::triggered,
+            this, &QWidget::close);
+
+    QMenu* n2 = addMenu(QStringLiteral("N2"), QStringLiteral("設定"));
+    addMenuItem(n2, QStringLiteral("N10"), QStringLiteral("各種設定"))->setEnabled(false);
+    addMenuItem(n2, QStringLiteral("N12"), QStringLiteral("パスワード登録・変更"))->setEnabled(false);
+    addSeparator(n2, QStringLiteral("N8"));
+    connect(addMenuItem(n2, QStringLiteral("N9"), QStringLiteral("ショートカットの作成")),
+            &QAction::triggered, this, &TMainForm::N9Click);
+
+    QMenu* n15 = addMenu(QStringLiteral("N15"), QStringLiteral("バックアップ"));
+    connect(addMenuItem(n15, QStringLiteral("N16"), QStringLiteral("バックアップログ")),
+            &QAction::triggered, this, &TMainForm::N16Click);
+    connect(addMenuItem(n15, QStringLiteral("N17"), QStringLiteral("バックアップフォルダ")),
+            &QAction::triggered, this, &TMainForm::N17Click);
+    addSeparator(n15, QStringLiteral("N18"));
+    addMenuItem(n15, QStringLiteral("N19"), QStringLiteral("手動バックアップ"))->setEnabled(false);
+    addSeparator(n15, QStringLiteral("N23"));
+    addMenuItem(n15, QStringLiteral("N24"), QStringLiteral("復元リストアー"))->setEnabled(false);
+
+    QMenu* n3 = addMenu(QStringLiteral("N3"), QStringLiteral("ヘルプ"));
+    connect(addMenuItem(n3, QStringLiteral("N4"), QStringLiteral("取扱説明書")),
+            &QAction::triggered, this, &TMainForm::N4Click);
+    addSeparator(n3, QStringLiteral("N5"));
+    connect(addMenuItem(n3, QStringLiteral("N7"), QStringLiteral("バージョン情報")),
+            &QAction::triggered, this, &TMainForm::N7Click);
+
+    QMenu* n6 = addMenu(QStringLiteral("N6"), QStringLiteral("サポート"));
+    connect(addMenuItem(n6, QStringLiteral("N20"), QStringLiteral("エラーログ")),
+            &QAction::triggered, this, &TMainForm::N20Click);
+
+    QMenu* n21 = addMenu(QStringLiteral("N21"), QStringLiteral("その他"));
+    addMenuItem(n21, QStringLiteral("N22"), QStringLiteral("担当者一括変更"))->setEnabled(false);
+}
+
+bool TMainForm::FormCreate(const StartupFolders& folders) {
+    state_.AppFolder = withTrailingSlash(folders.appFolder);
+    state_.DataUpdated = 0;
+    state_.ErrorLogText.clear();
+
+    const SetupRecord setup =
+        updateSetupRecord(folders.setupFolder, state_.AppFolder, context_.services.clock.today());
+    state_.SetupPath = setup.SetupPath;
+    state_.SetupDate = setup.SetupDate;
+    if (!setup.error.isEmpty())
+        context_.reportError(setup.error);
+
+    state_.SizeIniPath = state_.AppFolder + QStringLiteral("Size.ini");
+    state_.settings = readSizeSettings(IniFile(state_.SizeIniPath));
+
+    state_.deriveFolders();
+    if (!state_.settings.DataPath.isEmpty())
+        Lbl_DataPath->setText(QStringLiteral("データベース:") + state_.DataFolder);
+
+    const QString folderError = createDataFolders(state_);
+    if (!folderError.isEmpty()) {
+        context_.services.dialogs.error(folderError);
+        return false;
+    }
+
+    CheckB_Auto->setChecked(flagAsBoolean(state_.settings.YoteiAuto));
+    updateTradeWordCaptions();
+    loadMasterTables(state_);
+    setupOverviewGrid();
+    Yotei_Load();
+    const QString kindsError = ensureDefaultKinds(state_);
+    if (!kindsError.isEmpty())
+        context_.reportError(kindsError);
+    buildPostalList(state_);
+    state_.Memo_wk.clear();
+
+    if (!passwordGate())
+        closeRequested_ = true;
+    return true;
+}
+
+void TMainForm::updateTradeWordCaptions() {
+    SpeedB_Sekou->setText(state_.settings.SekoWord + QStringLiteral("テーブル"));
+    SpeedB_Zairyo->setText(state_.settings.ZairyoWord + QStringLiteral("テーブル"));
+}
+
+void TMainForm::Yotei_Load() {
+    const QDate today = context_.services.clock.today();
+    overviewModel_->setRows({});
+    const QString path = state_.kivoPath();
+    if (!QFileInfo::exists(path))
+        return;
+    const TableText schedule = readTableFile(path);
+    if (!schedule.readError.isEmpty()) {
+        context_.reportError(QStringLiteral("予定ファイルを読み込めませんでした。\r\n") +
+                             QDir::toNativeSeparators(path) + QStringLiteral("\r\n(") +
+                             schedule.readError + u')');
+        return;
+    }
+    state_.Memo_Yotei = schedule.lines;
+    OverviewRows overview = buildOverviewRows(state_.Memo_Yotei, state_.Memo_User, today);
+    overviewModel_->setRows(std::move(overview.rows));
+    reportBadScheduleLines(overview.badLines);
+    GridSort(OvDate);
+    RadioB_S1->setChecked(true);
+}
+
+void TMainForm::reportBadScheduleLines(const QVector<OverviewBadLine>& badLines) {
+    QStringList fresh;
+    for (const OverviewBadLine& bad : badLines) {
+        if (reportedBadLines_.contains(bad.text))
+            continue;
+        reportedBadLines_.insert(bad.text);
+        fresh.append(QStringLiteral("%1行目: %2").arg(bad.lineNumber).arg(bad.text));
+    }
+    if (fresh.isEmpty())
+        return;
+    constexpr int kShown = 10;
+    QString message = QStringLiteral("予定ファイルに日付の正しくない行があります。"
+                                     "この行は一覧に表示せず、ファイルにはそのまま残します。\r\n") +
+                      QDir::toNativeSeparators(state_.kivoPath());
+    for (qsizetype i = 0; i < fresh.size() && i < kShown; ++i)
+        message += QStringLiteral("\r\n") + fresh[i];
+    if (fresh.size() > kShown)
+        message += QStringLiteral("\r\nほか%1行").arg(fresh.size() - kShown);
+    context_.reportError(message);
+}
+
+void TMainForm::GridSort(int column) {
+    overviewModel_->sortByColumn(column);
+}
+
+bool TMainForm::passwordGate() {
+    return TPassGForm::runGate(context_, this);
+}
+
+void TMainForm::SpeedB_UserClick() {
+    state_.ChangedFlag = 0;
+    {
+        TSub_UserSelForm form(context_, this);
+        form.exec();
+    }
+    if (state_.ChangedFlag == 1) {
+        state_.Memo_User = readTableLines(state_.UserPath);
+        Yotei_Load();
+    }
+}
+
+void TMainForm::SpeedB_SekouClick() {
+    state_.ChangedFlag = 0;
+    {
+        TSub_MenSekoForm form(context_, this);
+        form.exec();
+    }
+    if (state_.ChangedFlag == 1)
+        state_.Memo_Seko = readTableLines(state_.SekoPath);
+}
+
+void TMainForm::SpeedB_ZairyoClick() {
+    state_.ChangedFlag = 0;
+    {
+        TSub_MenZairyoForm form(context_, this);
+        form.exec();
+    }
+    if (state_.ChangedFlag == 1)
+        state_.Memo_Zairyo = readTableLines(state_.ZairyoPath);
+}
+
+void TMainForm::N4Click() {
+    const QString manual = state_.AppFolder + QStringLiteral("Kivora_manual.pdf");
+    if (QFileInfo::exists(manual))
+        context_.services.launcher.openDocument(manual);
+}
+
+void TMainForm::N7Click() {
+    TVerForm about(context_, this);
+    about.exec();
+}
+
+void TMainForm::N9Click() {
+    context_.services.launcher.startProgram(state_.AppFolder + QStringLiteral("Lnkgen"),
+                                            state_.AppFolder);
+}
+
+void TMainForm::N16Click() {
+    const QString log = state_.BkupFolder + QStringLiteral("BKUP.LOG");
+    if (QFileInfo::exists(log))
+        context_.services.launcher.openDocument(log);
+}
+
+void TMainForm::N17Click() { context_.services.launcher.exploreFolder(state_.BkupFolder); }
+
+void TMainForm::N20Click() {
+    const QString log = state_.DataFolder + QStringLiteral("Error.LOG");
+    if (QFileInfo::exists(log))
+        context_.services.launcher.openDocument(log);
+    else if (QFileInfo::exists(state_.DataFolder + QStringLiteral("Error.log")))
+        context_.services.launcher.openDocument(state_.DataFolder + QStringLiteral("Error.log"));
+}
+
+void TMainForm::writeCloseTimeSettings() {
+    state_.settings.YoteiAuto = flagText(CheckB_Auto->isChecked());
+    IniFile ini(state_.SizeIniPath);
+    writeYoteiAuto(ini, state_.settings);
+    if (state_.ErrorLogText.isEmpty())
+        return;
+    QFile log(state_.DataFolder + QStringLiteral("Error.log"));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+        log.write(encodeFileText(state_.ErrorLogText, TextEncoding::Cp932));
+    state_.ErrorLogText.clear();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        closing_ = true;
+        writeCloseTimeSettings();
+    }
+    event->accept();
+}
+
+} // namespace kivora

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "store/AppContext.h"
+
+#include <QMainWindow>
+#include <QSet>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace kivora {
+
+class StringGridModel;
+class StringGridView;
+
+// Where the program runs from and where its installation record is kept.
+struct StartupFolders {
+    QString appFolder;   // ends with "/"
+    QString setupFolder; // KivoraSetup folder, ends with "/"
+};
+
+// The main window: owns the shared state, loads every table at creation, shows the
+// schedule overview and opens every other window.
+class TMainForm final : public QMainWindow {
+    Q_OBJECT
+public:
+    TMainForm(MainState& state, Services services, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Runs the creation steps. Returns false when the program cannot go on (the reason
+    // has been shown); the window must then not be shown.
+    bool FormCreate(const StartupFolders& folders);
+    // True when the password gate refused: the window closes as soon as it is shown.
+    bool closeRequested() const { return closeRequested_; }
+
+    AppContext& context() { return context_; }
+    StringGridModel* overviewModel() const { return overviewModel_; }
+
+    void Yotei_Load();
+    void GridSort(int column);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void setupOverviewGrid();
+    void updateTradeWordCaptions();
+    void reportBadScheduleLines(const QVector<struct OverviewBadLine>& badLines);
+    bool passwordGate();
+    void writeCloseTimeSettings();
+    QAction* addMenuItem(class QMenu* menu, const QString& name, const QString& caption);
+
+    void SpeedB_UserClick();
+    void SpeedB_SekouClick();
+    void SpeedB_ZairyoClick();
+    void N4Click();
+    void N7Click();
+    void N9Click();
+    void N16Click();
+    void N17Click();
+    void N20Click();
+
+    MainState& state_;
+    AppContext context_;
+    bool closeRequested_ = false;
+    bool closing_ = false;
+    QSet<QString> reportedBadLines_;
+
+    QPushButton* SpeedB_User = nullptr;
+    QPushButton* SpeedB_Sekou = nullptr;
+    QPushButton* SpeedB_Zairyo = nullptr;
+    QPushButton* SpeedB_YoyeiM = nullptr;
+    QPushButton* SpeedB_Yotei = nullptr;
+    QPushButton* SpeedB_Ivent = nullptr;
+    QRadioButton* RadioB_S1 = nullptr;
+    QRadioButton* RadioB_S2 = nullptr;
+    QRadioButton* RadioB_S3 = nullptr;
+    StringGridView* StringGrid1 = nullptr;
+    StringGridModel* overviewModel_ = nullptr;
+    QCheckBox* CheckB_Auto = nullptr;
+    QLabel* Lbl_Msg = nullptr;
+    QLabel* Lbl_DataPath = nullptr;
+};
+
+} // namespace kivora

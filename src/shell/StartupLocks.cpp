@@ -1,0 +1,27 @@
+#include "StartupLocks.h"
+
+#include "platform/Dialogs.h"
+
+namespace kivora {
+
+QString runningElsewhereMessage() {
+    return QStringLiteral("現在、施工管理システムは別のユーザーによって使用中です。\r\n") +
+           QString(69, u'-') +
+           QStringLiteral("\r\nユーザーの切替機能にて、バックグラウンドで動作している別のユーザーを終了して頂くか"
+                          "\r\n或いは、バックグラウンドで動作している別のユーザーで使用して下さい");
+}
+
+StartLockOutcome acquireInstanceLocks(InstanceLocks& locks, const QString& sessionLockFile,
+                                      const QString& startLockFile, Dialogs& dialogs) {
+    if (!locks.session.tryLock(sessionLockFile)) {
+        dialogs.warning(QStringLiteral("既に起動しています。"));
+        return StartLockOutcome::RunningInThisSession;
+    }
+    if (!locks.start.tryLock(startLockFile)) {
+        dialogs.errorWithCaption(QStringLiteral("Hoxa"), runningElsewhereMessage());
+        return StartLockOutcome::RunningElsewhere;
+    }
+    return StartLockOutcome::Acquired;
+}
+
+} // namespace kivora
