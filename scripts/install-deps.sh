@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs everything Kivora needs to build, run and test on Debian 12.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  build-essential cmake ninja-build pkg-config \
+  qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev \
+  libgtest-dev libbenchmark-dev \
+  fonts-ipafont fonts-noto-cjk fontconfig \
+  xvfb xauth libxkbcommon-x11-0 libxcb-cursor0 \
+  python3 desktop-file-utils >/dev/null
