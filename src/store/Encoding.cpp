@@ -69,14 +69,19 @@ DecodedText decodeFileBytes(const QByteArray& bytes) {
         QStringDecoder decoder(QStringConverter::Utf16BE);
         return {decoder.decode(bytes.mid(2)), TextEncoding::Utf16BeBom};
     }
-    bool cp932Ok = false;
-    QString text = fromCp932(bytes, &cp932Ok);
-    if (cp932Ok)
-        return {text, TextEncoding::Cp932};
+    if (isPlainAscii(bytes))
+        return {QString::fromLatin1(bytes), TextEncoding::Cp932};
+    // Japanese text in code page 932 is practically never valid UTF-8 (its lead bytes
+    // 0x81-0x9F are UTF-8 continuation bytes), while UTF-8 Japanese is often valid code
+    // page 932 by accident; so a valid UTF-8 file with multi-byte characters is UTF-8.
     bool utf8Ok = false;
     QString utf8 = decodeUtf8(bytes, &utf8Ok);
     if (utf8Ok)
         return {utf8, TextEncoding::Utf8NoBom};
+    bool cp932Ok = false;
+    QString text = fromCp932(bytes, &cp932Ok);
+    if (cp932Ok)
+        return {text, TextEncoding::Cp932};
     // Neither reading is clean: keep the code page 932 reading, which is what the
     // system writes; the damaged bytes show as replacement characters.
     return {text, TextEncoding::Cp932};

@@ -1,0 +1,118 @@
+#include "TestEnv.h"
+#include "store/Zsubrtn.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kivora;
+using namespace kivora::testing;
+
+namespace {
+
+struct FieldCase {
+    const char16_t* line;
+    int first;
+    int last;
+    const char16_t* expected;
+};
+
+TEST(GetField, SplitsAtTheDelimiterAsDocumented) {
+    const FieldCase cases[] = {
+        {u"a,b,c", 3, 3, u"c"},     {u"a,b,c", 4, 4, u""},      {u"a,,c", 2, 2, u""},
+        {u"a,b,c,", 4, 4, u""},     {u"a,b,c", 2, 1, u"b"},     {u"a,b,c", 1, 2, u"a,b"},
+        {u"a,b,c,d", 2, 4, u"b,c,d"}, {u"", 1, 1, u""},         {u"", 3, 3, u""},
+        {u"abc", 1, 1, u"abc"},     {u"a,b", 0, 0, u""},       {u"山田,ヤマダ,東京", 2, 2, u"ヤマダ"},
+    };
+    for (const FieldCase& c : cases) {
+        EXPECT_EQ(GetField(QStringView(c.line), u",", c.first, c.last),
+                  QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.line).toStdString() << " " << c.first << ".." << c.last;
+    }
+}
+
+TEST(GetField, HandlesLongerDelimiters) {
+    EXPECT_EQ(GetField(u"a::b::c", u"::", 2, 2), QStringLiteral("b"));
+    EXPECT_EQ(GetField(u"a::b::c", u"::", 2, 3), QStringLiteral("b::c"));
+}
+
+TEST(FindFrom, ReturnsOneBasedPositionOrZero) {
+    EXPECT_EQ(FindFrom(1, u"a,b,c", u","), 2);
+    EXPECT_EQ(FindFrom(3, u"a,b,c", u","), 4);
+    EXPECT_EQ(FindFrom(5, u"a,b,c", u","), 0);
+    EXPECT_EQ(FindFrom(9, u"a,b,c", u","), 0);
+    EXPECT_EQ(FindFrom(1, u"abc", u","), 0);
+}
+
+TEST(StripCsvChars, RemovesOnlyTheFourTableCharacters) {
+    EXPECT_EQ(StripCsvChars(u"a,b'c\"d\\e"), QStringLiteral("abcde"));
+    EXPECT_EQ(StripCsvChars(u"東京，大阪＼"), QStringLiteral("東京，大阪＼"));
+    EXPECT_EQ(StripCsvChars(u""), QString());
+}
+
+TEST(IsAllDigits, AcceptsOnlyNonEmptyAsciiDigits) {
+    EXPECT_FALSE(IsAllDigits(u""));
+    EXPECT_TRUE(IsAllDigits(u"0123"));
+    EXPECT_FALSE(IsAllDigits(u"12-3"));
+    EXPECT_FALSE(IsAllDigits(u"１２３"));
+    EXPECT_FALSE(IsAllDigits(u" 12"));
+}
+
+TEST(CopyAllFiles, CopiesPlainFilesAndReportsMissingFolders) {
+    TestEnv env;
+    const QString source = env.appFolder() + QStringLiteral("src/");
+    const QString target = env.appFolder() + QStringLiteral("dst/");
+    QDir().mkpath(source);
+    QDir().mkpath(target);
+    EXPECT_EQ(CopyAllFiles(source, target), 0);
+    EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());
+
+    env.writeFile(source + QStringLiteral("User.Tbl"), "new");
+    env.writeFile(target + QStringLiteral("User.Tbl"), "old");
+    QDir().mkpath(source + QStringLiteral("sub"));
+    env.writeFile(source + QStringLiteral("sub/inner.dat"), "x");
+    EXPECT_EQ(CopyAllFiles(source, target), 0);
+    EXPECT_EQ(env.readFile(target + QStringLiteral("User.Tbl")), QByteArray("new"));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("sub/inner.dat")));
+
+    EXPECT_EQ(CopyAllFiles(env.appFolder() + QStringLiteral("missing/"), target), -1);
+    EXPECT_EQ(CopyAllFiles(source, env.appFolder() + QStringLiteral("missing/")), -1);
+
+    EXPECT_EQ(DeleteAllFiles(source), 0);
+    EXPECT_TRUE(QDir(source).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(source + QStringLiteral("sub")).exists());
+    EXPECT_EQ(DeleteAllFiles(env.appFolder() + QStringLiteral("missing/")), -1);
+}
+
+TEST(CopyToSystemBackup, KeepsTheStateBeforeTheRewrite) {
+    TestEnv env;
+    env.writeFile(QStringLiteral("User.Tbl"), "first");
+    EXPECT_TRUE(CopyToSystemBackup(env.pathOf(QStringLiteral("User.Tbl")), env.state.BkupSystemFolder));
+    env.writeFile(QStringLiteral("User.Tbl"), "second");
+    EXPECT_TRUE(CopyToSystemBackup(env.pathOf(QStringLiteral("User.Tbl")), env.state.BkupSystemFolder));
+    EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("User.Tbl")), QByteArray("second"));
+}
+
+TEST(ReportError, ShowsTheBoxAndAppendsDatedLinesInOrder) {
+    TestEnv env;
+    env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 8, 7)));
+    env.context.reportError(QStringLiteral("一つ目"));
+    env.clock.advanceSeconds(3);
+    env.context.reportError(QStringLiteral("二つ目\r\n続き"));
+    ASSERT_EQ(env.dialogs.boxes.size(), 2);
+    EXPECT_EQ(env.dialogs.boxes[0].kind, QStringLiteral("エラー"));
+    EXPECT_EQ(env.state.ErrorLogText,
+              QStringLiteral("2024/05/01 09:08:07 一つ目\r\n2024/05/01 09:08:10 二つ目\r\n続き\r\n"));
+}
+
+TEST(LoadWholeText, MakesEveryLineBreakCrLfAndKeepsTheEnding) {
+    TestEnv env;
+    env.writeFile(QStringLiteral("a.txt"), sjis(QStringLiteral("一\n二\r三\r\n")));
+    env.writeFile(QStringLiteral("b.txt"), sjis(QStringLiteral("一\r\n二")));
+    env.writeFile(QStringLiteral("c.txt"), QByteArray());
+    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("a.txt"))), QStringLiteral("一\r\n二\r\n三\r\n"));
+    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("b.txt"))), QStringLiteral("一\r\n二"));
+    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("c.txt"))), QString());
+}
+
+} // namespace
