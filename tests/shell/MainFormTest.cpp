@@ -1,0 +1,269 @@
+#include "TestEnv.h"
+#include "shell/MainUnit.h"
+#include "shell/VerUnit.h"
+#include "store/Password.h"
+#include "store/TableFile.h"
+#include "widgets/StringGridModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kivora;
+using namespace kivora::testing;
+
+namespace {
+
+// A program folder that has never been started, with its own configuration folder.
+class MainFormFixture : public ::testing::Test {
+protected:
+    MainFormFixture() {
+        appFolder = env.appFolder() + QStringLiteral("app/");
+        setupFolder = env.appFolder() + QStringLiteral("config/KivoraSetup/");
+        QDir().mkpath(appFolder);
+        env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0)));
+    }
+
+    std::unique_ptr<TMainForm> create() {
+        auto form = std::make_unique<TMainForm>(state, Services{env.dialogs, env.clock, env.launcher});
+        created = form->FormCreate({appFolder, setupFolder});
+        return form;
+    }
+
+    QString data(const QString& name) const { return appFolder + QStringLiteral("Data/") + name; }
+    void writeData(const QString& name, const QStringList& lines) const {
+        QDir().mkpath(appFolder + QStringLiteral("Data"));
+        env.writeFile(data(name), sjis(joinLinesCrLf(lines)));
+    }
+    static QStringList column(const StringGridModel* model, int column) {
+        QStringList cells;
+        for (const QStringList& row : model->rows())
+            cells.append(row[column]);
+        return cells;
+    }
+
+    TestEnv env;
+    MainState state;
+    QString appFolder;
+    QString setupFolder;
+    bool created = false;
+};
+
+TEST_F(MainFormFixture, FirstStartCreatesFoldersKindsAndSetupRecord) {
+    auto form = create();
+    ASSERT_TRUE(created);
+    for (const char* folder : {"Data", "Bkup", "BkupSystem"})
+        EXPECT_TRUE(QFileInfo(appFolder + QString::fromLatin1(folder)).isDir()) << folder;
+    EXPECT_EQ(env.readFile(data(QStringLiteral("Syubetsu.Tbl"))).right(8), sjis(QStringLiteral("\r\nその他")));
+    EXPECT_EQ(env.readFile(setupFolder + QStringLiteral("Setup.ini")),
+              (QStringLiteral("[SETUP]\r\nPATH=") + appFolder + QStringLiteral("\r\nDATE=20240501\r\n")).toUtf8());
+    EXPECT_TRUE(env.dialogs.boxes.isEmpty());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kivora!　顧客管理・予定管理システム"));
+    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("SpeedB_Sekou"))->text(), QStringLiteral("作業テーブル"));
+    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("SpeedB_Zairyo"))->text(), QStringLiteral("部品テーブル"));
+    EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("Lbl_DataPath"))->text().isEmpty());
+    // No schedule file: one empty row.
+    EXPECT_EQ(form->overviewModel()->rowCount(), 1);
+    EXPECT_FALSE(form->overviewModel()->hasData());
+    EXPECT_EQ(form->centralWidget()->size(), QSize(1169, 612));
+}
+
+TEST_F(MainFormFixture, OverviewShowsMarksCustomersAndHidesKeyColumns) {
+    writeData(QStringLiteral("User.Tbl"),
+              {QStringLiteral("C1,田中太郎,タナカタロウ,100-0005,東京都千代田区丸の内,,,20240101"),
+               QStringLiteral("C2,鈴木花子,スズキハナコ,530-0001,大阪府大阪市北区梅田,,,19000101")});
+    writeData(QStringLiteral("Kivo.dat"),
+              {QStringLiteral("20240101_100000,C1,2024/04/30,昨日,山田"),
+               QStringLiteral("20240101_100001,C2,2024/06/29,五十九日後,佐藤,"),
+               QStringLiteral("20240101_100002,C9,2024/05/01,今日,"),
+               QStringLiteral("20240101_100003,C1,2024/05/30,二十九日後,山田"),
+               QStringLiteral("20240101_100004,C1,2024/05/31,三十日後,山田"),
+               QStringLiteral("20240101_100005,C2,2024/06/30,六十日後,山田")});
+    auto form = create();
+    ASSERT_TRUE(created);
+    const StringGridModel* model = form->overviewModel();
+    ASSERT_EQ(model->rowCount(), 6);
+    EXPECT_EQ(column(model, 4), (QStringList{QStringLiteral("2024/04/30"), QStringLiteral("2024/05/01"),
+                                             QStringLiteral("2024/05/30"), QStringLiteral("2024/05/31"),
+                                             QStringLiteral("2024/06/29"), QStringLiteral("2024/06/30")}));
+    EXPECT_EQ(column(model, 1), (QStringList{QStringLiteral("▲"), QStringLiteral("◎"), QStringLiteral("◎"),
+                                             QStringLiteral("○"), QStringLiteral("○"), QString()}));
+    EXPECT_EQ(model->cell(4, 6), QStringLiteral("鈴木花子"));
+    EXPECT_EQ(model->row(0).mid(2), (QStringList{QStringLiteral("20240101_100000"), QStringLiteral("C1"),
+                                                 QStringLiteral("2024/04/30"), QStringLiteral("昨日"),
+                                                 QStringLiteral("田中太郎"), QStringLiteral("東京都千代田区丸の内"),
+                                                 QStringLiteral("山田")}));
+    EXPECT_TRUE(model->cell(1, 6).isEmpty()); // unknown customer C9
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+    EXPECT_TRUE(grid->isColumnHidden(2));
+    EXPECT_TRUE(grid->isColumnHidden(3));
+    EXPECT_EQ(grid->columnWidth(5), 280);
+    EXPECT_EQ(model->header(4), QStringLiteral("次回予定日"));
+}
+
+TEST_F(MainFormFixture, RadioButtonsSortStablyByAddressAndStaff) {
+    writeData(QStringLiteral("User.Tbl"), {QStringLiteral("A,甲,コウ,   -    ,大阪,,,19000101"),
+                                           QStringLiteral("B,乙,オツ,   -    ,東京,,,19000101")});
+    writeData(QStringLiteral("Kivo.dat"), {QStringLiteral("k1,B,2024/06/01,x,佐藤"),
+                                           QStringLiteral("k2,A,2024/06/02,x,山田"),
+                                           QStringLiteral("k3,B,2024/06/03,x,佐藤"),
+                                           QStringLiteral("k4,A,2024/06/04,x,佐藤")});
+    auto form = create();
+    auto* byAddress = form->findChild<QRadioButton*>(QStringLiteral("RadioB_S2"));
+    byAddress->click();
+    EXPECT_EQ(column(form->overviewModel(), 2),
+              (QStringList{QStringLiteral("k2"), QStringLiteral("k4"), QStringLiteral("k1"), QStringLiteral("k3")}));
+    form->GridSort(7);
+    EXPECT_EQ(column(form->overviewModel(), 2),
+              (QStringList{QStringLiteral("k2"), QStringLiteral("k4"), QStringLiteral("k1"), QStringLiteral("k3")}));
+    form->findChild<QRadioButton*>(QStringLiteral("RadioB_S3"))->click();
+    EXPECT_EQ(column(form->overviewModel(), 2),
+              (QStringList{QStringLiteral("k4"), QStringLiteral("k1"), QStringLiteral("k3"), QStringLiteral("k2")}));
+}
+
+TEST_F(MainFormFixture, EmptyScheduleFileSelectsDateSortButMissingFileLeavesRadios) {
+    auto form = create();
+    auto* s1 = form->findChild<QRadioButton*>(QStringLiteral("RadioB_S1"));
+    auto* s3 = form->findChild<QRadioButton*>(QStringLiteral("RadioB_S3"));
+    s3->click();
+    form->Yotei_Load(); // no Kivo.dat
+    EXPECT_TRUE(s3->isChecked());
+    writeData(QStringLiteral("Kivo.dat"), {});
+    form->Yotei_Load();
+    EXPECT_TRUE(s1->isChecked());
+    EXPECT_EQ(form->overviewModel()->rowCount(), 1);
+}
+
+TEST_F(MainFormFixture, BadScheduleLineIsReportedOnceAndStartUpGoesOn) {
+    writeData(QStringLiteral("Kivo.dat"), {QStringLiteral("k1,C1,2024/06/01,ok,"),
+                                           QStringLiteral("k2,C1,2024/13/45,bad,"),
+                                           QStringLiteral("short"),
+                                           QStringLiteral("k3,C1,2024/06/03,ok,")});
+    const QByteArray before = env.readFile(data(QStringLiteral("Kivo.dat")));
+    // The password lock is on but its file is missing: the gate must still run and refuse.
+    env.writeFile(appFolder + QStringLiteral("Size.ini"), QByteArray("[PASS]\r\nSW=1\r\nKEY=x\r\n"));
+    auto form = create();
+    ASSERT_TRUE(created);
+    EXPECT_EQ(form->overviewModel()->rowCount(), 2);
+    ASSERT_EQ(env.dialogs.boxes.size(), 2);
+    EXPECT_EQ(env.dialogs.boxes[0].kind, QStringLiteral("エラー"));
+    EXPECT_TRUE(env.dialogs.boxes[0].text.contains(QStringLiteral("2行目")));
+    EXPECT_TRUE(env.dialogs.boxes[0].text.contains(QStringLiteral("3行目")));
+    EXPECT_TRUE(env.dialogs.boxes[0].text.contains(QStringLiteral("Kivo.dat")));
+    EXPECT_EQ(env.dialogs.boxes[1].text, QStringLiteral("パスワードの一部が不正な状態です。(2)"));
+    EXPECT_TRUE(form->closeRequested());
+    EXPECT_TRUE(QFileInfo::exists(data(QStringLiteral("Syubetsu.Tbl"))));
+    EXPECT_EQ(env.readFile(data(QStringLiteral("Kivo.dat"))), before);
+    form->Yotei_Load();
+    EXPECT_EQ(env.dialogs.boxes.size(), 2); // not reported again
+    EXPECT_EQ(state.ErrorLogText.count(QStringLiteral("\r\n2")), 2);
+}
+
+TEST_F(MainFormFixture, DataFolderThatCannotBeCreatedEndsStartUpNamingIt) {
+    env.writeFile(appFolder + QStringLiteral("Size.ini"),
+                  (QStringLiteral("[DATA]\r\nPATH=") + env.appFolder() + QStringLiteral("gone/away/\r\n")).toUtf8());
+    auto form = create();
+    EXPECT_FALSE(created);
+    ASSERT_EQ(env.dialogs.boxes.size(), 1);
+    EXPECT_TRUE(env.dialogs.lastText().contains(QStringLiteral("gone/away/Data")));
+}
+
+TEST_F(MainFormFixture, DataPathSettingShowsTheDataFolder) {
+    const QString share = env.appFolder() + QStringLiteral("share/");
+    QDir().mkpath(share);
+    env.writeFile(appFolder + QStringLiteral("Size.ini"),
+                  (QStringLiteral("[DATA]\r\nPATH=") + share + QStringLiteral("\r\n[NAME]\r\nSEKOU=工事\r\n")).toUtf8());
+    auto form = create();
+    ASSERT_TRUE(created);
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Lbl_DataPath"))->text(),
+              QStringLiteral("データベース:") + share + QStringLiteral("Data/"));
+    EXPECT_TRUE(QFileInfo(share + QStringLiteral("BkupSystem")).isDir());
+    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("SpeedB_Sekou"))->text(), QStringLiteral("工事テーブル"));
+}
+
+TEST_F(MainFormFixture, PasswordGateAcceptsTheStoredPassword) {
+    const QString password = QStringLiteral("abc12345");
+    env.writeFile(appFolder + QStringLiteral("Size.ini"),
+                  (QStringLiteral("[PASS]\r\nSW=1\r\nKEY=") + passwordKeyFor(password) + QStringLiteral("\r\n")).toUtf8());
+    env.writeFile(appFolder + QStringLiteral("seko157.dll"), passwordFileTextFor(password).toUtf8());
+    EXPECT_EQ(passwordFileTextFor(password).size(), 10);
+    EXPECT_TRUE(passwordFileTextFor(password).startsWith(u'4'));
+    QTimer::singleShot(0, [&] {
+        QWidget* gate = QApplication::activeModalWidget();
+        ASSERT_NE(gate, nullptr);
+        auto* edit = gate->findChild<QLineEdit*>(QStringLiteral("MaskEdit1"));
+        QTest::keyClicks(edit, QStringLiteral("wrong"));
+        gate->findChild<QPushButton*>(QStringLiteral("SpeedB_OK"))->click();
+        EXPECT_TRUE(edit->text().isEmpty());
+        QTest::keyClicks(edit, password);
+        gate->findChild<QPushButton*>(QStringLiteral("SpeedB_OK"))->click();
+    });
+    auto form = create();
+    EXPECT_FALSE(form->closeRequested());
+    EXPECT_EQ(state.PassResult, QStringLiteral("OK"));
+    EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("パスワードが違います。")});
+}
+
+TEST_F(MainFormFixture, MenuHasEveryCommandAndShellCommandsOpenTheirTargets) {
+    auto form = create();
+    const QStringList enabled{QStringLiteral("N11"), QStringLiteral("N9"), QStringLiteral("N16"),
+                              QStringLiteral("N17"), QStringLiteral("N4"), QStringLiteral("N7"),
+                              QStringLiteral("N20")};
+    const QStringList later{QStringLiteral("N10"), QStringLiteral("N12"), QStringLiteral("N19"),
+                            QStringLiteral("N24"), QStringLiteral("N22")};
+    for (const QString& name : enabled + later) {
+        auto* action = form->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name.toStdString();
+        EXPECT_EQ(action->isEnabled(), enabled.contains(name)) << name.toStdString();
+    }
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("N24"))->text(), QStringLiteral("復元リストアー"));
+
+    // Missing files are passed over silently.
+    form->findChild<QAction*>(QStringLiteral("N4"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("N16"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("N20"))->trigger();
+    EXPECT_TRUE(env.launcher.calls.isEmpty());
+    env.writeFile(appFolder + QStringLiteral("Kivora_manual.pdf"), "%PDF");
+    env.writeFile(appFolder + QStringLiteral("Bkup/BKUP.LOG"), "log");
+    form->findChild<QAction*>(QStringLiteral("N4"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("N16"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("N17"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("N9"))->trigger();
+    EXPECT_EQ(env.launcher.calls,
+              (QStringList{QStringLiteral("open:") + appFolder + QStringLiteral("Kivora_manual.pdf"),
+                           QStringLiteral("open:") + appFolder + QStringLiteral("Bkup/BKUP.LOG"),
+                           QStringLiteral("explore:") + appFolder + QStringLiteral("Bkup/"),
+                           QStringLiteral("start:") + appFolder + QStringLiteral("Lnkgen@") + appFolder}));
+    EXPECT_TRUE(env.dialogs.boxes.isEmpty());
+}
+
+TEST_F(MainFormFixture, CloseWritesThePurgeSwitchAndTheErrorLog) {
+    auto form = create();
+    form->findChild<QCheckBox*>(QStringLiteral("CheckB_Auto"))->setChecked(true);
+    form->context().reportError(QStringLiteral("テスト"));
+    form->close();
+    EXPECT_TRUE(env.readFile(appFolder + QStringLiteral("Size.ini")).contains("[YOTEI]\r\nAUTO=-1\r\n"));
+    EXPECT_EQ(env.readFile(data(QStringLiteral("Error.log"))), sjis(QStringLiteral("2024/05/01 10:00:00 テスト\r\n")));
+}
+
+TEST(AboutBox, ShowsVersionAndOpensThePublisherPage) {
+    TestEnv env;
+    TVerForm about(env.context);
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("バージョン情報"));
+    EXPECT_EQ(about.size(), QSize(538, 484));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Lbl_Version"))->text(), QStringLiteral("Ver 1.00.0001"));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Lbl_Date"))->text(), QStringLiteral("2017.7.1"));
+    QTest::mouseClick(about.findChild<QLabel*>(QStringLiteral("Image2")), Qt::LeftButton);
+    EXPECT_EQ(env.launcher.calls, QStringList{QStringLiteral("url:") + TVerForm::publisherUrl()});
+}
+
+} // namespace
