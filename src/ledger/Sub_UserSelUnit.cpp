@@ -1,11 +1,409 @@
 #include "Sub_UserSelUnit.h"
 
+#include "Sub_UserHedUnit.h"
+#include "Sub_UserLog.h"
+#include "platform/Dialogs.h"
 #include "store/AppContext.h"
+#include "store/Customers.h"
+#include "store/IniFile.h"
+#include "store/Settings.h"
+#include "widgets/StringGridModel.h"
+#include "widgets/StringGridView.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSignalBlocker>
 
 namespace kivora {
 
-TSub_UserSelForm::TSub_UserSelForm(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kClientWidth = 1162;
+constexpr int kClientHeight = 657;
+// Size.ini keeps the outer size of the window; the frame around the client area.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 38;
+constexpr int kGridLeft = 27;
+constexpr int kGridTop = 262;
+constexpr int kGridWidthAllowance = 70;
+constexpr int kGridHeightAllowance = 332;
+
+const QString kAddMode = QStringLiteral("追加");
+const QString kChangeMode = QStringLiteral("変更");
+
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
+                        const QRect& geometry) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption,
+                  const QRect& geometry) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+TSub_UserSelForm::TSub_UserSelForm(AppContext& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("TSub_UserSelForm"));
+    setWindowTitle(QStringLiteral("顧客台帳一覧"));
+    setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 10));
+    setMinimumSize(kClientWidth, kClientHeight);
+    createControls();
+    setUpGrid();
+    applyStoredGeometry();
+    Sub_Read();
+    const int order = context_.state.settings.UserSortOrder;
+    checkSortRadio(order >= 0 && order <= 4 ? order : 1);
+    GridSort(customerSortColumn(checkedSortIndex()));
+}
+
+void TSub_UserSelForm::createControls() {
+    SpeedB_Exit = makeButton(this, QStringLiteral("SpeedB_Exit"), QStringLiteral("戻る"),
+                             {27, 12, 110, 40});
+    SpeedB_New = makeButton(this, QStringLiteral("SpeedB_New"), QStringLiteral("追加"),
+                            {170, 12, 110, 40});
+    SpeedB_Upd = makeButton(this, QStringLiteral("SpeedB_Upd"), QStringLiteral("基本情報"),
+                            {290, 12, 110, 40});
+    SpeedB_Log = makeButton(this, QStringLiteral("SpeedB_Log"), QStringLiteral("対応記録"),
+                            {410, 12, 110, 40});
+    connect(SpeedB_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SpeedB_New, &QPushButton::clicked, this, &TSub_UserSelForm::SpeedB_NewClick);
+    connect(SpeedB_Upd, &QPushButton::clicked, this, &TSub_UserSelForm::SpeedB_UpdClick);
+    connect(SpeedB_Log, &QPushButton::clicked, this, &TSub_UserSelForm::SpeedB_LogClick);
+
+    createSearchRow(0, {u"Lbl_SNO"_s, u"顧客名"_s, u"Edt_Name"_s, u"SpeedB_Sel1"_s}, 300, Lbl_SNO,
+                    Edt_Name, SpeedB_Sel1);
+    createSearchRow(1, {u"Label2"_s, u"フリガナ"_s, u"Edt_kana"_s, u"SpeedB_Sel2"_s}, 300, Label2,
+                    Edt_kana, SpeedB_Sel2);
+    createSearchRow(2, {u"Lbl_SName"_s, u"〒"_s, u"MaskEdt_Zip"_s, u"SpeedB_Sel3"_s}, 110,
+                    Lbl_SName, MaskEdt_Zip, SpeedB_Sel3);
+    createSearchRow(3, {u"Label1"_s, u"住所"_s, u"Edt_Addrees"_s, u"SpeedB_Sel4"_s}, 420, Label1,
+                    Edt_Addrees, SpeedB_Sel4);
+    Edt_Name->setInputMethodHints(Qt::ImhNone);
+    Edt_kana->setInputMethodHints(Qt::ImhNone);
+    Edt_Addrees->setInputMethodHints(Qt::ImhNone);
+    MaskEdt_Zip->setInputMask(QStringLiteral("000-0000;_"));
+    MaskEdt_Zip->setMaxLength(8);
+    MaskEdt_Zip->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(SpeedB_Sel1, &QPushButton::clicked, this, [this] { runSearch(1, Edt_Name->text()); });
+    connect(SpeedB_Sel2, &QPushButton::clicked, this, [this] { runSearch(2, Edt_kana->text()); });
+    connect(SpeedB_Sel3, &QPushButton::clicked, this, [this] { runSearch(3, zipSearchText()); });
+    connect(SpeedB_Sel4, &QPushButton::clicked, this,
+            [this] { runSearch(4, Edt_Addrees->text()); });
+
+    const QStringList captions{QStringLiteral("最近対応した順"), QStringLiteral("顧客コード"),
+                               QStringLiteral("顧客名"), QStringLiteral("郵便番号"),
+                               QStringLiteral("住所")};
+    auto* sortTitle = makeLabel(this, QStringLiteral("Label5"), QStringLiteral("並び順"),
+                                {700, 64, 200, 22});
+    sortTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    sortGroup_ = new QButtonGroup(this);
+    for (int index = 0; index < 5; ++index) {
+        auto* radio = new QRadioButton(captions[index], this);
+        radio->setObjectName(QStringLiteral("RadioB_Sort%1").arg(index));
+        radio->setGeometry(716, 90 + 30 * index, 200, 26);
+        sortGroup_->addButton(radio, index);
+        RadioB_Sort[index] = radio;
+        connect(radio, &QRadioButton::toggled, this, [this, index](bool checked) {
+            if (checked)
+                GridSort(customerSortColumn(index));
+        });
+    }
+
+    Label4 = makeLabel(this, QStringLiteral("Label4"), QStringLiteral("◎ 対応記録が存在する場合"),
+                       {kGridLeft, 234, 300, 24});
+    Lbl_Msg = makeLabel(this, QStringLiteral("Lbl_Msg"), QString(), {360, 234, 320, 24});
+    Lbl_Msg->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    Label3 = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("並び順は記録されます"),
+                       {0, 0, 200, 22});
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TSub_UserSelForm::createSearchRow(int row, const SearchRowNames& names, int editWidth,
+                                       QLabel*& label, QLineEdit*& edit, QPushButton*& button) {
+    const int top = 68 + 40 * row;
+    label = makeLabel(this, names.label, names.caption, {kGridLeft, top, 90, 30});
+    edit = new QLineEdit(this);
+    edit->setObjectName(names.edit);
+    edit->setGeometry(120, top, editWidth, 30);
+    button = makeButton(this, names.button, QStringLiteral("検索"), {130 + editWidth, top, 70, 30});
+}
+
+void TSub_UserSelForm::setUpGrid() {
+    model_ = new StringGridModel(CustomerCol::Count, this);
+    model_->setHeaders({QString(), QStringLiteral("顧客コード"), QStringLiteral("顧客名"),
+                        QStringLiteral("フリガナ"), QStringLiteral("〒"), QStringLiteral("住所"),
+                        QStringLiteral("電話番号"), QStringLiteral("電話番号"),
+                        QStringLiteral("最新対応日"), QStringLiteral("最新対応日昇順仮番号")});
+    StringGrid1 = new StringGridView(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setGridModel(model_);
+    StringGrid1->setHeaderColor(GridColors::SkyBlue);
+    StringGrid1->setColumnWidths({20, 100, 170, 120, 70, 380, 120, 120, 0, 0});
+    StringGrid1->verticalHeader()->setDefaultSectionSize(24);
+    StringGrid1->horizontalHeader()->setFixedHeight(26);
+    StringGrid1->setGeometry(kGridLeft, kGridTop, kClientWidth + kFrameWidth - kGridWidthAllowance,
+                             kClientHeight + kFrameHeight - kGridHeightAllowance);
+}
+
+void TSub_UserSelForm::applyStoredGeometry() {
+    const WindowGeometry& stored = context_.state.settings.UserSelGeometry;
+    move(stored.left, stored.top);
+    resize(std::max(stored.width - kFrameWidth, kClientWidth),
+           std::max(stored.height - kFrameHeight, kClientHeight));
+}
+
+void TSub_UserSelForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    closing_ = false;
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}
+
+void TSub_UserSelForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int outerWidth = width() + kFrameWidth;
+    const int outerHeight = height() + kFrameHeight;
+    StringGrid1->setGeometry(kGridLeft, kGridTop, outerWidth - kGridWidthAllowance,
+                             outerHeight - kGridHeightAllowance);
+    const QRect grid = StringGrid1->geometry();
+    Label3->move(grid.right() + 1 - Label3->width(), grid.bottom() + 4);
+}
+
+int TSub_UserSelForm::checkedSortIndex() const {
+    const int index = sortGroup_->checkedId();
+    return index < 0 ? 1 : index;
+}
+
+void TSub_UserSelForm::checkSortRadio(int index) { RadioB_Sort[index]->setChecked(true); }
+
+void TSub_UserSelForm::GridSort(int column) { model_->sortByColumn(column); }
+
+void TSub_UserSelForm::setRowButtonsEnabled(bool enabled) {
+    SpeedB_Upd->setEnabled(enabled);
+    SpeedB_Log->setEnabled(enabled);
+}
+
+void TSub_UserSelForm::Sub_Read() {
+    CustomerTable table = readCustomerTable(context_.state.UserPath);
+    fileEncoding_ = table.encoding;
+    model_->setRows(std::move(table.rows));
+    context_.state.UserCount = model_->dataRowCount();
+    setRowButtonsEnabled(model_->hasData());
+    if (table.readError.isEmpty())
+        return;
+    // Writing after a failed read would replace every customer with what the list shows.
+    readFailed_ = true;
+    SpeedB_New->setEnabled(false);
+    context_.reportError(QStringLiteral("顧客台帳を読み込めませんでした。\r\n") +
+                         QDir::toNativeSeparators(context_.state.UserPath) + QStringLiteral("\r\n(") +
+                         table.readError + u')');
+}
+
+bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
+    if (readFailed_)
+        return false;
+    Lbl_Msg->setText(QStringLiteral("テーブル更新中です。"));
+    Lbl_Msg->repaint();
+    setEnabled(false);
+    SaveResult saved;
+    {
+        BusyCursor busy;
+        {
+            const QSignalBlocker quiet(RadioB_Sort[1]);
+            checkSortRadio(1);
+        }
+        GridSort(CustomerCol::Code);
+        // With no customer the grid shows one empty row that is not a customer.
+        const QStringList lines = model_->hasData()
+                                      ? customerTableLines(model_->rows(), leaveOutCode)
+                                      : QStringList();
+        saved = saveCustomerLines(context_.state.UserPath, context_.state.BkupSystemFolder, lines,
+                                  fileEncoding_);
+    }
+    Lbl_Msg->clear();
+    setEnabled(true);
+    unsavedChanges_ = !saved.ok();
+    if (!saved.ok())
+        context_.reportError(saved.error);
+    return saved.ok();
+}
+
+void TSub_UserSelForm::selectCustomer(const QString& code) {
+    const int row = findCustomerCode(model_->rows(), code);
+    if (row >= 0)
+        StringGrid1->setCurrentRowKeepingColumn(row);
+}
+
+void TSub_UserSelForm::copyCurrentRowToCustomer() {
+    context_.state.CurrentCustomer = customerOfListRow(model_->row(StringGrid1->currentRowOrFirst()));
+}
+
+void TSub_UserSelForm::SpeedB_NewClick() {
+    MainState& state = context_.state;
+    state.UserHedMode = kAddMode;
+    state.UserHedResult.clear();
+    {
+        TSub_UserHedform editor(context_, this);
+        editor.exec();
+    }
+    if (state.UserHedResult != u"OK")
+        return;
+    model_->appendRow(customerListRow(state.CurrentCustomer));
+    state.UserCount = model_->dataRowCount();
+    Sub_Output();
+    selectCustomer(state.CurrentCustomer.UserCD);
+    setRowButtonsEnabled(true);
+}
+
+void TSub_UserSelForm::SpeedB_UpdClick() {
+    if (!model_->hasData())
+        return;
+    MainState& state = context_.state;
+    state.UserHedMode = kChangeMode;
+    state.UserHedResult.clear();
+    copyCurrentRowToCustomer();
+    {
+        TSub_UserHedform editor(context_, this);
+        editor.exec();
+    }
+    BusyCursor busy;
+    const QString code = state.CurrentCustomer.UserCD;
+    if (state.UserHedResult == u"OK") {
+        QStringList cells = customerListRow(state.CurrentCustomer);
+        model_->setRow(StringGrid1->currentRowOrFirst(), cells);
+        Sub_Output();
+        selectCustomer(code);
+    } else if (state.UserHedResult == u"DEL") {
+        if (Sub_Output(code)) {
+            Sub_Read();
+        } else {
+            // The history is gone already: the list shows the deletion and keeps it
+            // pending until User.Tbl can be written.
+            model_->removeDataRow(findCustomerCode(model_->rows(), code));
+            unsavedChanges_ = true;
+        }
+        state.UserCount = model_->dataRowCount();
+        setRowButtonsEnabled(model_->hasData());
+    }
+}
+
+void TSub_UserSelForm::SpeedB_LogClick() {
+    if (!model_->hasData())
+        return;
+    MainState& state = context_.state;
+    copyCurrentRowToCustomer();
+    const QString code = state.CurrentCustomer.UserCD;
+    if (!staysInFolder(code)) {
+        context_.services.dialogs.warning(
+            QStringLiteral("この顧客コードにはファイル名に使えない文字が含まれているため、\r\n"
+                           "対応記録を開けません。"));
+        return;
+    }
+    const int notedOrder = checkedSortIndex();
+    const int changedBefore = state.ChangedFlag;
+    state.ChangedFlag = 0;
+    {
+        TSub_UserLogForm history(context_, this);
+        history.exec();
+    }
+    if (state.ChangedFlag == 1) {
+        BusyCursor busy;
+        const int row = findCustomerCode(model_->rows(), code);
+        if (row >= 0) {
+            QStringList cells = model_->row(row);
+            cells[CustomerCol::LastDate] = state.CurrentCustomer.LastDate;
+            refreshDerivedCells(cells);
+            model_->setRow(row, cells);
+        }
+        if (Sub_Output())
+            Sub_Read();
+        checkSortRadio(notedOrder);
+        selectCustomer(code);
+    }
+    if (changedBefore == 1)
+        state.ChangedFlag = 1;
+}
+
+QString TSub_UserSelForm::zipSearchText() const {
+    return zipOfMaskDisplay(MaskEdt_Zip->displayText());
+}
+
+void TSub_UserSelForm::runSearch(int button, const QString& text) {
+    if (text.isEmpty())
+        return;
+    const CustomerSearchField field = customerSearchField(button);
+    checkSortRadio(field.sortIndex);
+    GridSort(field.searchedColumn);
+    if (!Serch_Sec(field.searchedColumn, text))
+        context_.services.dialogs.information(field.notFoundMessage);
+}
+
+bool TSub_UserSelForm::Serch_Sec(int column, const QString& text) {
+    BusyCursor busy;
+    StringGrid1->setCurrentIndex(model_->index(StringGrid1->currentRowOrFirst(), CustomerCol::Name));
+    StringGrid1->setFocus();
+    if (!model_->hasData())
+        return false;
+    const int row = findCustomerByPrefix(model_->rows(), column, text);
+    if (row < 0)
+        return false;
+    const QModelIndex found = model_->index(row, column);
+    StringGrid1->setCurrentIndex(found);
+    StringGrid1->scrollTo(found);
+    StringGrid1->setFocus();
+    return true;
+}
+
+bool TSub_UserSelForm::FormCloseQuery() {
+    if (unsavedChanges_ && !Sub_Output() &&
+        !context_.services.dialogs.confirm(
+            QStringLiteral("顧客台帳の変更を保存できませんでした。\r\n"
+                           "保存しないまま閉じてもよろしいですか？")))
+        return false;
+    SizeSettings& settings = context_.state.settings;
+    settings.UserSelGeometry = {y(), x(), width() + kFrameWidth, height() + kFrameHeight};
+    settings.UserSortOrder = checkedSortIndex();
+    IniFile ini(context_.state.SizeIniPath);
+    const QString error = writeUserSelSettings(ini, settings);
+    if (!error.isEmpty())
+        context_.reportError(error);
+    return true;
+}
+
+void TSub_UserSelForm::done(int result) {
+    if (closing_)
+        return;
+    if (!FormCloseQuery())
+        return;
+    closing_ = true;
+    QDialog::done(result);
 }
 
 } // namespace kivora
