@@ -19,9 +19,13 @@ void waitProcessingEvents(int milliseconds) {
 }
 } // namespace
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::now() const {
+    return QDateTime::currentDateTime();
+}
 
-void SystemClock::pause(int milliseconds) { waitProcessingEvents(milliseconds); }
+void SystemClock::pause(int milliseconds) {
+    waitProcessingEvents(milliseconds);
+}
 
 FixedClock::FixedClock(QDateTime start) : current_(std::move(start)) {}
 

@@ -12,7 +12,9 @@
 
 namespace kivora {
 
-FileLock::~FileLock() { release(); }
+FileLock::~FileLock() {
+    release();
+}
 
 bool FileLock::tryLock(const QString& path) {
     release();

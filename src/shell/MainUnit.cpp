@@ -102,15 +102,15 @@ void TMainForm::buildControls() {
         makeButton(client, QStringLiteral("SpeedB_Zairyo"), QString(), {14, 138, 180, 44});
     SpeedB_YoyeiM = makeButton(client, QStringLiteral("SpeedB_YoyeiM"),
                                QStringLiteral("　予定一覧　　"), {14, 188, 180, 44});
-    auto* label2 = makeLabel(client, QStringLiteral("Label2"), QStringLiteral("問合せ"),
-                             {14, 250, 180, 22});
+    auto* label2 =
+        makeLabel(client, QStringLiteral("Label2"), QStringLiteral("問合せ"), {14, 250, 180, 22});
     label2->setFont(headingFont);
     SpeedB_Yotei = makeButton(client, QStringLiteral("SpeedB_Yotei"),
                               QStringLiteral("　予定確認　　"), {14, 276, 180, 44});
     SpeedB_Ivent = makeButton(client, QStringLiteral("SpeedB_Ivent"),
                               QStringLiteral("顧客フォローアップ"), {14, 326, 180, 44});
-    for (QPushButton* button : {SpeedB_User, SpeedB_Sekou, SpeedB_Zairyo, SpeedB_YoyeiM,
-                                SpeedB_Yotei, SpeedB_Ivent}) {
+    for (QPushButton* button :
+         {SpeedB_User, SpeedB_Sekou, SpeedB_Zairyo, SpeedB_YoyeiM, SpeedB_Yotei, SpeedB_Ivent}) {
         QFont buttonFont = font();
         buttonFont.setPointSize(11);
         button->setFont(buttonFont);
@@ -125,14 +125,14 @@ void TMainForm::buildControls() {
     Lbl_Msg = makeLabel(client, QStringLiteral("Lbl_Msg"), QString(), {14, 540, 180, 60});
     Lbl_Msg->setWordWrap(true);
 
-    auto* label3 = makeLabel(client, QStringLiteral("Label3"), QStringLiteral("予定一覧"),
-                             {212, 10, 110, 26});
+    auto* label3 =
+        makeLabel(client, QStringLiteral("Label3"), QStringLiteral("予定一覧"), {212, 10, 110, 26});
     label3->setFont(headingFont);
     RadioB_S1 = new QRadioButton(QStringLiteral("点検日"), client);
     RadioB_S2 = new QRadioButton(QStringLiteral("住所"), client);
     RadioB_S3 = new QRadioButton(QStringLiteral("担当者"), client);
-    const QList<std::pair<QRadioButton*, int>> radios{{RadioB_S1, OvDate}, {RadioB_S2, OvAddress},
-                                                      {RadioB_S3, OvMan}};
+    const QList<std::pair<QRadioButton*, int>> radios{
+        {RadioB_S1, OvDate}, {RadioB_S2, OvAddress}, {RadioB_S3, OvMan}};
     int x = 330;
     int n = 1;
     for (const auto& [radio, column] : radios) {
@@ -158,8 +158,9 @@ void TMainForm::buildControls() {
     image1->setObjectName(QStringLiteral("Image1"));
     image1->setGeometry(212, 528, 20, 20);
     image1->setPixmap(legendPicture());
-    auto* label4 = makeLabel(client, QStringLiteral("Label4"),
-                             QStringLiteral("▲切れ　◎１か月以内　○２か月以内"), {238, 526, 420, 24});
+    auto* label4 =
+        makeLabel(client, QStringLiteral("Label4"),
+                  QStringLiteral("▲切れ　◎１か月以内　○２か月以内"), {238, 526, 420, 24});
     QFont legendFont = font();
     legendFont.setPointSize(11);
     label4->setFont(legendFont);
@@ -167,7 +168,8 @@ void TMainForm::buildControls() {
     CheckB_Auto = new QCheckBox(QStringLiteral("終了時に自動的に過去の予定一覧を削除する"), client);
     CheckB_Auto->setObjectName(QStringLiteral("CheckB_Auto"));
     CheckB_Auto->setGeometry(212, 560, 440, 24);
-    Lbl_DataPath = makeLabel(client, QStringLiteral("Lbl_DataPath"), QString(), {660, 560, 497, 24});
+    Lbl_DataPath =
+        makeLabel(client, QStringLiteral("Lbl_DataPath"), QString(), {660, 560, 497, 24});
 }
 
 void TMainForm::setupOverviewGrid() {
@@ -203,7 +205,8 @@ void TMainForm::buildMenu() {
 
     QMenu* n2 = addMenu(QStringLiteral("N2"), QStringLiteral("設定"));
     addMenuItem(n2, QStringLiteral("N10"), QStringLiteral("各種設定"))->setEnabled(false);
-    addMenuItem(n2, QStringLiteral("N12"), QStringLiteral("パスワード登録・変更"))->setEnabled(false);
+    addMenuItem(n2, QStringLiteral("N12"), QStringLiteral("パスワード登録・変更"))
+        ->setEnabled(false);
     addSeparator(n2, QStringLiteral("N8"));
     connect(addMenuItem(n2, QStringLiteral("N9"), QStringLiteral("ショートカットの作成")),
             &QAction::triggered, this, &TMainForm::N9Click);
@@ -383,7 +386,9 @@ void TMainForm::N16Click() {
         context_.services.launcher.openDocument(log);
 }
 
-void TMainForm::N17Click() { context_.services.launcher.exploreFolder(state_.BkupFolder); }
+void TMainForm::N17Click() {
+    context_.services.launcher.exploreFolder(state_.BkupFolder);
+}
 
 void TMainForm::N20Click() {
     const QString log = state_.DataFolder + QStringLiteral("Error.LOG");

@@ -7,7 +7,8 @@ namespace kivora {
 QString runningElsewhereMessage() {
     return QStringLiteral("現在、施工管理システムは別のユーザーによって使用中です。\r\n") +
            QString(69, u'-') +
-           QStringLiteral("\r\nユーザーの切替機能にて、バックグラウンドで動作している別のユーザーを終了して頂くか"
+           QStringLiteral("\r\nユーザーの切替機能にて、バックグラウンドで動作している別のユーザーを"
+                          "終了して頂くか"
                           "\r\n或いは、バックグラウンドで動作している別のユーザーで使用して下さい");
 }
 

@@ -29,7 +29,8 @@ QPixmap banner(const QSize& size, const QColor& from, const QColor& to, const QS
     return picture;
 }
 
-QLabel* picture(QWidget* parent, const QString& name, const QRect& geometry, const QPixmap& pixmap) {
+QLabel* picture(QWidget* parent, const QString& name, const QRect& geometry,
+                const QPixmap& pixmap) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
@@ -67,13 +68,17 @@ TVerForm::TVerForm(AppContext& context, QWidget* parent) : QDialog(parent), cont
                                 QStringLiteral("Webサイトへ"), 14));
     link->setCursor(Qt::PointingHandCursor);
     link->installEventFilter(this);
-    picture(this, QStringLiteral("Image3"), {24, 160, 110, 110},
-            banner({110, 110}, QColor(60, 160, 90), QColor(120, 200, 120), QStringLiteral("顧客"), 20));
-    picture(this, QStringLiteral("Image4"), {144, 160, 110, 110},
-            banner({110, 110}, QColor(90, 90, 180), QColor(140, 140, 220), QStringLiteral("予定"), 20));
+    picture(
+        this, QStringLiteral("Image3"), {24, 160, 110, 110},
+        banner({110, 110}, QColor(60, 160, 90), QColor(120, 200, 120), QStringLiteral("顧客"), 20));
+    picture(
+        this, QStringLiteral("Image4"), {144, 160, 110, 110},
+        banner({110, 110}, QColor(90, 90, 180), QColor(140, 140, 220), QStringLiteral("予定"), 20));
 
-    text(this, QStringLiteral("Label1"), QStringLiteral("顧客管理・予定管理システム"), {270, 170, 250, 28}, 12);
-    text(this, QStringLiteral("Lbl_Version"), QStringLiteral("Ver 1.00.0001"), {270, 210, 250, 28}, 12);
+    text(this, QStringLiteral("Label1"), QStringLiteral("顧客管理・予定管理システム"),
+         {270, 170, 250, 28}, 12);
+    text(this, QStringLiteral("Lbl_Version"), QStringLiteral("Ver 1.00.0001"), {270, 210, 250, 28},
+         12);
     text(this, QStringLiteral("Lbl_Date"), QStringLiteral("2017.7.1"), {270, 245, 250, 28}, 12);
 }
 

@@ -8,8 +8,8 @@ namespace kivora {
 void installFontSubstitutions() {
     const QStringList proportional{QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic"),
                                    QStringLiteral("IPAexGothic"), QStringLiteral("DejaVu Sans")};
-    const QStringList monospaced{QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("IPAGothic"),
-                                 QStringLiteral("DejaVu Sans Mono")};
+    const QStringList monospaced{QStringLiteral("Noto Sans Mono CJK JP"),
+                                 QStringLiteral("IPAGothic"), QStringLiteral("DejaVu Sans Mono")};
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), proportional);
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), proportional);
     QFont::insertSubstitutions(QStringLiteral("MS PGothic"), proportional);

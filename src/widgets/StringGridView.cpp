@@ -46,8 +46,9 @@ StringGridView::StringGridView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setHeaderColor(GridColors::Aqua);
-    connect(this, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { emit cellDoubleClicked(index.row(), index.column()); });
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        emit cellDoubleClicked(index.row(), index.column());
+    });
 }
 
 void StringGridView::setGridModel(StringGridModel* model) {
@@ -63,9 +64,10 @@ void StringGridView::setGridModel(StringGridModel* model) {
 
 void StringGridView::setHeaderColor(const QColor& color) {
     horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; color: black; "
-                       "border: 0px; border-right: 1px solid #808080; border-bottom: 1px solid #808080; "
-                       "padding-left: 2px; }")
+        QStringLiteral(
+            "QHeaderView::section { background-color: %1; color: black; "
+            "border: 0px; border-right: 1px solid #808080; border-bottom: 1px solid #808080; "
+            "padding-left: 2px; }")
             .arg(color.name()));
 }
 

@@ -34,7 +34,8 @@ protected:
     }
 
     std::unique_ptr<TMainForm> create() {
-        auto form = std::make_unique<TMainForm>(state, Services{env.dialogs, env.clock, env.launcher});
+        auto form =
+            std::make_unique<TMainForm>(state, Services{env.dialogs, env.clock, env.launcher});
         created = form->FormCreate({appFolder, setupFolder});
         return form;
     }
@@ -63,13 +64,18 @@ TEST_F(MainFormFixture, FirstStartCreatesFoldersKindsAndSetupRecord) {
     ASSERT_TRUE(created);
     for (const char* folder : {"Data", "Bkup", "BkupSystem"})
         EXPECT_TRUE(QFileInfo(appFolder + QString::fromLatin1(folder)).isDir()) << folder;
-    EXPECT_EQ(env.readFile(data(QStringLiteral("Syubetsu.Tbl"))).right(8), sjis(QStringLiteral("\r\nその他")));
-    EXPECT_EQ(env.readFile(setupFolder + QStringLiteral("Setup.ini")),
-              (QStringLiteral("[SETUP]\r\nPATH=") + appFolder + QStringLiteral("\r\nDATE=20240501\r\n")).toUtf8());
+    EXPECT_EQ(env.readFile(data(QStringLiteral("Syubetsu.Tbl"))).right(8),
+              sjis(QStringLiteral("\r\nその他")));
+    EXPECT_EQ(
+        env.readFile(setupFolder + QStringLiteral("Setup.ini")),
+        (QStringLiteral("[SETUP]\r\nPATH=") + appFolder + QStringLiteral("\r\nDATE=20240501\r\n"))
+            .toUtf8());
     EXPECT_TRUE(env.dialogs.boxes.isEmpty());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kivora!　顧客管理・予定管理システム"));
-    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("SpeedB_Sekou"))->text(), QStringLiteral("作業テーブル"));
-    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("SpeedB_Zairyo"))->text(), QStringLiteral("部品テーブル"));
+    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("SpeedB_Sekou"))->text(),
+              QStringLiteral("作業テーブル"));
+    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("SpeedB_Zairyo"))->text(),
+              QStringLiteral("部品テーブル"));
     EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("Lbl_DataPath"))->text().isEmpty());
     // No schedule file: one empty row.
     EXPECT_EQ(form->overviewModel()->rowCount(), 1);
@@ -78,9 +84,10 @@ TEST_F(MainFormFixture, FirstStartCreatesFoldersKindsAndSetupRecord) {
 }
 
 TEST_F(MainFormFixture, OverviewShowsMarksCustomersAndHidesKeyColumns) {
-    writeData(QStringLiteral("User.Tbl"),
-              {QStringLiteral("C1,田中太郎,タナカタロウ,100-0005,東京都千代田区丸の内,,,20240101"),
-               QStringLiteral("C2,鈴木花子,スズキハナコ,530-0001,大阪府大阪市北区梅田,,,19000101")});
+    writeData(
+        QStringLiteral("User.Tbl"),
+        {QStringLiteral("C1,田中太郎,タナカタロウ,100-0005,東京都千代田区丸の内,,,20240101"),
+         QStringLiteral("C2,鈴木花子,スズキハナコ,530-0001,大阪府大阪市北区梅田,,,19000101")});
     writeData(QStringLiteral("Kivo.dat"),
               {QStringLiteral("20240101_100000,C1,2024/04/30,昨日,山田"),
                QStringLiteral("20240101_100001,C2,2024/06/29,五十九日後,佐藤,"),
@@ -92,16 +99,19 @@ TEST_F(MainFormFixture, OverviewShowsMarksCustomersAndHidesKeyColumns) {
     ASSERT_TRUE(created);
     const StringGridModel* model = form->overviewModel();
     ASSERT_EQ(model->rowCount(), 6);
-    EXPECT_EQ(column(model, 4), (QStringList{QStringLiteral("2024/04/30"), QStringLiteral("2024/05/01"),
-                                             QStringLiteral("2024/05/30"), QStringLiteral("2024/05/31"),
-                                             QStringLiteral("2024/06/29"), QStringLiteral("2024/06/30")}));
-    EXPECT_EQ(column(model, 1), (QStringList{QStringLiteral("▲"), QStringLiteral("◎"), QStringLiteral("◎"),
-                                             QStringLiteral("○"), QStringLiteral("○"), QString()}));
+    EXPECT_EQ(column(model, 4),
+              (QStringList{QStringLiteral("2024/04/30"), QStringLiteral("2024/05/01"),
+                           QStringLiteral("2024/05/30"), QStringLiteral("2024/05/31"),
+                           QStringLiteral("2024/06/29"), QStringLiteral("2024/06/30")}));
+    EXPECT_EQ(column(model, 1),
+              (QStringList{QStringLiteral("▲"), QStringLiteral("◎"), QStringLiteral("◎"),
+                           QStringLiteral("○"), QStringLiteral("○"), QString()}));
     EXPECT_EQ(model->cell(4, 6), QStringLiteral("鈴木花子"));
-    EXPECT_EQ(model->row(0).mid(2), (QStringList{QStringLiteral("20240101_100000"), QStringLiteral("C1"),
-                                                 QStringLiteral("2024/04/30"), QStringLiteral("昨日"),
-                                                 QStringLiteral("田中太郎"), QStringLiteral("東京都千代田区丸の内"),
-                                                 QStringLiteral("山田")}));
+    EXPECT_EQ(model->row(0).mid(2),
+              (QStringList{QStringLiteral("20240101_100000"), QStringLiteral("C1"),
+                           QStringLiteral("2024/04/30"), QStringLiteral("昨日"),
+                           QStringLiteral("田中太郎"), QStringLiteral("東京都千代田区丸の内"),
+                           QStringLiteral("山田")}));
     EXPECT_TRUE(model->cell(1, 6).isEmpty()); // unknown customer C9
     auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
     EXPECT_TRUE(grid->isColumnHidden(2));
@@ -113,21 +123,23 @@ TEST_F(MainFormFixture, OverviewShowsMarksCustomersAndHidesKeyColumns) {
 TEST_F(MainFormFixture, RadioButtonsSortStablyByAddressAndStaff) {
     writeData(QStringLiteral("User.Tbl"), {QStringLiteral("A,甲,コウ,   -    ,大阪,,,19000101"),
                                            QStringLiteral("B,乙,オツ,   -    ,東京,,,19000101")});
-    writeData(QStringLiteral("Kivo.dat"), {QStringLiteral("k1,B,2024/06/01,x,佐藤"),
-                                           QStringLiteral("k2,A,2024/06/02,x,山田"),
-                                           QStringLiteral("k3,B,2024/06/03,x,佐藤"),
-                                           QStringLiteral("k4,A,2024/06/04,x,佐藤")});
+    writeData(QStringLiteral("Kivo.dat"),
+              {QStringLiteral("k1,B,2024/06/01,x,佐藤"), QStringLiteral("k2,A,2024/06/02,x,山田"),
+               QStringLiteral("k3,B,2024/06/03,x,佐藤"), QStringLiteral("k4,A,2024/06/04,x,佐藤")});
     auto form = create();
     auto* byAddress = form->findChild<QRadioButton*>(QStringLiteral("RadioB_S2"));
     byAddress->click();
     EXPECT_EQ(column(form->overviewModel(), 2),
-              (QStringList{QStringLiteral("k2"), QStringLiteral("k4"), QStringLiteral("k1"), QStringLiteral("k3")}));
+              (QStringList{QStringLiteral("k2"), QStringLiteral("k4"), QStringLiteral("k1"),
+                           QStringLiteral("k3")}));
     form->GridSort(7);
     EXPECT_EQ(column(form->overviewModel(), 2),
-              (QStringList{QStringLiteral("k2"), QStringLiteral("k4"), QStringLiteral("k1"), QStringLiteral("k3")}));
+              (QStringList{QStringLiteral("k2"), QStringLiteral("k4"), QStringLiteral("k1"),
+                           QStringLiteral("k3")}));
     form->findChild<QRadioButton*>(QStringLiteral("RadioB_S3"))->click();
     EXPECT_EQ(column(form->overviewModel(), 2),
-              (QStringList{QStringLiteral("k4"), QStringLiteral("k1"), QStringLiteral("k3"), QStringLiteral("k2")}));
+              (QStringList{QStringLiteral("k4"), QStringLiteral("k1"), QStringLiteral("k3"),
+                           QStringLiteral("k2")}));
 }
 
 TEST_F(MainFormFixture, EmptyScheduleFileSelectsDateSortButMissingFileLeavesRadios) {
@@ -144,13 +156,13 @@ TEST_F(MainFormFixture, EmptyScheduleFileSelectsDateSortButMissingFileLeavesRadi
 }
 
 TEST_F(MainFormFixture, BadScheduleLineIsReportedOnceAndStartUpGoesOn) {
-    writeData(QStringLiteral("Kivo.dat"), {QStringLiteral("k1,C1,2024/06/01,ok,"),
-                                           QStringLiteral("k2,C1,2024/13/45,bad,"),
-                                           QStringLiteral("short"),
-                                           QStringLiteral("k3,C1,2024/06/03,ok,")});
+    writeData(QStringLiteral("Kivo.dat"),
+              {QStringLiteral("k1,C1,2024/06/01,ok,"), QStringLiteral("k2,C1,2024/13/45,bad,"),
+               QStringLiteral("short"), QStringLiteral("k3,C1,2024/06/03,ok,")});
     const QByteArray before = env.readFile(data(QStringLiteral("Kivo.dat")));
     // The password lock is on but its file is missing: the gate must still run and refuse.
-    env.writeFile(appFolder + QStringLiteral("Size.ini"), QByteArray("[PASS]\r\nSW=1\r\nKEY=x\r\n"));
+    env.writeFile(appFolder + QStringLiteral("Size.ini"),
+                  QByteArray("[PASS]\r\nSW=1\r\nKEY=x\r\n"));
     auto form = create();
     ASSERT_TRUE(created);
     EXPECT_EQ(form->overviewModel()->rowCount(), 2);
@@ -169,8 +181,10 @@ TEST_F(MainFormFixture, BadScheduleLineIsReportedOnceAndStartUpGoesOn) {
 }
 
 TEST_F(MainFormFixture, DataFolderThatCannotBeCreatedEndsStartUpNamingIt) {
-    env.writeFile(appFolder + QStringLiteral("Size.ini"),
-                  (QStringLiteral("[DATA]\r\nPATH=") + env.appFolder() + QStringLiteral("gone/away/\r\n")).toUtf8());
+    env.writeFile(
+        appFolder + QStringLiteral("Size.ini"),
+        (QStringLiteral("[DATA]\r\nPATH=") + env.appFolder() + QStringLiteral("gone/away/\r\n"))
+            .toUtf8());
     auto form = create();
     EXPECT_FALSE(created);
     ASSERT_EQ(env.dialogs.boxes.size(), 1);
@@ -180,21 +194,27 @@ TEST_F(MainFormFixture, DataFolderThatCannotBeCreatedEndsStartUpNamingIt) {
 TEST_F(MainFormFixture, DataPathSettingShowsTheDataFolder) {
     const QString share = env.appFolder() + QStringLiteral("share/");
     QDir().mkpath(share);
-    env.writeFile(appFolder + QStringLiteral("Size.ini"),
-                  (QStringLiteral("[DATA]\r\nPATH=") + share + QStringLiteral("\r\n[NAME]\r\nSEKOU=工事\r\n")).toUtf8());
+    env.writeFile(
+        appFolder + QStringLiteral("Size.ini"),
+        (QStringLiteral("[DATA]\r\nPATH=") + share + QStringLiteral("\r\n[NAME]\r\nSEKOU=工事\r\n"))
+            .toUtf8());
     auto form = create();
     ASSERT_TRUE(created);
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Lbl_DataPath"))->text(),
               QStringLiteral("データベース:") + share + QStringLiteral("Data/"));
     EXPECT_TRUE(QFileInfo(share + QStringLiteral("BkupSystem")).isDir());
-    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("SpeedB_Sekou"))->text(), QStringLiteral("工事テーブル"));
+    EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("SpeedB_Sekou"))->text(),
+              QStringLiteral("工事テーブル"));
 }
 
 TEST_F(MainFormFixture, PasswordGateAcceptsTheStoredPassword) {
     const QString password = QStringLiteral("abc12345");
     env.writeFile(appFolder + QStringLiteral("Size.ini"),
-                  (QStringLiteral("[PASS]\r\nSW=1\r\nKEY=") + passwordKeyFor(password) + QStringLiteral("\r\n")).toUtf8());
-    env.writeFile(appFolder + QStringLiteral("seko157.dll"), passwordFileTextFor(password).toUtf8());
+                  (QStringLiteral("[PASS]\r\nSW=1\r\nKEY=") + passwordKeyFor(password) +
+                   QStringLiteral("\r\n"))
+                      .toUtf8());
+    env.writeFile(appFolder + QStringLiteral("seko157.dll"),
+                  passwordFileTextFor(password).toUtf8());
     EXPECT_EQ(passwordFileTextFor(password).size(), 10);
     EXPECT_TRUE(passwordFileTextFor(password).startsWith(u'4'));
     QTimer::singleShot(0, [&] {
@@ -225,7 +245,8 @@ TEST_F(MainFormFixture, MenuHasEveryCommandAndShellCommandsOpenTheirTargets) {
         ASSERT_NE(action, nullptr) << name.toStdString();
         EXPECT_EQ(action->isEnabled(), enabled.contains(name)) << name.toStdString();
     }
-    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("N24"))->text(), QStringLiteral("復元リストアー"));
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("N24"))->text(),
+              QStringLiteral("復元リストアー"));
 
     // Missing files are passed over silently.
     form->findChild<QAction*>(QStringLiteral("N4"))->trigger();
@@ -239,10 +260,11 @@ TEST_F(MainFormFixture, MenuHasEveryCommandAndShellCommandsOpenTheirTargets) {
     form->findChild<QAction*>(QStringLiteral("N17"))->trigger();
     form->findChild<QAction*>(QStringLiteral("N9"))->trigger();
     EXPECT_EQ(env.launcher.calls,
-              (QStringList{QStringLiteral("open:") + appFolder + QStringLiteral("Kivora_manual.pdf"),
-                           QStringLiteral("open:") + appFolder + QStringLiteral("Bkup/BKUP.LOG"),
-                           QStringLiteral("explore:") + appFolder + QStringLiteral("Bkup/"),
-                           QStringLiteral("start:") + appFolder + QStringLiteral("Lnkgen@") + appFolder}));
+              (QStringList{
+                  QStringLiteral("open:") + appFolder + QStringLiteral("Kivora_manual.pdf"),
+                  QStringLiteral("open:") + appFolder + QStringLiteral("Bkup/BKUP.LOG"),
+                  QStringLiteral("explore:") + appFolder + QStringLiteral("Bkup/"),
+                  QStringLiteral("start:") + appFolder + QStringLiteral("Lnkgen@") + appFolder}));
     EXPECT_TRUE(env.dialogs.boxes.isEmpty());
 }
 
@@ -251,8 +273,10 @@ TEST_F(MainFormFixture, CloseWritesThePurgeSwitchAndTheErrorLog) {
     form->findChild<QCheckBox*>(QStringLiteral("CheckB_Auto"))->setChecked(true);
     form->context().reportError(QStringLiteral("テスト"));
     form->close();
-    EXPECT_TRUE(env.readFile(appFolder + QStringLiteral("Size.ini")).contains("[YOTEI]\r\nAUTO=-1\r\n"));
-    EXPECT_EQ(env.readFile(data(QStringLiteral("Error.log"))), sjis(QStringLiteral("2024/05/01 10:00:00 テスト\r\n")));
+    EXPECT_TRUE(
+        env.readFile(appFolder + QStringLiteral("Size.ini")).contains("[YOTEI]\r\nAUTO=-1\r\n"));
+    EXPECT_EQ(env.readFile(data(QStringLiteral("Error.log"))),
+              sjis(QStringLiteral("2024/05/01 10:00:00 テスト\r\n")));
 }
 
 TEST(AboutBox, ShowsVersionAndOpensThePublisherPage) {
@@ -260,8 +284,10 @@ TEST(AboutBox, ShowsVersionAndOpensThePublisherPage) {
     TVerForm about(env.context);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("バージョン情報"));
     EXPECT_EQ(about.size(), QSize(538, 484));
-    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Lbl_Version"))->text(), QStringLiteral("Ver 1.00.0001"));
-    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Lbl_Date"))->text(), QStringLiteral("2017.7.1"));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Lbl_Version"))->text(),
+              QStringLiteral("Ver 1.00.0001"));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Lbl_Date"))->text(),
+              QStringLiteral("2017.7.1"));
     QTest::mouseClick(about.findChild<QLabel*>(QStringLiteral("Image2")), Qt::LeftButton);
     EXPECT_EQ(env.launcher.calls, QStringList{QStringLiteral("url:") + TVerForm::publisherUrl()});
 }

@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "shell/StartupLocks.h"
+#include "TestEnv.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -18,7 +18,8 @@ protected:
 
 TEST_F(Locks, FirstStartCreatesAnEmptyStartFileAndHoldsBoth) {
     InstanceLocks first;
-    EXPECT_EQ(acquireInstanceLocks(first, sessionFile(), startFile(), env.dialogs), StartLockOutcome::Acquired);
+    EXPECT_EQ(acquireInstanceLocks(first, sessionFile(), startFile(), env.dialogs),
+              StartLockOutcome::Acquired);
     EXPECT_TRUE(QFileInfo::exists(startFile()));
     EXPECT_EQ(QFileInfo(startFile()).size(), 0);
     EXPECT_TRUE(env.dialogs.boxes.isEmpty());
@@ -26,7 +27,8 @@ TEST_F(Locks, FirstStartCreatesAnEmptyStartFileAndHoldsBoth) {
 
 TEST_F(Locks, SecondStartInTheSameSessionOnlyWarns) {
     InstanceLocks first;
-    ASSERT_EQ(acquireInstanceLocks(first, sessionFile(), startFile(), env.dialogs), StartLockOutcome::Acquired);
+    ASSERT_EQ(acquireInstanceLocks(first, sessionFile(), startFile(), env.dialogs),
+              StartLockOutcome::Acquired);
     InstanceLocks second;
     EXPECT_EQ(acquireInstanceLocks(second, sessionFile(), startFile(), env.dialogs),
               StartLockOutcome::RunningInThisSession);
@@ -40,7 +42,8 @@ TEST_F(Locks, CopyInAnotherSessionHoldingStartFileGivesTheHoxaError) {
     InstanceLocks other;
     ASSERT_TRUE(other.start.tryLock(startFile()));
     InstanceLocks mine;
-    EXPECT_EQ(acquireInstanceLocks(mine, sessionFile(), startFile(), env.dialogs), StartLockOutcome::RunningElsewhere);
+    EXPECT_EQ(acquireInstanceLocks(mine, sessionFile(), startFile(), env.dialogs),
+              StartLockOutcome::RunningElsewhere);
     ASSERT_EQ(env.dialogs.boxes.size(), 1);
     EXPECT_EQ(env.dialogs.boxes[0].kind, QStringLiteral("Hoxa"));
     EXPECT_EQ(env.dialogs.boxes[0].text.split(QStringLiteral("\r\n"))[1], QString(69, u'-'));
@@ -60,7 +63,8 @@ TEST_F(Locks, KilledCopyNeverBlocksTheNextStart) {
     holder.kill();
     holder.waitForFinished();
     InstanceLocks next;
-    EXPECT_EQ(acquireInstanceLocks(next, sessionFile(), startFile(), env.dialogs), StartLockOutcome::Acquired);
+    EXPECT_EQ(acquireInstanceLocks(next, sessionFile(), startFile(), env.dialogs),
+              StartLockOutcome::Acquired);
 }
 
 } // namespace

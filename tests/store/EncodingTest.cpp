@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "store/Encoding.h"
+#include "TestEnv.h"
 #include "store/TableFile.h"
 
 #include <QProcess>
@@ -13,9 +13,8 @@ namespace {
 // Converts with the system's iconv, an implementation independent of the program's.
 QByteArray iconv(const QByteArray& input, const char* from, const char* to) {
     QProcess process;
-    process.start(QStringLiteral("iconv"),
-                  {QStringLiteral("-f"), QString::fromLatin1(from), QStringLiteral("-t"),
-                   QString::fromLatin1(to)});
+    process.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QString::fromLatin1(from),
+                                            QStringLiteral("-t"), QString::fromLatin1(to)});
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(10000);
@@ -25,8 +24,8 @@ QByteArray iconv(const QByteArray& input, const char* from, const char* to) {
 
 const char16_t* const kSamples[] = {
     u"山田太郎,ヤマダタロウ,123-4567,東京都千代田区丸の内１－１",
-    u"～①②ⅰⅱ㈱№㍻∵≒髙﨑",            // NEC and IBM extensions of code page 932
-    u"ｱｲｳｴｵ ﾊﾝｶｸ ＼ ￢ ∥ －",             // half-width katakana, mapped punctuation
+    u"～①②ⅰⅱ㈱№㍻∵≒髙﨑",     // NEC and IBM extensions of code page 932
+    u"ｱｲｳｴｵ ﾊﾝｶｸ ＼ ￢ ∥ －", // half-width katakana, mapped punctuation
     u"ASCII only, with \\ and ~",
 };
 
@@ -60,7 +59,8 @@ TEST(Encoding, MapsInputMethodCharactersOntoTheCodePage) {
                           {u'\u2014', u'\u2015'}};
     for (const Case& c : cases) {
         TextEncoding used{};
-        const QByteArray bytes = encodeFileText(QString(QChar(c.typed)), TextEncoding::Cp932, &used);
+        const QByteArray bytes =
+            encodeFileText(QString(QChar(c.typed)), TextEncoding::Cp932, &used);
         EXPECT_EQ(used, TextEncoding::Cp932);
         EXPECT_FALSE(bytes.contains('?'));
         EXPECT_EQ(QString::fromUtf8(iconv(bytes, "CP932", "UTF-8")), QString(QChar(c.stored)));
@@ -80,21 +80,30 @@ TEST(Encoding, KeepsCharactersTheCodePageCannotHoldByWritingUtf8WithMark) {
 
 TEST(Encoding, HonoursByteOrderMarksAndHandEditedUtf8) {
     const QString text = QStringLiteral("顧客,𠮷");
-    EXPECT_EQ(decodeFileBytes(QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)).text, text);
+    EXPECT_EQ(
+        decodeFileBytes(QByteArray("\xFF\xFE", 2) +
+                        QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2))
+            .text,
+        text);
     const DecodedText utf8 = decodeFileBytes(QStringLiteral("東京都,ヤマダ").toUtf8());
     EXPECT_EQ(utf8.text, QStringLiteral("東京都,ヤマダ"));
     EXPECT_EQ(utf8.encoding, TextEncoding::Utf8NoBom);
     // Written back, a hand-edited UTF-8 file returns to the system's code page.
-    EXPECT_EQ(encodeFileText(utf8.text, utf8.encoding), iconv(utf8.text.toUtf8(), "UTF-8", "CP932"));
+    EXPECT_EQ(encodeFileText(utf8.text, utf8.encoding),
+              iconv(utf8.text.toUtf8(), "UTF-8", "CP932"));
     // A file that had a mark keeps it.
-    EXPECT_TRUE(encodeFileText(QStringLiteral("abc"), TextEncoding::Utf8Bom).startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(
+        encodeFileText(QStringLiteral("abc"), TextEncoding::Utf8Bom).startsWith("\xEF\xBB\xBF"));
 }
 
 TEST(TableFile, SavedFileReadsBackWithEveryCharacter) {
     TestEnv env;
     // Code page 932 file: the input-method wave dash is stored as the code page's tilde.
-    ASSERT_TRUE(saveTableLines(env.pathOf(QStringLiteral("a.Tbl")), {QStringLiteral("1,〜と～,髙橋")}).ok());
-    EXPECT_EQ(readTableLines(env.pathOf(QStringLiteral("a.Tbl"))), QStringList{QStringLiteral("1,～と～,髙橋")});
+    ASSERT_TRUE(
+        saveTableLines(env.pathOf(QStringLiteral("a.Tbl")), {QStringLiteral("1,〜と～,髙橋")})
+            .ok());
+    EXPECT_EQ(readTableLines(env.pathOf(QStringLiteral("a.Tbl"))),
+              QStringList{QStringLiteral("1,～と～,髙橋")});
     // A character beyond the code page turns the file into UTF-8 with every character as typed.
     const QStringList lines{QStringLiteral("1,〜と～,髙橋"), QStringLiteral("2,𠮷田,")};
     ASSERT_TRUE(saveTableLines(env.pathOf(QStringLiteral("b.Tbl")), lines).ok());

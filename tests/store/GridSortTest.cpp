@@ -20,8 +20,10 @@ TEST(GridSort, OrdersAsTextIgnoringCaseAndPutsPrefixesFirst) {
               (QStringList{QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("Abd")}));
     EXPECT_EQ(sortedCells({QStringLiteral("2024/10/01"), QStringLiteral("2024/09/30"), QString()}),
               (QStringList{QString(), QStringLiteral("2024/09/30"), QStringLiteral("2024/10/01")}));
-    EXPECT_EQ(sortedCells({QStringLiteral("スズキ"), QStringLiteral("アオキ"), QStringLiteral("タナカ")}),
-              (QStringList{QStringLiteral("アオキ"), QStringLiteral("スズキ"), QStringLiteral("タナカ")}));
+    EXPECT_EQ(
+        sortedCells({QStringLiteral("スズキ"), QStringLiteral("アオキ"), QStringLiteral("タナカ")}),
+        (QStringList{QStringLiteral("アオキ"), QStringLiteral("スズキ"),
+                     QStringLiteral("タナカ")}));
 }
 
 TEST(GridSort, KeepsThePreviousOrderOfEqualCells) {

@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "store/Schedule.h"
+#include "TestEnv.h"
 #include "store/TableFile.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +21,18 @@ const QStringList kLines{
 };
 
 TEST(ApplyScheduleChange, AddKeepsExistingLinesExactly) {
-    const QStringList out = applyScheduleChange(
-        kLines, QStringLiteral("A"), request(u"20240103_090000", u"C3", u"2024/09/01", u"清掃", u"鈴木"));
+    const QStringList out =
+        applyScheduleChange(kLines, QStringLiteral("A"),
+                            request(u"20240103_090000", u"C3", u"2024/09/01", u"清掃", u"鈴木"));
     EXPECT_EQ(out, kLines + QStringList{QStringLiteral("20240103_090000,C3,2024/09/01,清掃,鈴木")});
 }
 
 TEST(ApplyScheduleChange, UpdateRewritesEveryMatchAndDropsTheSixthField) {
     QStringList twice = kLines;
     twice.append(QStringLiteral("20240101_100000,C1,2024/07/02,重複,山田"));
-    const QStringList out = applyScheduleChange(
-        twice, QStringLiteral("U"), request(u"20240101_100000", u"C1", u"2025/01/01", u"新", u"田中"));
+    const QStringList out =
+        applyScheduleChange(twice, QStringLiteral("U"),
+                            request(u"20240101_100000", u"C1", u"2025/01/01", u"新", u"田中"));
     EXPECT_EQ(out, (QStringList{QStringLiteral("20240101_100000,C1,2025/01/01,新,田中"),
                                 QStringLiteral("20240102_100000,C2,2024/08/01,交換,佐藤"),
                                 QStringLiteral("20240101_100000,C1,2025/01/01,新,田中")}));
@@ -65,7 +67,8 @@ TEST(UpdateSchedule, BacksUpThePreviousFileSortsAndWrites) {
 
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("Kivo.dat")),
               sjis(joinLinesCrLf(kLines)));
-    const QStringList expected{QStringLiteral("20231231_235959,c0,2024/06/01,最初,山田"), kLines[0], kLines[1]};
+    const QStringList expected{QStringLiteral("20231231_235959,c0,2024/06/01,最初,山田"), kLines[0],
+                               kLines[1]};
     EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")), sjis(joinLinesCrLf(expected)));
     EXPECT_EQ(env.state.Memo_Yotei, expected);
     EXPECT_EQ(env.clock.pausedMilliseconds(), 500);

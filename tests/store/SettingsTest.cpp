@@ -1,6 +1,6 @@
+#include "store/Settings.h"
 #include "TestEnv.h"
 #include "store/IniFile.h"
-#include "store/Settings.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@ using namespace kivora::testing;
 
 namespace {
 
-QString iniPath(const TestEnv& env) { return env.appFolder() + QStringLiteral("Size.ini"); }
+QString iniPath(const TestEnv& env) {
+    return env.appFolder() + QStringLiteral("Size.ini");
+}
 
 TEST(SizeSettings, MissingFileGivesEveryDefault) {
     TestEnv env;
@@ -35,9 +37,11 @@ TEST(SizeSettings, MissingFileGivesEveryDefault) {
 
 TEST(SizeSettings, ReadsKeysCaseInsensitivelyAndFallsBackOnBadNumbers) {
     TestEnv env;
-    env.writeFile(iniPath(env), sjis(QStringLiteral(
-        "[size]\r\ntop=100\r\nWidth=abc\r\n[Name]\r\nsekou=施工\r\n[CHIKU]\r\nKANTOU=-1\r\n"
-        "KANSAI=1\r\n[DATA]\r\nPATH=/srv/share/\r\n[SORT]\r\nUSER=4\r\n")));
+    env.writeFile(
+        iniPath(env),
+        sjis(QStringLiteral(
+            "[size]\r\ntop=100\r\nWidth=abc\r\n[Name]\r\nsekou=施工\r\n[CHIKU]\r\nKANTOU=-1\r\n"
+            "KANSAI=1\r\n[DATA]\r\nPATH=/srv/share/\r\n[SORT]\r\nUSER=4\r\n")));
     const SizeSettings s = readSizeSettings(IniFile(iniPath(env)));
     EXPECT_EQ(s.UserSelGeometry.top, 100);
     EXPECT_EQ(s.UserSelGeometry.width, 1224);
@@ -84,9 +88,14 @@ TEST(IniFile, WritingOneKeyKeepsEveryOtherLine) {
         "; kept comment\r\n[SIZE]\r\nTOP=1\r\nLEFT=2\r\n\r\n[OTHER]\r\nfoo=bar baz\r\n");
     env.writeFile(iniPath(env), sjis(original));
     IniFile ini(iniPath(env));
-    ASSERT_TRUE(ini.writeString(QStringLiteral("size"), QStringLiteral("left"), QStringLiteral("9")).isEmpty());
-    ASSERT_TRUE(ini.writeString(QStringLiteral("SIZE"), QStringLiteral("WIDTH"), QStringLiteral("5")).isEmpty());
-    ASSERT_TRUE(ini.writeString(QStringLiteral("NAME"), QStringLiteral("SEKOU"), QStringLiteral("工事")).isEmpty());
+    ASSERT_TRUE(ini.writeString(QStringLiteral("size"), QStringLiteral("left"), QStringLiteral("9"))
+                    .isEmpty());
+    ASSERT_TRUE(
+        ini.writeString(QStringLiteral("SIZE"), QStringLiteral("WIDTH"), QStringLiteral("5"))
+            .isEmpty());
+    ASSERT_TRUE(
+        ini.writeString(QStringLiteral("NAME"), QStringLiteral("SEKOU"), QStringLiteral("工事"))
+            .isEmpty());
     EXPECT_EQ(env.readFile(iniPath(env)),
               sjis(QStringLiteral("; kept comment\r\n[SIZE]\r\nTOP=1\r\nleft=9\r\nWIDTH=5\r\n\r\n"
                                   "[OTHER]\r\nfoo=bar baz\r\n\r\n[NAME]\r\nSEKOU=工事\r\n")));
@@ -102,14 +111,15 @@ TEST(IniFile, PythonConfigparserReadsTheWrittenFile) {
     ASSERT_TRUE(writeUserSelSettings(ini, s).isEmpty());
     ASSERT_TRUE(writeYoteiAuto(ini, s).isEmpty());
     QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import configparser,sys\n"
-                                 "c=configparser.RawConfigParser()\n"
-                                 "c.read(sys.argv[1], encoding='cp932')\n"
-                                 "print(c['NAME']['SEKOU'], c['CHIKU']['KANTOU'], c['SIZE']['WIDTH'], "
-                                 "c['SORT']['USER'], c['YOTEI']['AUTO'])\n"),
-                  iniPath(env)});
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import configparser,sys\n"
+                        "c=configparser.RawConfigParser()\n"
+                        "c.read(sys.argv[1], encoding='cp932')\n"
+                        "print(c['NAME']['SEKOU'], c['CHIKU']['KANTOU'], c['SIZE']['WIDTH'], "
+                        "c['SORT']['USER'], c['YOTEI']['AUTO'])\n"),
+         iniPath(env)});
     ASSERT_TRUE(python.waitForFinished(20000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
@@ -135,7 +145,8 @@ TEST(SetupRecord, FolderThatCannotBeCreatedIsReported) {
     TestEnv env;
     env.writeFile(env.appFolder() + QStringLiteral("file"), "x");
     const SetupRecord record =
-        updateSetupRecord(env.appFolder() + QStringLiteral("file/KivoraSetup/"), QStringLiteral("/a/"), QDate(2024, 1, 1));
+        updateSetupRecord(env.appFolder() + QStringLiteral("file/KivoraSetup/"),
+                          QStringLiteral("/a/"), QDate(2024, 1, 1));
     EXPECT_TRUE(record.error.contains(QStringLiteral("KivoraSetup")));
 }
 

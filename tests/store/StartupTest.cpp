@@ -1,6 +1,6 @@
+#include "store/Startup.h"
 #include "TestEnv.h"
 #include "store/Records.h"
-#include "store/Startup.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +34,12 @@ TEST(DefaultKinds, ExistingKindsAreLeftAloneAndAnEmptyFileIsRefilled) {
 TEST(PostalList, LoadsSelectedRegionsInOrderAndTheFirstMatchWins) {
     TestEnv env;
     env.writeLines(QStringLiteral("Zip3.Tbl"), {QStringLiteral("1000005,東京都,千代田区,丸の内")});
-    env.writeFile(QStringLiteral("Zip5.Tbl"), sjis(QStringLiteral("5300001,大阪府,大阪市北区,梅田\r\n1000005,重複,,")));
+    env.writeFile(QStringLiteral("Zip5.Tbl"),
+                  sjis(QStringLiteral("5300001,大阪府,大阪市北区,梅田\r\n1000005,重複,,")));
     env.writeLines(QStringLiteral("Zip1.Tbl"), {QStringLiteral("0600000,北海道,札幌市,")});
     env.state.settings.RegionFlags[2] = QStringLiteral("-1");
     env.state.settings.RegionFlags[4] = QStringLiteral("-1");
-    env.state.settings.RegionFlags[0] = QStringLiteral("1"); // not exactly "-1": not loaded
+    env.state.settings.RegionFlags[0] = QStringLiteral("1");  // not exactly "-1": not loaded
     env.state.settings.RegionFlags[6] = QStringLiteral("-1"); // selected but missing: skipped
     buildPostalList(env.state);
     EXPECT_EQ(env.state.Memo_Zip.size(), 3);
@@ -80,7 +81,8 @@ TEST(Records, ShortAndMalformedLinesReadAsEmptyFields) {
     EXPECT_EQ(entry.Syubetsu, QStringLiteral("点検"));
     EXPECT_TRUE(entry.Man.isEmpty());
     EXPECT_EQ(entry.toLine().count(u','), 18);
-    const QString full = QStringLiteral("k,d,s,n,no,z1,k1,z2,k2,z3,k3,z4,k4,z5,k5,1,2024/10/28,t,m");
+    const QString full =
+        QStringLiteral("k,d,s,n,no,z1,k1,z2,k2,z3,k3,z4,k4,z5,k5,1,2024/10/28,t,m");
     EXPECT_EQ(UserLogRow::fromLine(full).toLine(), full);
     EXPECT_EQ(UserLogRow::fromLine(full + QStringLiteral(",extra")).toLine(), full);
     EXPECT_EQ(SekoRow::fromLine(u"1,点検").toLine(), QStringLiteral("1,点検,,,,,,,,,"));

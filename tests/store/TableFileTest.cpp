@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "store/TableFile.h"
+#include "TestEnv.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -19,7 +19,9 @@ TEST(SplitLines, SplitsAtEveryKindOfLineBreak) {
         {QStringLiteral("a\r\nb\r\n"), {QStringLiteral("a"), QStringLiteral("b")}, true},
         {QStringLiteral("a\nb"), {QStringLiteral("a"), QStringLiteral("b")}, false},
         {QStringLiteral("a\rb\r"), {QStringLiteral("a"), QStringLiteral("b")}, true},
-        {QStringLiteral("a\r\n\r\nb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}, false},
+        {QStringLiteral("a\r\n\r\nb"),
+         {QStringLiteral("a"), QString(), QStringLiteral("b")},
+         false},
         {QString(), {}, true},
         {QStringLiteral("\r\n"), {QString()}, true},
     };
@@ -36,7 +38,9 @@ TEST(SaveTableLines, WritesCodePage932WithCrLfAfterEveryLine) {
                                {QStringLiteral("山田"), QStringLiteral("佐藤")})
                     .ok());
     EXPECT_EQ(env.readFile(QStringLiteral("Man.Tbl")), sjis(QStringLiteral("山田\r\n佐藤\r\n")));
-    ASSERT_TRUE(saveTableText(env.pathOf(QStringLiteral("Syubetsu.Tbl")), QStringLiteral("施工\n工事")).ok());
+    ASSERT_TRUE(
+        saveTableText(env.pathOf(QStringLiteral("Syubetsu.Tbl")), QStringLiteral("施工\n工事"))
+            .ok());
     EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), sjis(QStringLiteral("施工\r\n工事")));
 }
 
@@ -45,8 +49,11 @@ TEST(SaveTableLines, CopiesThePreviousFileBeforeReplacingIt) {
     env.writeLines(QStringLiteral("User.Tbl"), {QStringLiteral("old")});
     SaveOptions options;
     options.bkupSystemFolder = env.state.BkupSystemFolder;
-    ASSERT_TRUE(saveTableLines(env.pathOf(QStringLiteral("User.Tbl")), {QStringLiteral("new")}, options).ok());
-    EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("User.Tbl")), QByteArray("old\r\n"));
+    ASSERT_TRUE(
+        saveTableLines(env.pathOf(QStringLiteral("User.Tbl")), {QStringLiteral("new")}, options)
+            .ok());
+    EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("User.Tbl")),
+              QByteArray("old\r\n"));
     EXPECT_EQ(env.readFile(QStringLiteral("User.Tbl")), QByteArray("new\r\n"));
 }
 
@@ -57,13 +64,15 @@ TEST(SaveTableLines, FailedWriteIsReportedInJapaneseAndKeepsTheOldFile) {
     SaveOptions options;
     options.bkupSystemFolder = env.appFolder() + QStringLiteral("blocked/");
     env.writeFile(env.appFolder() + QStringLiteral("blocked"), "file, not a folder");
-    SaveResult result = saveTableLines(env.pathOf(QStringLiteral("User.Tbl")), {QStringLiteral("new")}, options);
+    SaveResult result =
+        saveTableLines(env.pathOf(QStringLiteral("User.Tbl")), {QStringLiteral("new")}, options);
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains(QStringLiteral("保存できませんでした")));
     EXPECT_EQ(env.readFile(QStringLiteral("User.Tbl")), QByteArray("keep\r\n"));
 
     // The target's folder does not exist: the write fails and says where.
-    result = saveTableLines(env.appFolder() + QStringLiteral("nowhere/User.Tbl"), {QStringLiteral("x")});
+    result =
+        saveTableLines(env.appFolder() + QStringLiteral("nowhere/User.Tbl"), {QStringLiteral("x")});
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains(QStringLiteral("nowhere")));
 

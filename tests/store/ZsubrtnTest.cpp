@@ -1,5 +1,5 @@
-#include "TestEnv.h"
 #include "store/Zsubrtn.h"
+#include "TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +19,18 @@ struct FieldCase {
 
 TEST(GetField, SplitsAtTheDelimiterAsDocumented) {
     const FieldCase cases[] = {
-        {u"a,b,c", 3, 3, u"c"},     {u"a,b,c", 4, 4, u""},      {u"a,,c", 2, 2, u""},
-        {u"a,b,c,", 4, 4, u""},     {u"a,b,c", 2, 1, u"b"},     {u"a,b,c", 1, 2, u"a,b"},
-        {u"a,b,c,d", 2, 4, u"b,c,d"}, {u"", 1, 1, u""},         {u"", 3, 3, u""},
-        {u"abc", 1, 1, u"abc"},     {u"a,b", 0, 0, u""},       {u"山田,ヤマダ,東京", 2, 2, u"ヤマダ"},
+        {u"a,b,c", 3, 3, u"c"},
+        {u"a,b,c", 4, 4, u""},
+        {u"a,,c", 2, 2, u""},
+        {u"a,b,c,", 4, 4, u""},
+        {u"a,b,c", 2, 1, u"b"},
+        {u"a,b,c", 1, 2, u"a,b"},
+        {u"a,b,c,d", 2, 4, u"b,c,d"},
+        {u"", 1, 1, u""},
+        {u"", 3, 3, u""},
+        {u"abc", 1, 1, u"abc"},
+        {u"a,b", 0, 0, u""},
+        {u"山田,ヤマダ,東京", 2, 2, u"ヤマダ"},
     };
     for (const FieldCase& c : cases) {
         EXPECT_EQ(GetField(QStringView(c.line), u",", c.first, c.last),
@@ -87,10 +95,13 @@ TEST(CopyAllFiles, CopiesPlainFilesAndReportsMissingFolders) {
 TEST(CopyToSystemBackup, KeepsTheStateBeforeTheRewrite) {
     TestEnv env;
     env.writeFile(QStringLiteral("User.Tbl"), "first");
-    EXPECT_TRUE(CopyToSystemBackup(env.pathOf(QStringLiteral("User.Tbl")), env.state.BkupSystemFolder));
+    EXPECT_TRUE(
+        CopyToSystemBackup(env.pathOf(QStringLiteral("User.Tbl")), env.state.BkupSystemFolder));
     env.writeFile(QStringLiteral("User.Tbl"), "second");
-    EXPECT_TRUE(CopyToSystemBackup(env.pathOf(QStringLiteral("User.Tbl")), env.state.BkupSystemFolder));
-    EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("User.Tbl")), QByteArray("second"));
+    EXPECT_TRUE(
+        CopyToSystemBackup(env.pathOf(QStringLiteral("User.Tbl")), env.state.BkupSystemFolder));
+    EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("User.Tbl")),
+              QByteArray("second"));
 }
 
 TEST(ReportError, ShowsTheBoxAndAppendsDatedLinesInOrder) {
@@ -101,8 +112,9 @@ TEST(ReportError, ShowsTheBoxAndAppendsDatedLinesInOrder) {
     env.context.reportError(QStringLiteral("二つ目\r\n続き"));
     ASSERT_EQ(env.dialogs.boxes.size(), 2);
     EXPECT_EQ(env.dialogs.boxes[0].kind, QStringLiteral("エラー"));
-    EXPECT_EQ(env.state.ErrorLogText,
-              QStringLiteral("2024/05/01 09:08:07 一つ目\r\n2024/05/01 09:08:10 二つ目\r\n続き\r\n"));
+    EXPECT_EQ(
+        env.state.ErrorLogText,
+        QStringLiteral("2024/05/01 09:08:07 一つ目\r\n2024/05/01 09:08:10 二つ目\r\n続き\r\n"));
 }
 
 TEST(LoadWholeText, MakesEveryLineBreakCrLfAndKeepsTheEnding) {
@@ -110,7 +122,8 @@ TEST(LoadWholeText, MakesEveryLineBreakCrLfAndKeepsTheEnding) {
     env.writeFile(QStringLiteral("a.txt"), sjis(QStringLiteral("一\n二\r三\r\n")));
     env.writeFile(QStringLiteral("b.txt"), sjis(QStringLiteral("一\r\n二")));
     env.writeFile(QStringLiteral("c.txt"), QByteArray());
-    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("a.txt"))), QStringLiteral("一\r\n二\r\n三\r\n"));
+    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("a.txt"))),
+              QStringLiteral("一\r\n二\r\n三\r\n"));
     EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("b.txt"))), QStringLiteral("一\r\n二"));
     EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("c.txt"))), QString());
 }

@@ -20,9 +20,7 @@ public:
 
     void warning(const QString& text) override { boxes.append({QStringLiteral("警告"), text}); }
     void error(const QString& text) override { boxes.append({QStringLiteral("エラー"), text}); }
-    void information(const QString& text) override {
-        boxes.append({QStringLiteral("情報"), text});
-    }
+    void information(const QString& text) override { boxes.append({QStringLiteral("情報"), text}); }
     bool confirm(const QString& text) override {
         boxes.append({QStringLiteral("確認"), text});
         return answers.isEmpty() ? false : answers.dequeue();
@@ -49,9 +47,9 @@ public:
     QString lastText() const { return boxes.isEmpty() ? QString() : boxes.last().text; }
     QString lastKind() const { return boxes.isEmpty() ? QString() : boxes.last().kind; }
 
-    QQueue<bool> answers;   // answers to confirm(), in order
-    QQueue<QString> paths;  // answers to the pickers, in order
-    QList<Box> boxes;       // every box shown, in order
+    QQueue<bool> answers;  // answers to confirm(), in order
+    QQueue<QString> paths; // answers to the pickers, in order
+    QList<Box> boxes;      // every box shown, in order
 };
 
 } // namespace kivora::testing

@@ -19,7 +19,9 @@ TestEnv::TestEnv() : context{state, Services{dialogs, clock, launcher}, {}, 0} {
     QDir().mkpath(state.BkupSystemFolder);
 }
 
-QString TestEnv::appFolder() const { return state.AppFolder; }
+QString TestEnv::appFolder() const {
+    return state.AppFolder;
+}
 
 QString TestEnv::pathOf(const QString& nameOrPath) const {
     return QFileInfo(nameOrPath).isAbsolute() ? nameOrPath : state.DataFolder + nameOrPath;
@@ -49,6 +51,8 @@ bool TestEnv::exists(const QString& nameOrPath) const {
     return QFileInfo::exists(pathOf(nameOrPath));
 }
 
-QByteArray sjis(const QString& text) { return toCp932(text); }
+QByteArray sjis(const QString& text) {
+    return toCp932(text);
+}
 
 } // namespace kivora::testing
