@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -35,6 +37,29 @@ void whenShown(std::function<void(T*)> action) {
         }
     });
     timer->start();
+}
+
+// Types text as a user would: ASCII through key presses, everything else committed by
+// the input method, as Japanese text arrives.
+inline void typeText(QWidget* widget, const QString& text) {
+    QString composed;
+    const auto commit = [&] {
+        if (composed.isEmpty())
+            return;
+        QInputMethodEvent event;
+        event.setCommitString(composed);
+        QApplication::sendEvent(widget, &event);
+        composed.clear();
+    };
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
+            commit();
+            QTest::keyClick(widget, char(c.unicode()));
+        } else {
+            composed += c;
+        }
+    }
+    commit();
 }
 
 // Closes a dialog without running the dialog's own close checks.
