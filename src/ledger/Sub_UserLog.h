@@ -1,18 +1,183 @@
 #pragma once
 
+#include "store/History.h"
+
 #include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QWidget;
 
 namespace kivora {
 
 struct AppContext;
+class StringGridModel;
+class StringGridView;
 
+// The history of one customer (CurrentCustomer): the entry list, the customer's
+// scheduled visits and one entry at a time in the tabbed input area. Saving or deleting
+// an entry rewrites User_<code>.Dat, the entry's memo and attachment list files and asks
+// the main window for the matching schedule change.
 class TSub_UserLogForm final : public QDialog {
     Q_OBJECT
 public:
     explicit TSub_UserLogForm(AppContext& context, QWidget* parent = nullptr);
 
+    // A customer code that cannot name the history files is refused before the window
+    // shows: the message was given at creation and exec() returns Rejected at once.
+    int exec() override;
+    void done(int result) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    enum class Mode { View, Adding, Changing };
+
+    struct PartLine {
+        QLabel* caption = nullptr;   // Lbl_Bn
+        QLineEdit* number = nullptr; // Edt_Zn
+        QPushButton* search = nullptr;
+        QLabel* name = nullptr;     // Lbl_Zn
+        QLineEdit* model = nullptr; // Edt_Bn
+        QPushButton* clear = nullptr;
+    };
+
+    // Building the screen.
+    void createHeaderArea();
+    void createButtons();
+    void createLists();
+    void createTabs();
+    QWidget* createEntryTab();
+    QWidget* createNextTab();
+    QWidget* createPartsTab();
+    QWidget* createAttachmentTab();
+    void layoutControls();
+    void applyStoredGeometry();
+
+    // Loading and showing.
+    void UserLog_Load();
+    void fillScheduleList();
+    void fillPickLists();
+    void Sub_New();
+    void Sub_StrinGrid1_Click();
+    void showEntry(const UserLogRow& entry);
+    void enterViewMode(bool showFirstTab);
+    void setMode(Mode mode);
+    void clearEntryFields();
+    void setNextTicked(bool ticked, bool runTickHandler);
+
+    // Handlers.
+    void SpeedB_SaveClick();
+    void SpeedB_CancelClick();
+    void SpeedB_DelClick();
+    void SpeedB_NextClick();
+    void SpeedB_MaeClick();
+    void SpeedB_SNOClick();
+    void Edt_SNOKeyUp();
+    void CheckB_NextClick(bool checked);
+    void partNumberKeyUp(int line);
+    void partSearchClick(int line);
+    void partClearClick(int line);
+    void SpeedB_TenpuClick();
+    void SpeedB_Tenpu_DelClick();
+    void ListBox1DblClick();
+    void SpeedB_FolderClick();
+
+    // Work and parts.
+    void applyWork();
+    void applyPart(int line);
+    QString partName(const QString& number) const;
+
+    // Saving.
+    EntryInput screenInput() const;
+    EntryScreen screenEntry() const;
+    void showCleanedTexts(const EntryInput& input);
+    QVector<UserLogRow> entriesInFileOrder(const QVector<QStringList>& displayRows) const;
+    int openRowIndex() const;
+    bool writeHistory(const QVector<QStringList>& displayRows);
+    bool applyScheduleChange(const QString& operation, const EntryInput& input);
+    bool writeEntryFiles(const QString& logKey);
+    void keepSavedEntryOpen(const QStringList& row);
+    void sendScheduleRequest(const QString& operation, const QString& logKey,
+                             const EntryInput& input);
+    QString selectedAttachment() const;
+    void storeGeometry();
+
     AppContext& context_;
+    CustomerFiles files_;
+    QString refusal_;
+    bool historyUnreadable_ = false;
+    MasterIndexes masters_;
+    DisplayOrder order_{0};
+    Mode mode_ = Mode::View;
+    QString CurrentLogKey;
+    QString openOrderKey_; // display-order key of the open entry's row
+    OpenedEntry opened_;
+    bool centred_ = false;
+
+    QLabel* Lbl_Hed_Name = nullptr;
+    QLabel* Lbl_Hed_Kana = nullptr;
+    QLabel* Lbl_Hed_Zip = nullptr;
+    QLabel* Lbl_Hed_Addrees = nullptr;
+    QLabel* Lbl_Hed_tel1 = nullptr;
+    QLabel* Lbl_Hed_Tel2 = nullptr;
+    QWidget* headerPanel_ = nullptr;
+
+    QPushButton* SpeedB_Exit = nullptr;
+    QPushButton* SpeedB_New = nullptr;
+    QPushButton* SpeedB_Save = nullptr;
+    QPushButton* SpeedB_Cancel = nullptr;
+    QPushButton* SpeedB_Del = nullptr;
+    QPushButton* SpeedB_Word = nullptr;
+    QPushButton* SpeedB_Mae = nullptr;
+    QPushButton* SpeedB_Next = nullptr;
+    QLabel* Lbl_Mode = nullptr;
+
+    QLabel* Label1 = nullptr;
+    StringGridModel* grid1Model_ = nullptr;
+    StringGridView* StringGrid1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label2 = nullptr;
+    StringGridModel* grid2Model_ = nullptr;
+    StringGridView* StringGrid2 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+    QTabWidget* PageControl3 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QDateEdit* DateTimeP1 = nullptr;
+    QLineEdit* Edt_Syu = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QLineEdit* Edt_Man = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QLabel* Lbl_SNO = nullptr;
+    QLineEdit* Edt_SNO = nullptr;
+    QPushButton* SpeedB_SNO = nullptr;
+    QLabel* Lbl_SMekar = nullptr;
+    QLabel* Lbl_SName = nullptr;
+    QLineEdit* Edt_SName = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+
+    QCheckBox* CheckB_Next = nullptr;
+    QDateEdit* DateTimeP2 = nullptr;
+    QLabel* Lbl_Next = nullptr;
+    QLineEdit* Edt_Next = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+
+    std::array<PartLine, 5> partLines_;
+
+    QListWidget* ListBox1 = nullptr;
 };
 
 } // namespace kivora
