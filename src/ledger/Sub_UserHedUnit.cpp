@@ -108,21 +108,19 @@ void TSub_UserHedform::createControls() {
     Lbl_UserCD = makeLabel(this, u"Lbl_UserCD"_s, u"顧客コード"_s, rowRect(0, kLabelLeft, 130));
     Edt_UserCD = makeEdit(this, u"Edt_UserCD"_s, rowRect(0, kEditLeft, 240), ascii);
     Lbl_SName = makeLabel(this, u"Lbl_SName"_s, u"顧客名"_s, rowRect(1, kLabelLeft, 130));
-    Edt_UserName =
-        makeEdit(this, u"Edt_UserName"_s, rowRect(1, kEditLeft, 440), Qt::ImhNone);
+    Edt_UserName = makeEdit(this, u"Edt_UserName"_s, rowRect(1, kEditLeft, 440), Qt::ImhNone);
     Label9 = makeLabel(this, u"Label9"_s, u"例) 日本太郎"_s, rowRect(1, kEditLeft + 460, 300));
     Label8 = makeLabel(this, u"Label8"_s, u"フリガナ"_s, rowRect(2, kLabelLeft, 130));
     Edt_Kana = makeEdit(this, u"Edt_Kana"_s, rowRect(2, kEditLeft, 440), Qt::ImhNone);
-    Label10 = makeLabel(this, u"Label10"_s, u"例)  ニッポンタロウ"_s,
-                        rowRect(2, kEditLeft + 460, 300));
+    Label10 =
+        makeLabel(this, u"Label10"_s, u"例)  ニッポンタロウ"_s, rowRect(2, kEditLeft + 460, 300));
     Label1 = makeLabel(this, u"Label1"_s, u"〒"_s, rowRect(3, kLabelLeft, 130));
     MaskEdt_Zip = makeEdit(this, u"MaskEdt_Zip"_s, rowRect(3, kEditLeft, 130), Qt::ImhDigitsOnly);
     MaskEdt_Zip->setInputMask(u"000-0000;_"_s);
     MaskEdt_Zip->setMaxLength(8);
     MaskEdt_Zip->installEventFilter(this);
     Label2 = makeLabel(this, u"Label2"_s, u"住所"_s, rowRect(4, kLabelLeft, 130));
-    Edt_Addrees =
-        makeEdit(this, u"Edt_Addrees"_s, rowRect(4, kEditLeft, 820), Qt::ImhNone);
+    Edt_Addrees = makeEdit(this, u"Edt_Addrees"_s, rowRect(4, kEditLeft, 820), Qt::ImhNone);
     Label3 = makeLabel(this, u"Label3"_s, u"電話番号1"_s, rowRect(5, kLabelLeft, 130));
     Edt_Tel1 = makeEdit(this, u"Edt_Tel1"_s, rowRect(5, kEditLeft, 240), ascii);
     Edt_Tel1->setMaxLength(15);
@@ -152,7 +150,9 @@ void TSub_UserHedform::createControls() {
     connect(SpeedB_Del, &QPushButton::clicked, this, &TSub_UserHedform::SpeedB_DelClick);
 }
 
-bool TSub_UserHedform::isAddMode() const { return context_.state.UserHedMode != kChangeMode; }
+bool TSub_UserHedform::isAddMode() const {
+    return context_.state.UserHedMode != kChangeMode;
+}
 
 void TSub_UserHedform::FormCreate() {
     MainState& state = context_.state;
@@ -182,11 +182,17 @@ void TSub_UserHedform::showCustomer(const UserRow& customer) {
     shownZip_ = zipText();
 }
 
-QString TSub_UserHedform::zipText() const { return zipOfMaskDisplay(MaskEdt_Zip->displayText()); }
+QString TSub_UserHedform::zipText() const {
+    return zipOfMaskDisplay(MaskEdt_Zip->displayText());
+}
 
-void TSub_UserHedform::setZipText(const QString& zip) { MaskEdt_Zip->setText(maskTextOfZip(zip)); }
+void TSub_UserHedform::setZipText(const QString& zip) {
+    MaskEdt_Zip->setText(maskTextOfZip(zip));
+}
 
-void TSub_UserHedform::message(const QString& text) { context_.services.dialogs.message(text); }
+void TSub_UserHedform::message(const QString& text) {
+    context_.services.dialogs.message(text);
+}
 
 bool TSub_UserHedform::cancelConfirmed() {
     const UserRow& current = context_.state.CurrentCustomer;
@@ -276,7 +282,9 @@ void TSub_UserHedform::SpeedB_ExitClick() {
     QDialog::reject();
 }
 
-void TSub_UserHedform::reject() { SpeedB_ExitClick(); }
+void TSub_UserHedform::reject() {
+    SpeedB_ExitClick();
+}
 
 void TSub_UserHedform::SpeedB_MaeClick() {
     if (isAddMode() || !grid_ || !cancelConfirmed())

@@ -84,10 +84,10 @@ TSub_UserSelForm::TSub_UserSelForm(AppContext& context, QWidget* parent)
 }
 
 void TSub_UserSelForm::createControls() {
-    SpeedB_Exit = makeButton(this, QStringLiteral("SpeedB_Exit"), QStringLiteral("戻る"),
-                             {27, 12, 110, 40});
-    SpeedB_New = makeButton(this, QStringLiteral("SpeedB_New"), QStringLiteral("追加"),
-                            {170, 12, 110, 40});
+    SpeedB_Exit =
+        makeButton(this, QStringLiteral("SpeedB_Exit"), QStringLiteral("戻る"), {27, 12, 110, 40});
+    SpeedB_New =
+        makeButton(this, QStringLiteral("SpeedB_New"), QStringLiteral("追加"), {170, 12, 110, 40});
     SpeedB_Upd = makeButton(this, QStringLiteral("SpeedB_Upd"), QStringLiteral("基本情報"),
                             {290, 12, 110, 40});
     SpeedB_Log = makeButton(this, QStringLiteral("SpeedB_Log"), QStringLiteral("対応記録"),
@@ -120,8 +120,8 @@ void TSub_UserSelForm::createControls() {
     const QStringList captions{QStringLiteral("最近対応した順"), QStringLiteral("顧客コード"),
                                QStringLiteral("顧客名"), QStringLiteral("郵便番号"),
                                QStringLiteral("住所")};
-    auto* sortTitle = makeLabel(this, QStringLiteral("Label5"), QStringLiteral("並び順"),
-                                {700, 64, 200, 22});
+    auto* sortTitle =
+        makeLabel(this, QStringLiteral("Label5"), QStringLiteral("並び順"), {700, 64, 200, 22});
     sortTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
     sortGroup_ = new QButtonGroup(this);
     for (int index = 0; index < 5; ++index) {
@@ -201,9 +201,13 @@ int TSub_UserSelForm::checkedSortIndex() const {
     return index < 0 ? 1 : index;
 }
 
-void TSub_UserSelForm::checkSortRadio(int index) { RadioB_Sort[index]->setChecked(true); }
+void TSub_UserSelForm::checkSortRadio(int index) {
+    RadioB_Sort[index]->setChecked(true);
+}
 
-void TSub_UserSelForm::GridSort(int column) { model_->sortByColumn(column); }
+void TSub_UserSelForm::GridSort(int column) {
+    model_->sortByColumn(column);
+}
 
 void TSub_UserSelForm::setRowButtonsEnabled(bool enabled) {
     SpeedB_Upd->setEnabled(enabled);
@@ -222,8 +226,8 @@ void TSub_UserSelForm::Sub_Read() {
     readFailed_ = true;
     SpeedB_New->setEnabled(false);
     context_.reportError(QStringLiteral("顧客台帳を読み込めませんでした。\r\n") +
-                         QDir::toNativeSeparators(context_.state.UserPath) + QStringLiteral("\r\n(") +
-                         table.readError + u')');
+                         QDir::toNativeSeparators(context_.state.UserPath) +
+                         QStringLiteral("\r\n(") + table.readError + u')');
 }
 
 bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
@@ -241,9 +245,8 @@ bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
         }
         GridSort(CustomerCol::Code);
         // With no customer the grid shows one empty row that is not a customer.
-        const QStringList lines = model_->hasData()
-                                      ? customerTableLines(model_->rows(), leaveOutCode)
-                                      : QStringList();
+        const QStringList lines =
+            model_->hasData() ? customerTableLines(model_->rows(), leaveOutCode) : QStringList();
         saved = saveCustomerLines(context_.state.UserPath, context_.state.BkupSystemFolder, lines,
                                   fileEncoding_);
     }
@@ -262,7 +265,8 @@ void TSub_UserSelForm::selectCustomer(const QString& code) {
 }
 
 void TSub_UserSelForm::copyCurrentRowToCustomer() {
-    context_.state.CurrentCustomer = customerOfListRow(model_->row(StringGrid1->currentRowOrFirst()));
+    context_.state.CurrentCustomer =
+        customerOfListRow(model_->row(StringGrid1->currentRowOrFirst()));
 }
 
 void TSub_UserSelForm::SpeedB_NewClick() {
@@ -367,7 +371,8 @@ void TSub_UserSelForm::runSearch(int button, const QString& text) {
 
 bool TSub_UserSelForm::Serch_Sec(int column, const QString& text) {
     BusyCursor busy;
-    StringGrid1->setCurrentIndex(model_->index(StringGrid1->currentRowOrFirst(), CustomerCol::Name));
+    StringGrid1->setCurrentIndex(
+        model_->index(StringGrid1->currentRowOrFirst(), CustomerCol::Name));
     StringGrid1->setFocus();
     if (!model_->hasData())
         return false;

@@ -63,7 +63,8 @@ CustomerTable readCustomerTable(const QString& userPath) {
     CustomerTable result;
     result.exists = table.exists;
     result.readError = table.readError;
-    result.encoding = table.encoding == TextEncoding::Utf8NoBom ? TextEncoding::Cp932 : table.encoding;
+    result.encoding =
+        table.encoding == TextEncoding::Utf8NoBom ? TextEncoding::Cp932 : table.encoding;
     result.rows = customerRowsOfLines(table.lines);
     return result;
 }
@@ -90,7 +91,8 @@ void sortCustomerRows(QVector<QStringList>& rows, int sortIndex) {
 CustomerSearchField customerSearchField(int button) {
     switch (button) {
     case 2:
-        return {2, CustomerCol::Kana, QStringLiteral("該当の顧客名(フリガナ)は見つかりませんでした。")};
+        return {2, CustomerCol::Kana,
+                QStringLiteral("該当の顧客名(フリガナ)は見つかりませんでした。")};
     case 3:
         return {3, CustomerCol::Zip, QStringLiteral("該当の郵便番号は見つかりませんでした。")};
     case 4:
@@ -129,7 +131,9 @@ QString maskTextOfZip(const QString& zip, QChar blank) {
     return text;
 }
 
-QString zipLookupKey(const QString& zip) { return zip.left(3) + zip.mid(4, 4); }
+QString zipLookupKey(const QString& zip) {
+    return zip.left(3) + zip.mid(4, 4);
+}
 
 QStringList customerTableLines(const QVector<QStringList>& rows, const QString& leaveOutCode) {
     QStringList lines;
@@ -164,7 +168,9 @@ bool isControl(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
 }
 
-bool isBlank(QChar c) { return c.isSpace() || c == QChar(0x3000); }
+bool isBlank(QChar c) {
+    return c.isSpace() || c == QChar(0x3000);
+}
 
 // The longest file name built from a code: <code>_Memo_<15-character key>1.dat.
 constexpr int kLongestSuffixLength = 26;
@@ -222,8 +228,8 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
     if (!history.exists)
         return result;
     if (!history.readError.isEmpty()) {
-        result.error = removalFailure(QStringLiteral("対応履歴を読み込めないため、顧客台帳を削除できません。"),
-                                      historyPath);
+        result.error = removalFailure(
+            QStringLiteral("対応履歴を読み込めないため、顧客台帳を削除できません。"), historyPath);
         return result;
     }
 
@@ -245,7 +251,9 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
     for (const QString& path : toCopy) {
         if (!CopyToSystemBackup(path, bkupSystemFolder)) {
             result.error = removalFailure(
-                QStringLiteral("バックアップ用の控えを作成できないため、顧客台帳を削除できません。"), path);
+                QStringLiteral(
+                    "バックアップ用の控えを作成できないため、顧客台帳を削除できません。"),
+                path);
             return result;
         }
     }
@@ -261,7 +269,8 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
         for (; next < memos.size() && memos[next].entry == entry; ++next) {
             if (!QFile::remove(memos[next].path)) {
                 result.error = removalFailure(
-                    QStringLiteral("メモファイルを削除できませんでした（控えはバックアップにあります）。"),
+                    QStringLiteral(
+                        "メモファイルを削除できませんでした（控えはバックアップにあります）。"),
                     memos[next].path);
                 return result;
             }

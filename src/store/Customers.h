@@ -81,8 +81,7 @@ QString zipLookupKey(const QString& zip);
 QStringList customerTableLines(const QVector<QStringList>& rows, const QString& leaveOutCode = {});
 // Saves lines as User.Tbl after copying the current file into the system backup folder.
 SaveResult saveCustomerLines(const QString& userPath, const QString& bkupSystemFolder,
-                             const QStringList& lines,
-                             TextEncoding encoding = TextEncoding::Cp932);
+                             const QStringList& lines, TextEncoding encoding = TextEncoding::Cp932);
 // Writes the rows in code order (the list comparison, so "10" before "9").
 SaveResult writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
                               QVector<QStringList> rows, const QString& leaveOutCode = {},

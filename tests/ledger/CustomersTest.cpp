@@ -57,12 +57,13 @@ TEST(CustomerRows, MarkAndRecencyKeyFollowLastDate) {
 
 TEST(CustomerRows, ShortAndMalformedLinesReadWithEmptyFields) {
     TestEnv env;
-    env.writeLines(u"User.Tbl"_s, {u"A1,山田"_s, QString(), u"B2,佐藤,サトウ,100-0001,東京,1,2,2024"_s});
+    env.writeLines(u"User.Tbl"_s,
+                   {u"A1,山田"_s, QString(), u"B2,佐藤,サトウ,100-0001,東京,1,2,2024"_s});
     const CustomerTable table = readCustomerTable(env.state.UserPath);
     ASSERT_EQ(table.rows.size(), 3);
-    EXPECT_EQ(table.rows[0], (QStringList{QString(), u"A1"_s, u"山田"_s, QString(), QString(),
-                                          QString(), QString(), QString(), QString(),
-                                          u"80999898"_s}));
+    EXPECT_EQ(table.rows[0],
+              (QStringList{QString(), u"A1"_s, u"山田"_s, QString(), QString(), QString(),
+                           QString(), QString(), QString(), u"80999898"_s}));
     EXPECT_EQ(table.rows[1][CustomerCol::Code], QString());
     EXPECT_EQ(table.rows[2][CustomerCol::LastDate], u"2024"_s);
     EXPECT_EQ(table.rows[2][CustomerCol::Recency], u"80999898"_s);
@@ -94,9 +95,9 @@ TEST(CustomerSort, FiveOrders) {
 }
 
 TEST(CustomerSort, EqualKeysKeepTheirOrder) {
-    QVector<QStringList> rows = customerRowsOfLines(
-        {u"C,x,ア,,同じ住所,,,19000101"_s, u"A,x,ア,,同じ住所,,,19000101"_s,
-         u"B,x,ア,,同じ住所,,,19000101"_s});
+    QVector<QStringList> rows =
+        customerRowsOfLines({u"C,x,ア,,同じ住所,,,19000101"_s, u"A,x,ア,,同じ住所,,,19000101"_s,
+                             u"B,x,ア,,同じ住所,,,19000101"_s});
     sortCustomerRows(rows, 4);
     EXPECT_EQ(codesOf(rows), (QStringList{u"C"_s, u"A"_s, u"B"_s}));
     sortCustomerRows(rows, 0);
@@ -114,14 +115,14 @@ TEST(CustomerSearch, PrefixMatchOnTheSearchedColumn) {
     const QList<Case> cases{
         {CustomerCol::Name, u"山"_s, u"B7"_s}, // 山口 is the first name beginning with 山
         {CustomerCol::Name, u"山本"_s, u"a1"_s},
-        {CustomerCol::Name, u"太郎"_s, QString()},          // contained, not a prefix
+        {CustomerCol::Name, u"太郎"_s, QString()}, // contained, not a prefix
         {CustomerCol::Kana, u"ヤマダ"_s, u"9"_s},
-        {CustomerCol::Kana, u"やまだ"_s, QString()},        // kana kind matters
+        {CustomerCol::Kana, u"やまだ"_s, QString()}, // kana kind matters
         {CustomerCol::Code, u"A"_s, u"A2"_s},
-        {CustomerCol::Code, u"Ａ"_s, QString()},            // width matters
+        {CustomerCol::Code, u"Ａ"_s, QString()}, // width matters
         {CustomerCol::Zip, u"150-0002"_s, u"B7"_s},
-        {CustomerCol::Zip, u"150-    "_s, QString()},       // a partly typed code is exact
-        {CustomerCol::Zip, u"   -    "_s, u"a1"_s},         // the empty postal code
+        {CustomerCol::Zip, u"150-    "_s, QString()}, // a partly typed code is exact
+        {CustomerCol::Zip, u"   -    "_s, u"a1"_s},   // the empty postal code
         {CustomerCol::Address, u"東京都渋谷区"_s, u"B7"_s},
         {CustomerCol::Address, QString(), QString()},
     };
@@ -187,9 +188,10 @@ TEST(CustomerTableWrite, CodeOrderCodePage932AndCrLf) {
 
 TEST(CustomerTableWrite, LeavesOutTheDeletedCustomerAndWritesAnEmptyFile) {
     TestEnv env;
-    const QVector<QStringList> rows =
-        customerRowsOfLines({u"A,甲,コウ,   -    ,x,,,19000101"_s, u"B,乙,オツ,   -    ,y,,,19000101"_s});
-    ASSERT_TRUE(writeCustomerTable(env.state.UserPath, env.state.BkupSystemFolder, rows, u"A"_s).ok());
+    const QVector<QStringList> rows = customerRowsOfLines(
+        {u"A,甲,コウ,   -    ,x,,,19000101"_s, u"B,乙,オツ,   -    ,y,,,19000101"_s});
+    ASSERT_TRUE(
+        writeCustomerTable(env.state.UserPath, env.state.BkupSystemFolder, rows, u"A"_s).ok());
     EXPECT_EQ(env.readLines(u"User.Tbl"_s), QStringList{u"B,乙,オツ,   -    ,y,,,19000101"_s});
 
     ASSERT_TRUE(writeCustomerTable(env.state.UserPath, env.state.BkupSystemFolder, {}).ok());
@@ -292,8 +294,8 @@ TEST(CustomerDeletion, RemovesHistoryAndMemosAfterSafetyCopies) {
     const QByteArray history = env.readFile(u"User_A1.Dat"_s);
     const QByteArray memo = env.readFile(u"A1_Memo_"_s + f.keys[0] + u"2.dat"_s);
 
-    const CustomerFilesRemoval removal = removeCustomerFiles(
-        env.state.DataFolder, env.state.BkupSystemFolder, u"A1"_s, env.clock);
+    const CustomerFilesRemoval removal =
+        removeCustomerFiles(env.state.DataFolder, env.state.BkupSystemFolder, u"A1"_s, env.clock);
     ASSERT_TRUE(removal.error.isEmpty()) << removal.error.toStdString();
     EXPECT_EQ(removal.removed.size(), 4);
 
@@ -315,8 +317,8 @@ TEST(CustomerDeletion, RemovesHistoryAndMemosAfterSafetyCopies) {
 
 TEST(CustomerDeletion, NoHistoryMeansNothingToDo) {
     TestEnv env;
-    const CustomerFilesRemoval removal = removeCustomerFiles(
-        env.state.DataFolder, env.state.BkupSystemFolder, u"Z9"_s, env.clock);
+    const CustomerFilesRemoval removal =
+        removeCustomerFiles(env.state.DataFolder, env.state.BkupSystemFolder, u"Z9"_s, env.clock);
     EXPECT_TRUE(removal.error.isEmpty());
     EXPECT_TRUE(removal.removed.isEmpty());
 }
@@ -340,8 +342,8 @@ TEST(CustomerDeletion, EntryKeysCannotReachOtherFiles) {
     ASSERT_TRUE(QDir().mkpath(env.pathOf(u"A1_Memo_."_s)));
     env.writeLines(u"victim1.dat"_s, {u"大事なファイル"_s});
     env.writeLines(u"User_A1.Dat"_s, {u"./../victim,2024/01/01,点検,,1,,,,,,,,,,,0,,,田中"_s});
-    const CustomerFilesRemoval removal = removeCustomerFiles(
-        env.state.DataFolder, env.state.BkupSystemFolder, u"A1"_s, env.clock);
+    const CustomerFilesRemoval removal =
+        removeCustomerFiles(env.state.DataFolder, env.state.BkupSystemFolder, u"A1"_s, env.clock);
     EXPECT_TRUE(removal.error.isEmpty());
     EXPECT_TRUE(env.exists(u"victim1.dat"_s));
     EXPECT_FALSE(env.exists(u"User_A1.Dat"_s));

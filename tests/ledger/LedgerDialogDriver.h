@@ -14,8 +14,7 @@ namespace kivora::testing {
 // test can work a window that another window opens with exec(). A dialog that never
 // shows stops the wait after a few seconds and the modal window in front is closed, so
 // a broken flow fails instead of hanging.
-template <typename T>
-void whenShown(std::function<void(T*)> action) {
+template <typename T> void whenShown(std::function<void(T*)> action) {
     auto* timer = new QTimer;
     auto attempts = std::make_shared<int>(0);
     timer->setInterval(5);
@@ -63,6 +62,8 @@ inline void typeText(QWidget* widget, const QString& text) {
 }
 
 // Closes a dialog without running the dialog's own close checks.
-inline void closeDirectly(QDialog* dialog) { dialog->QDialog::done(QDialog::Rejected); }
+inline void closeDirectly(QDialog* dialog) {
+    dialog->QDialog::done(QDialog::Rejected);
+}
 
 } // namespace kivora::testing

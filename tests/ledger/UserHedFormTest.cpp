@@ -100,7 +100,7 @@ TEST(UserHedForm, AddSavesTheCleanedInput) {
     EXPECT_EQ(h.result(), u"OK"_s);
     EXPECT_FALSE(h.isOpen());
     EXPECT_EQ(h.text(u"Edt_UserName"_s), u"山田太郎"_s);
-    const UserRow expected{u"C3"_s,       u"山田太郎"_s, u"ヤマダタロウ"_s,  u"   -    "_s,
+    const UserRow expected{u"C3"_s,         u"山田太郎"_s, u"ヤマダタロウ"_s, u"   -    "_s,
                            u"東京都港区"_s, QString(),     u"   -   -    "_s, u"19000101"_s};
     EXPECT_EQ(h.customer().toLine(), expected.toLine());
     EXPECT_EQ(h.env.state.ChangedFlag, 1);
@@ -114,11 +114,8 @@ TEST(UserHedForm, NewCodesAreComparedExactlyWithTheList) {
         QString takenBy; // empty: accepted
     };
     const QList<Case> cases{
-        {u"A1"_s, u"山田太郎"_s},
-        {u"a1"_s, QString()},
-        {u"0001"_s, u"佐藤花子"_s},
-        {u"1"_s, QString()},
-        {u"b2"_s, QString()},
+        {u"A1"_s, u"山田太郎"_s}, {u"a1"_s, QString()}, {u"0001"_s, u"佐藤花子"_s},
+        {u"1"_s, QString()},      {u"b2"_s, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
@@ -133,16 +130,16 @@ TEST(UserHedForm, NewCodesAreComparedExactlyWithTheList) {
             EXPECT_EQ(h.result(), u"CANCEL"_s);
             EXPECT_TRUE(h.isOpen());
             EXPECT_EQ(h.env.dialogs.lastKind(), u"message"_s);
-            EXPECT_EQ(h.env.dialogs.lastText(),
-                      u"指定の顧客コード号は既に\r\n"_s + c.takenBy + u"さん用で登録されています。"_s);
+            EXPECT_EQ(h.env.dialogs.lastText(), u"指定の顧客コード号は既に\r\n"_s + c.takenBy +
+                                                    u"さん用で登録されています。"_s);
             EXPECT_EQ(h.env.state.ChangedFlag, 0);
         }
     }
 }
 
 TEST(UserHedForm, CodesThatCannotNameFilesAreRefused) {
-    const QStringList refused{u"a/b"_s, u"a\\b"_s, u".."_s, u"x:1"_s, u"a*b"_s, u"A1 "_s,
-                              u" A1"_s, u"a|b"_s, u"a<b>"_s, u"a?"_s};
+    const QStringList refused{u"a/b"_s, u"a\\b"_s, u".."_s,  u"x:1"_s,  u"a*b"_s,
+                              u"A1 "_s, u" A1"_s,  u"a|b"_s, u"a<b>"_s, u"a?"_s};
     for (const QString& code : refused) {
         SCOPED_TRACE(code.toStdString());
         HeaderEditor h;
@@ -241,7 +238,8 @@ TEST(UserHedForm, CancelAsksOnlyWhenSomethingCountsAsChanged) {
         {"change, postal code", true, u"MaskEdt_Zip"_s, u"1234567"_s, true},
         {"change, address", true, u"Edt_Addrees"_s, u"別住所"_s, true},
     };
-    const QString question = u"内容が変更されています。\r\nこのままキャンセルしても宜しいですか？"_s;
+    const QString question =
+        u"内容が変更されています。\r\nこのままキャンセルしても宜しいですか？"_s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const bool answer : {false, true}) {
@@ -308,7 +306,8 @@ TEST(UserHedForm, PreviousAndNextStepTheListRow) {
     h.type(u"Edt_Addrees"_s, u"大阪府堺市"_s);
     h.click(u"SpeedB_Save"_s);
     EXPECT_EQ(h.result(), u"OK"_s);
-    EXPECT_EQ(h.customer().toLine(), u"B2,鈴木一郎,スズキイチロウ,   -    ,大阪府堺市,,,19000101"_s);
+    EXPECT_EQ(h.customer().toLine(),
+              u"B2,鈴木一郎,スズキイチロウ,   -    ,大阪府堺市,,,19000101"_s);
 }
 
 namespace {

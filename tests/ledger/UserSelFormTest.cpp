@@ -46,10 +46,7 @@ public:
         list->show();
     }
 
-    template <typename T>
-    T* child(const QString& name) const {
-        return list->findChild<T*>(name);
-    }
+    template <typename T> T* child(const QString& name) const { return list->findChild<T*>(name); }
     void click(const QString& name) {
         auto* button = child<QPushButton>(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
@@ -95,10 +92,11 @@ void inHeaderEditor(const QList<std::pair<QString, QString>>& fields, const QStr
     });
 }
 
-const QList<std::pair<QString, QString>> kNewCustomer{
-    {u"Edt_UserCD"_s, u"C100"_s},          {u"Edt_UserName"_s, u"新井真一"_s},
-    {u"Edt_Kana"_s, u"アライシンイチ"_s},   {u"Edt_Addrees"_s, u"神奈川県横浜市"_s},
-    {u"Edt_Tel1"_s, u"045-000-0000"_s}};
+const QList<std::pair<QString, QString>> kNewCustomer{{u"Edt_UserCD"_s, u"C100"_s},
+                                                      {u"Edt_UserName"_s, u"新井真一"_s},
+                                                      {u"Edt_Kana"_s, u"アライシンイチ"_s},
+                                                      {u"Edt_Addrees"_s, u"神奈川県横浜市"_s},
+                                                      {u"Edt_Tel1"_s, u"045-000-0000"_s}};
 
 } // namespace
 
@@ -135,12 +133,14 @@ TEST(UserSelForm, FirstCustomerIntoAnEmptyList) {
 
     EXPECT_EQ(c.env.state.UserHedResult, u"OK"_s);
     ASSERT_EQ(c.model()->rowCount(), 1);
-    EXPECT_EQ(c.model()->row(0),
-              customerListRow(UserRow::fromLine(
-                  u"C100,新井真一,アライシンイチ,   -    ,神奈川県横浜市,045-000-0000,,19000101"_s)));
+    EXPECT_EQ(
+        c.model()->row(0),
+        customerListRow(UserRow::fromLine(
+            u"C100,新井真一,アライシンイチ,   -    ,神奈川県横浜市,045-000-0000,,19000101"_s)));
     EXPECT_EQ(c.model()->cell(0, CustomerCol::Recency), u"80999898"_s);
-    EXPECT_EQ(c.env.readFile(u"User.Tbl"_s),
-              sjis(u"C100,新井真一,アライシンイチ,   -    ,神奈川県横浜市,045-000-0000,,19000101\r\n"_s));
+    EXPECT_EQ(
+        c.env.readFile(u"User.Tbl"_s),
+        sjis(u"C100,新井真一,アライシンイチ,   -    ,神奈川県横浜市,045-000-0000,,19000101\r\n"_s));
     EXPECT_EQ(c.env.state.UserCount, 1);
     EXPECT_TRUE(c.enabled(u"SpeedB_Upd"_s));
     EXPECT_TRUE(c.enabled(u"SpeedB_Log"_s));
@@ -179,13 +179,14 @@ TEST(UserSelForm, ChangeIsWrittenIntoTheRowShown) {
     c.click(u"SpeedB_Upd"_s);
 
     EXPECT_EQ(c.env.state.UserHedMode, u"変更"_s);
-    EXPECT_EQ(c.env.readLines(u"User.Tbl"_s),
-              (QStringList{
-                  u"10,青木花子,アオキハナコ,100-0005,東京都千代田区丸の内,,,19000101"_s,
-                  u"9,山田太郎,ヤマダタロウ,150-0001,東京都渋谷区神宮前一丁目,03-1111-1111,,20240110"_s,
-                  u"a1,山本次郎,ヤマモトジロウ,   -    ,北海道札幌市中央区,,,20231231"_s,
-                  u"A2,佐藤一郎,サトウイチロウ,530-0001,大阪府大阪市北区梅田,,,20240501"_s,
-                  u"B7,山口三郎,ヤマグチサブロウ,150-0002,東京都渋谷区渋谷,,,19000101"_s}));
+    EXPECT_EQ(
+        c.env.readLines(u"User.Tbl"_s),
+        (QStringList{
+            u"10,青木花子,アオキハナコ,100-0005,東京都千代田区丸の内,,,19000101"_s,
+            u"9,山田太郎,ヤマダタロウ,150-0001,東京都渋谷区神宮前一丁目,03-1111-1111,,20240110"_s,
+            u"a1,山本次郎,ヤマモトジロウ,   -    ,北海道札幌市中央区,,,20231231"_s,
+            u"A2,佐藤一郎,サトウイチロウ,530-0001,大阪府大阪市北区梅田,,,20240501"_s,
+            u"B7,山口三郎,ヤマグチサブロウ,150-0002,東京都渋谷区渋谷,,,19000101"_s}));
     EXPECT_EQ(c.env.readFile(c.env.state.BkupSystemFolder + u"User.Tbl"_s), before);
     EXPECT_EQ(c.currentCode(), u"9"_s);
     EXPECT_EQ(c.model()->cell(c.currentRow(), CustomerCol::Mark), u"◎"_s);
@@ -246,18 +247,43 @@ TEST(UserSelForm, SearchesSortThenFindThePrefix) {
     };
     const QList<Case> cases{
         {u"Edt_Name"_s, u"SpeedB_Sel1"_s, u"山"_s, 2, CustomerCol::Name, u"B7"_s, {}},
-        {u"Edt_Name"_s, u"SpeedB_Sel1"_s, u"太郎"_s, 2, CustomerCol::Name, {},
+        {u"Edt_Name"_s,
+         u"SpeedB_Sel1"_s,
+         u"太郎"_s,
+         2,
+         CustomerCol::Name,
+         {},
          u"該当の顧客名は見つかりませんでした。"_s},
         {u"Edt_kana"_s, u"SpeedB_Sel2"_s, u"ヤマモ"_s, 2, CustomerCol::Kana, u"a1"_s, {}},
-        {u"Edt_kana"_s, u"SpeedB_Sel2"_s, u"ﾔﾏﾓ"_s, 2, CustomerCol::Kana, {},
+        {u"Edt_kana"_s,
+         u"SpeedB_Sel2"_s,
+         u"ﾔﾏﾓ"_s,
+         2,
+         CustomerCol::Kana,
+         {},
          u"該当の顧客名(フリガナ)は見つかりませんでした。"_s},
         {u"MaskEdt_Zip"_s, u"SpeedB_Sel3"_s, u"1500002"_s, 3, CustomerCol::Zip, u"B7"_s, {}},
         {u"MaskEdt_Zip"_s, u"SpeedB_Sel3"_s, QString(), 3, CustomerCol::Zip, u"a1"_s, {}},
-        {u"MaskEdt_Zip"_s, u"SpeedB_Sel3"_s, u"150"_s, 3, CustomerCol::Zip, {},
+        {u"MaskEdt_Zip"_s,
+         u"SpeedB_Sel3"_s,
+         u"150"_s,
+         3,
+         CustomerCol::Zip,
+         {},
          u"該当の郵便番号は見つかりませんでした。"_s},
-        {u"Edt_Addrees"_s, u"SpeedB_Sel4"_s, u"東京都渋谷区"_s, 4, CustomerCol::Address, u"B7"_s,
+        {u"Edt_Addrees"_s,
+         u"SpeedB_Sel4"_s,
+         u"東京都渋谷区"_s,
+         4,
+         CustomerCol::Address,
+         u"B7"_s,
          {}},
-        {u"Edt_Addrees"_s, u"SpeedB_Sel4"_s, u"渋谷"_s, 4, CustomerCol::Address, {},
+        {u"Edt_Addrees"_s,
+         u"SpeedB_Sel4"_s,
+         u"渋谷"_s,
+         4,
+         CustomerCol::Address,
+         {},
          u"該当の住所は見つかりませんでした。"_s},
     };
     for (const Case& k : cases) {
@@ -308,8 +334,9 @@ TEST(UserSelForm, HistoryEditorUpdatesTheLatestContact) {
     EXPECT_EQ(c.model()->row(0)[CustomerCol::Recency], u"79759397"_s);
     EXPECT_EQ(c.model()->row(0)[CustomerCol::Mark], u"◎"_s);
     EXPECT_EQ(c.currentCode(), u"B7"_s);
-    EXPECT_TRUE(c.env.readLines(u"User.Tbl"_s)
-                    .contains(u"B7,山口三郎,ヤマグチサブロウ,150-0002,東京都渋谷区渋谷,,,20240602"_s));
+    EXPECT_TRUE(
+        c.env.readLines(u"User.Tbl"_s)
+            .contains(u"B7,山口三郎,ヤマグチサブロウ,150-0002,東京都渋谷区渋谷,,,20240602"_s));
 }
 
 TEST(UserSelForm, HistoryEditorWithoutChangesKeepsTheEarlierFlag) {
@@ -343,7 +370,8 @@ TEST(UserSelForm, DeletedCustomerStaysDeletedAfterAnotherHistorySave) {
     c.click(u"SpeedB_Log"_s);
     const QStringList lines = c.env.readLines(u"User.Tbl"_s);
     EXPECT_EQ(lines.size(), 4);
-    EXPECT_TRUE(lines.contains(u"9,山田太郎,ヤマダタロウ,150-0001,東京都渋谷区神宮前,03-1111-1111,,20240601"_s));
+    EXPECT_TRUE(lines.contains(
+        u"9,山田太郎,ヤマダタロウ,150-0001,東京都渋谷区神宮前,03-1111-1111,,20240601"_s));
     EXPECT_FALSE(lines.join(u'\n').contains(u"A2,"_s));
 }
 
@@ -432,4 +460,32 @@ TEST(UserSelForm, UnreadableTableIsNeverOverwritten) {
     EXPECT_FALSE(c.enabled(u"SpeedB_New"_s));
     c.click(u"SpeedB_Exit"_s);
     EXPECT_TRUE(QFileInfo(c.env.state.UserPath).isDir());
+}
+
+TEST(UserSelForm, DeletionThatCannotBeWrittenStaysPending) {
+    CustomerList c;
+    c.open();
+    const QByteArray before = c.env.readFile(u"User.Tbl"_s);
+    const QString bkupSystem = c.env.state.BkupSystemFolder;
+    QDir(bkupSystem).removeRecursively();
+    c.env.writeFile(bkupSystem.chopped(1), "x");
+
+    c.selectCode(u"B7"_s); // no history files, so the editor itself needs no copy
+    c.env.dialogs.answers.enqueue(true);
+    inHeaderEditor({}, u"SpeedB_Del"_s);
+    c.click(u"SpeedB_Upd"_s);
+
+    EXPECT_EQ(c.env.state.UserHedResult, u"DEL"_s);
+    EXPECT_EQ(c.env.dialogs.lastKind(), u"エラー"_s);
+    EXPECT_EQ(c.env.readFile(u"User.Tbl"_s), before);
+    EXPECT_FALSE(c.column(CustomerCol::Code).contains(u"B7"_s));
+    EXPECT_EQ(c.env.state.UserCount, 4);
+    EXPECT_TRUE(c.list->hasUnsavedChanges());
+
+    QFile::remove(bkupSystem.chopped(1));
+    QDir().mkpath(bkupSystem);
+    c.click(u"SpeedB_Exit"_s);
+    EXPECT_FALSE(c.list->isVisible());
+    EXPECT_EQ(c.env.readLines(u"User.Tbl"_s).size(), 4);
+    EXPECT_FALSE(c.env.readLines(u"User.Tbl"_s).join(u'\n').contains(u"B7,"_s));
 }
