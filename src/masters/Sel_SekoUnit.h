@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QDialog>
+#include "MasterPicker.h"
 
 namespace kivora {
 
 struct AppContext;
 
-class TSel_SekoForm final : public QDialog {
+// Picks a work from Memo_Seko into SekoPick.
+class TSel_SekoForm final : public MasterPickerForm {
     Q_OBJECT
 public:
     explicit TSel_SekoForm(AppContext& context, QWidget* parent = nullptr);
 
-private:
-    AppContext& context_;
+protected:
+    void takeChoice(const QStringList& row) override;
+    void clearChoice() override;
 };
 
 } // namespace kivora

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QDialog>
+#include "MasterPicker.h"
 
 namespace kivora {
 
 struct AppContext;
 
-class TSel_ZairyoForm final : public QDialog {
+// Picks a part from Memo_Zairyo into ZairyoPick.
+class TSel_ZairyoForm final : public MasterPickerForm {
     Q_OBJECT
 public:
     explicit TSel_ZairyoForm(AppContext& context, QWidget* parent = nullptr);
 
-private:
-    AppContext& context_;
+protected:
+    void takeChoice(const QStringList& row) override;
+    void clearChoice() override;
 };
 
 } // namespace kivora

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QDialog>
+#include "MasterMaintenance.h"
 
 namespace kivora {
 
 struct AppContext;
 
-class TSub_MenSekoForm final : public QDialog {
+// Maintenance of the work master Sekou.Tbl.
+class TSub_MenSekoForm final : public MasterMaintenanceForm {
     Q_OBJECT
 public:
     explicit TSub_MenSekoForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& context_;
 };
 
 } // namespace kivora

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QDialog>
+#include "MasterMaintenance.h"
 
 namespace kivora {
 
 struct AppContext;
 
-class TSub_MenZairyoForm final : public QDialog {
+// Maintenance of the parts master Zairyo.Tbl (the work master's window without the cycle).
+class TSub_MenZairyoForm final : public MasterMaintenanceForm {
     Q_OBJECT
 public:
     explicit TSub_MenZairyoForm(AppContext& context, QWidget* parent = nullptr);
-
-private:
-    AppContext& context_;
 };
 
 } // namespace kivora

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "store/Masters.h"
+
+#include <QDialog>
+#include <QVector>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace kivora {
+
+struct AppContext;
+class StringGridModel;
+class StringGridView;
+
+// The maintenance window of a master table: the table in a grid, one record at a time edited
+// in the fields above it, the whole file rewritten, sorted by number, after every save.
+// The work and parts masters differ only in what MasterMaintenanceSetup says.
+class MasterMaintenanceForm : public QDialog {
+    Q_OBJECT
+public:
+    enum class EditState { Browse, Adding, Changing };
+
+    EditState editState() const { return state_; }
+
+protected:
+    struct Setup {
+        const MasterLayout* layout;
+        QString word; // the user's word for the records ("作業", "部品")
+        QString path; // the table file
+        QSize clientSize;
+    };
+    MasterMaintenanceForm(AppContext& context, const Setup& setup, QWidget* parent);
+
+    void reject() override; // the window is left only through 戻る
+
+private slots:
+    void SpeedB_ExitClick();
+    void SpeedB_SaveClick();
+    void SpeedB_NewClick();
+    void SpeedB_CancelClick();
+    void SpeedB_CopyClick();
+    void StringGrid1DblClick();
+    void CheckBox1Click();
+    void CycleChoiceClick(int choice);
+
+private:
+    void buildButtons();
+    void buildEntryFields();
+    void buildCycleFields();
+    void buildCancelGroup();
+    void buildGrid();
+    QLineEdit* addLabelledEdit(const QString& name, const QString& labelName,
+                               const QString& caption, const QRect& labelRect,
+                               const QRect& editRect);
+
+    void Sub_Read();
+    bool Sub_Output(const MasterRows& rows);
+
+    void setEditState(EditState state);
+    void clearEntry();
+    void setEntryEnabled(bool enabled, bool numberEnabled);
+    void updateCancelControls();
+    void clearCycleChoices();
+
+    MasterRows records() const;
+    MasterEntry entryOnScreen() const;
+    void showEntry(const MasterEntry& entry);
+    QString cancelDateOnScreen() const;
+    bool entryChanged() const;
+
+    AppContext& context_;
+    const MasterLayout& layout_;
+    QString word_;
+    QString path_;
+    TextEncoding encoding_ = TextEncoding::Cp932;
+    bool readOnly_ = false; // the file exists but could not be read: never overwrite it
+    EditState state_ = EditState::Browse;
+    int changingRow_ = -1;
+    // The cancel date of a hand-edited row that is not a date, kept until the picker is used.
+    std::optional<QString> unparsedCancelDate_;
+
+    QPushButton* exitButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    QLabel* modeLabel_ = nullptr;
+    QLabel* messageLabel_ = nullptr;
+    QVector<QLineEdit*> fieldEdits_; // the edit of field k at index k - 1
+    QVector<QWidget*> entryWidgets_; // labels and edits enabled with the entry fields
+    QLabel* numberLabel_ = nullptr;
+    QGroupBox* cycleGroup_ = nullptr;
+    QButtonGroup* cycleButtons_ = nullptr;
+    QGroupBox* cancelGroup_ = nullptr;
+    QCheckBox* cancelCheck_ = nullptr;
+    QDateEdit* cancelDate_ = nullptr;
+    QLineEdit* cancelReason_ = nullptr;
+    QLabel* cancelDateLabel_ = nullptr;
+    QLabel* cancelReasonLabel_ = nullptr;
+    StringGridModel* model_ = nullptr;
+    StringGridView* grid_ = nullptr;
+};
+
+} // namespace kivora

@@ -1,0 +1,148 @@
+// The work and parts pickers: what they list and what they hand back.
+#include "TestEnv.h"
+#include "WindowDriver.h"
+#include "masters/Sel_SekoUnit.h"
+#include "masters/Sel_ZairyoUnit.h"
+
+#include <QCheckBox>
+#include <memory>
+
+using namespace kivora;
+using namespace kivora::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SekoPicker : public ::testing::Test {
+protected:
+    SekoPicker() {
+        env.state.Memo_Seko = {u"1,点検,メーカーA,M1,0,,,,,,"_s,
+                               u"10,交換,メーカーB,M2,365,,,,取消,2024/03/31,廃止"_s,
+                               u"2,清掃,,,180,,,,,,"_s};
+    }
+    std::unique_ptr<TSel_SekoForm> open() {
+        auto form = std::make_unique<TSel_SekoForm>(env.context);
+        form->show();
+        return form;
+    }
+    void setEarlierChoice() {
+        env.state.SekoPick = {u"old"_s, u"前回"_s, u"m"_s, u"30"_s, u"2020/01/01"_s};
+    }
+    void expectNothingChosen() const {
+        const SekoPickGroup& pick = env.state.SekoPick;
+        EXPECT_TRUE(pick.SNo.isEmpty() && pick.SName.isEmpty() && pick.Mekar.isEmpty() &&
+                    pick.Cycle.isEmpty() && pick.TorikesiDate.isEmpty());
+    }
+    TestEnv env;
+};
+
+} // namespace
+
+TEST_F(SekoPicker, ListsWorksInStoredOrderAndHidesCancelledOnesUntilAsked) {
+    auto form = open();
+    WindowDriver ui(*form);
+    EXPECT_EQ(form->windowTitle(), u"作業テーブル検索");
+    EXPECT_EQ(form->size(), QSize(702, 628));
+    EXPECT_EQ(ui.model()->header(4), u"ｻｲｸﾙ");
+    EXPECT_TRUE(ui.find<QCheckBox>(u"CheckBox1"_s)->isChecked());
+    EXPECT_EQ(ui.gridColumn(1), (QStringList{u"1"_s, u"2"_s}));
+
+    ui.click(u"CheckBox1"_s);
+    EXPECT_EQ(ui.gridColumn(1), (QStringList{u"1"_s, u"10"_s, u"2"_s}));
+    EXPECT_EQ(ui.model()->cell(1, 5), u"2024/03/31");
+    ui.click(u"CheckBox1"_s);
+    EXPECT_EQ(ui.gridColumn(1), (QStringList{u"1"_s, u"2"_s}));
+}
+
+TEST_F(SekoPicker, ChoosingACancelledWorkReturnsItsCancelDate) {
+    auto form = open();
+    WindowDriver ui(*form);
+    ui.click(u"CheckBox1"_s);
+    ui.selectCell(1, 2);
+    ui.click(u"SpeedB_New"_s);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    const SekoPickGroup& pick = env.state.SekoPick;
+    EXPECT_EQ(pick.SNo, u"10");
+    EXPECT_EQ(pick.SName, u"交換");
+    EXPECT_EQ(pick.Mekar, u"メーカーB");
+    EXPECT_EQ(pick.Cycle, u"365");
+    EXPECT_EQ(pick.TorikesiDate, u"2024/03/31");
+}
+
+TEST_F(SekoPicker, DoubleClickChoosesAndACycleOfZeroComesBackAsZero) {
+    auto form = open();
+    WindowDriver ui(*form);
+    ui.doubleClickCell(0, 3);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(env.state.SekoPick.SNo, u"1");
+    EXPECT_EQ(env.state.SekoPick.Cycle, u"0");
+    EXPECT_TRUE(env.state.SekoPick.TorikesiDate.isEmpty());
+}
+
+TEST_F(SekoPicker, LeavingWithoutAChoiceEmptiesAnEarlierResult) {
+    const std::pair<const char*, std::function<void(TSel_SekoForm&, WindowDriver&)>> ways[] = {
+        {"戻る", [](TSel_SekoForm&, WindowDriver& ui) { ui.click(u"SpeedB_Exit"_s); }},
+        {"close box", [](TSel_SekoForm& form, WindowDriver&) { form.close(); }},
+        {"Esc", [](TSel_SekoForm& form, WindowDriver&) { QTest::keyClick(&form, Qt::Key_Escape); }},
+    };
+    for (const auto& [what, leave] : ways) {
+        SCOPED_TRACE(what);
+        setEarlierChoice();
+        auto form = open();
+        WindowDriver ui(*form);
+        ui.selectCell(1);
+        leave(*form, ui);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->result(), QDialog::Rejected);
+        expectNothingChosen();
+    }
+}
+
+TEST_F(SekoPicker, WithEveryWorkCancelledOnlyAnEmptyRowCanBeChosen) {
+    env.state.Memo_Seko = {u"1,a,,,0,,,,取消,2024/01/01,"_s, u"2,b,,,0,,,,取消,2024/01/02,"_s};
+    setEarlierChoice();
+    auto form = open();
+    WindowDriver ui(*form);
+    EXPECT_EQ(ui.model()->rowCount(), 1);
+    EXPECT_FALSE(ui.model()->hasData());
+    ui.click(u"SpeedB_New"_s);
+    expectNothingChosen();
+}
+
+TEST_F(SekoPicker, AnEmptyTableShowsOneEmptyRow) {
+    env.state.Memo_Seko.clear();
+    auto form = open();
+    WindowDriver ui(*form);
+    ui.click(u"CheckBox1"_s);
+    EXPECT_EQ(ui.model()->rowCount(), 1);
+    ui.click(u"SpeedB_New"_s);
+    EXPECT_TRUE(env.state.SekoPick.SNo.isEmpty());
+}
+
+TEST(ZairyoPicker, HidesPartsByTheirMarkAndReturnsTheCancelDate) {
+    TestEnv env;
+    env.state.settings.ZairyoWord = u"材料"_s;
+    env.state.Memo_Zairyo = {u"P1,ボルト,,,,,,取消,2024/05/06,"_s, u"P2,ナット,,,,,,,,"_s};
+    {
+        TSel_ZairyoForm form(env.context);
+        form.show();
+        WindowDriver ui(form);
+        EXPECT_EQ(form.windowTitle(), u"材料テーブル検索");
+        EXPECT_EQ(ui.model()->columnCount(), 4);
+        EXPECT_EQ(ui.model()->header(1), u"材料番号");
+        EXPECT_EQ(ui.model()->header(3), u"取消日付");
+        EXPECT_EQ(ui.gridColumn(1), QStringList{u"P2"_s});
+        ui.click(u"CheckBox1"_s);
+        ui.selectCell(0);
+        ui.click(u"SpeedB_New"_s);
+        EXPECT_EQ(env.state.ZairyoPick.SNo, u"P1");
+        EXPECT_EQ(env.state.ZairyoPick.SName, u"ボルト");
+        EXPECT_EQ(env.state.ZairyoPick.Torikesi, u"2024/05/06");
+    }
+    TSel_ZairyoForm again(env.context);
+    again.show();
+    again.close();
+    EXPECT_TRUE(env.state.ZairyoPick.SNo.isEmpty());
+    EXPECT_TRUE(env.state.ZairyoPick.Torikesi.isEmpty());
+}
