@@ -1,6 +1,8 @@
 #include "Encoding.h"
 
 #include <QStringConverter>
+#include <algorithm>
+#include <optional>
 
 namespace kivora {
 
@@ -87,31 +89,60 @@ DecodedText decodeFileBytes(const QByteArray& bytes) {
     return {text, TextEncoding::Cp932};
 }
 
-QString mapToCp932Repertoire(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        switch (c.unicode()) {
-        case 0x301C: c = QChar(0xFF5E); break; // WAVE DASH -> FULLWIDTH TILDE
-        case 0x2016: c = QChar(0x2225); break; // DOUBLE VERTICAL LINE -> PARALLEL TO
-        case 0x2212: c = QChar(0xFF0D); break; // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
-        case 0x00A2: c = QChar(0xFFE0); break; // CENT SIGN
-        case 0x00A3: c = QChar(0xFFE1); break; // POUND SIGN
-        case 0x00AC: c = QChar(0xFFE2); break; // NOT SIGN
-        case 0x2014: c = QChar(0x2015); break; // EM DASH -> HORIZONTAL BAR
-        default: break;
-        }
+namespace {
+
+// The code-page-932 character for one that Linux input methods give in its place; the
+// character itself when it needs no mapping.
+QChar cp932Substitute(QChar c) {
+    switch (c.unicode()) {
+    case 0x301C:
+        return QChar(0xFF5E); // WAVE DASH -> FULLWIDTH TILDE
+    case 0x2016:
+        return QChar(0x2225); // DOUBLE VERTICAL LINE -> PARALLEL TO
+    case 0x2212:
+        return QChar(0xFF0D); // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
+    case 0x00A2:
+        return QChar(0xFFE0); // CENT SIGN -> FULLWIDTH CENT SIGN
+    case 0x00A3:
+        return QChar(0xFFE1); // POUND SIGN -> FULLWIDTH POUND SIGN
+    case 0x00AC:
+        return QChar(0xFFE2); // NOT SIGN -> FULLWIDTH NOT SIGN
+    case 0x2014:
+        return QChar(0x2015); // EM DASH -> HORIZONTAL BAR
+    default:
+        return c;
     }
+}
+
+// The code page 932 bytes of text when they read back as the same text; nothing when
+// the code page cannot carry it faithfully.
+std::optional<QByteArray> faithfulCp932(const QString& text) {
+    bool ok = false;
+    QByteArray bytes = toCp932(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    // Some converters map a character to a near look-alike without flagging it;
+    // only a faithful round trip counts.
+    if (fromCp932(bytes) != mapToCp932Repertoire(text))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+QString mapToCp932Repertoire(const QString& text) {
+    // Almost every text holds none of these; it is then returned without a copy.
+    const auto needsMapping = [](QChar c) { return cp932Substitute(c) != c; };
+    if (std::none_of(text.cbegin(), text.cend(), needsMapping))
+        return text;
+    QString out = text;
+    for (QChar& c : out)
+        c = cp932Substitute(c);
     return out;
 }
 
 bool fitsCp932(const QString& text) {
-    bool ok = false;
-    QByteArray bytes = toCp932(text, &ok);
-    if (!ok)
-        return false;
-    // Some converters map a character to a near look-alike without flagging it;
-    // only a faithful round trip counts.
-    return fromCp932(bytes) == mapToCp932Repertoire(text);
+    return faithfulCp932(text).has_value();
 }
 
 QByteArray encodeFileText(const QString& text, TextEncoding preferred, TextEncoding* used) {
@@ -136,10 +167,10 @@ QByteArray encodeFileText(const QString& text, TextEncoding preferred, TextEncod
     // A file without a mark goes back as code page 932, the system's own format.
     if (preferred != TextEncoding::Cp932 && preferred != TextEncoding::Utf8NoBom)
         return withMark(preferred);
-    if (fitsCp932(text)) {
+    if (std::optional<QByteArray> bytes = faithfulCp932(text)) {
         if (used)
             *used = TextEncoding::Cp932;
-        return toCp932(text);
+        return *std::move(bytes);
     }
     return withMark(TextEncoding::Utf8Bom);
 }

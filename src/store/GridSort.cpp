@@ -1,13 +1,18 @@
 #include "GridSort.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <numeric>
+#include <vector>
 
 namespace kivora {
 
 namespace {
+
 QCollator japaneseCollator() {
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -15,18 +20,119 @@ QCollator japaneseCollator() {
     collator.setIgnorePunctuation(false);
     return collator;
 }
+
+// The collator's order of the printable ASCII characters, learned from the collator
+// itself. Such a character carries one primary weight and never combines with its
+// neighbours, so two texts that agree up to some position and differ there in two such
+// characters are ordered by those two alone, and a text that ends where the other goes on
+// with such a character comes first. Keys, codes and dates are mostly compared this way,
+// without building sort keys; everything else is left to the collator.
+class AsciiCollationRanks {
+public:
+    static constexpr int kUndecided = 2;
+
+    explicit AsciiCollationRanks(const QCollator& collator) {
+        std::vector<char16_t> chars;
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            if (collator.compare(QStringView(&c, 1), QStringView()) != 0)
+                chars.push_back(c);
+        const auto single = [](const char16_t& c) { return QStringView(&c, 1); };
+        std::stable_sort(chars.begin(), chars.end(), [&](const char16_t& a, const char16_t& b) {
+            return collator.compare(single(a), single(b)) < 0;
+        });
+        if (chars.empty())
+            return;
+        std::vector<int> rank(chars.size());
+        for (size_t i = 1; i < chars.size(); ++i)
+            rank[i] = rank[i - 1] + (collator.compare(single(chars[i - 1]), single(chars[i])) != 0);
+        // Neighbours of different rank must differ in their primary weight: then a longer
+        // text starting with the lower one still sorts first. Where that fails (a
+        // difference of case or accent only), both stay with the collator.
+        const QString highest = QString(2, QChar(chars.back()));
+        std::vector<bool> usable(chars.size(), true);
+        for (size_t i = 1; i < chars.size(); ++i) {
+            if (rank[i] == rank[i - 1])
+                continue;
+            if (collator.compare(QString(QChar(chars[i - 1])) + highest, single(chars[i])) >= 0)
+                usable[i - 1] = usable[i] = false;
+        }
+        for (size_t i = 0; i < chars.size(); ++i)
+            if (usable[i])
+                ranks_[chars[i]] = quint8(rank[i] + 1);
+    }
+
+    // -1, 0 or 1 as the collator would answer, or kUndecided.
+    int compare(QStringView a, QStringView b) const {
+        const qsizetype common = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            const int ra = rankOf(a[i]);
+            const int rb = rankOf(b[i]);
+            if (ra == 0 || rb == 0)
+                return kUndecided;
+            if (ra != rb)
+                return ra < rb ? -1 : 1;
+        }
+        if (a.size() == b.size())
+            return 0;
+        const QStringView longer = a.size() > b.size() ? a : b;
+        if (rankOf(longer[common]) == 0)
+            return kUndecided;
+        return a.size() < b.size() ? -1 : 1;
+    }
+
+private:
+    int rankOf(QChar c) const { return c.unicode() < ranks_.size() ? ranks_[c.unicode()] : 0; }
+
+    std::array<quint8, 128> ranks_{};
+};
+
+const AsciiCollationRanks& asciiRanks() {
+    static const AsciiCollationRanks ranks(japaneseCollator());
+    return ranks;
+}
+
+// Sort keys, built only for the cells that need them and once per distinct text (a
+// column often repeats its values: addresses of one customer, staff names, dates).
+class LazySortKeys {
+public:
+    LazySortKeys(const QCollator& collator, const QStringList& cells)
+        : collator_(collator), cells_(cells), slotOfCell_(size_t(cells.size()), -1) {}
+
+    const QCollatorSortKey& of(int cell) {
+        int& slot = slotOfCell_[size_t(cell)];
+        if (slot < 0) {
+            const QString& text = cells_[cell];
+            auto found = slotOfText_.constFind(text);
+            if (found == slotOfText_.constEnd()) {
+                keys_.push_back(collator_.sortKey(text));
+                found = slotOfText_.insert(text, int(keys_.size()) - 1);
+            }
+            slot = *found;
+        }
+        return keys_[size_t(slot)];
+    }
+
+private:
+    const QCollator& collator_;
+    const QStringList& cells_;
+    std::vector<int> slotOfCell_;
+    QHash<QString, int> slotOfText_;
+    std::deque<QCollatorSortKey> keys_; // a deque keeps earlier keys in place as it grows
+};
+
 } // namespace
 
 QVector<int> gridSortOrder(const QStringList& cells) {
     const QCollator collator = japaneseCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(cells.size()));
-    for (const QString& cell : cells)
-        keys.push_back(collator.sortKey(cell));
+    const AsciiCollationRanks& ascii = asciiRanks();
+    LazySortKeys keys(collator, cells);
     QVector<int> order(cells.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+        const int quick = ascii.compare(cells[a], cells[b]);
+        if (quick != AsciiCollationRanks::kUndecided)
+            return quick < 0;
+        return keys.of(a).compare(keys.of(b)) < 0;
     });
     return order;
 }

@@ -1,5 +1,6 @@
 #include "Schedule.h"
 
+#include "FieldViews.h"
 #include "GridSort.h"
 #include "TableFile.h"
 #include "Zsubrtn.h"
@@ -13,8 +14,23 @@ QString requestLine(const YoteiRequestGroup& r) {
     return YoteiRow{r.LogKey, r.UserCD, r.NextDate, r.NextTitle, r.Man}.toLine();
 }
 
-bool matches(const YoteiRow& row, const YoteiRequestGroup& r) {
-    return row.LogKey == r.LogKey && row.UserCD == r.UserCD;
+// The line reduced to exactly five fields. Most lines already have them and are kept
+// as they are, without being split and joined again.
+QString fiveFields(const QString& line, const std::array<QStringView, 5>& fields) {
+    if (line.count(u',') == 4)
+        return line;
+    return YoteiRow{fields[0].toString(), fields[1].toString(), fields[2].toString(),
+                    fields[3].toString(), fields[4].toString()}
+        .toLine();
+}
+
+// Value of at most four ASCII digits (checked by the caller). Dates are read for every
+// schedule line at every overview load; this spares the locale-aware number parser.
+int smallNumber(QStringView digits) {
+    int value = 0;
+    for (QChar c : digits)
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
 }
 
 } // namespace
@@ -32,16 +48,16 @@ QStringList applyScheduleChange(const QStringList& lines, const QString& op,
     out.reserve(lines.size() + 1);
     bool matched = false;
     for (const QString& line : lines) {
-        YoteiRow row = YoteiRow::fromLine(line);
-        if (matches(row, request)) {
-            matched = true;
-            if (op == u"D")
-                continue;
-            row.NextDate = request.NextDate;
-            row.NextTitle = request.NextTitle;
-            row.Man = request.Man;
+        const auto fields = fieldViews<5>(line);
+        if (fields[0] != request.LogKey || fields[1] != request.UserCD) {
+            out.append(fiveFields(line, fields));
+            continue;
         }
-        out.append(row.toLine());
+        matched = true;
+        if (op == u"U")
+            out.append(YoteiRow{fields[0].toString(), fields[1].toString(), request.NextDate,
+                                request.NextTitle, request.Man}
+                           .toLine());
     }
     if (op == u"U" && !matched)
         out.append(requestLine(request));
@@ -75,7 +91,7 @@ QDate parseTableDate(QStringView text) {
     const QStringView d = trimmed.mid(second + 1);
     if (!IsAllDigits(y) || !IsAllDigits(m) || !IsAllDigits(d) || m.size() > 2 || d.size() > 2)
         return {};
-    return QDate(y.toInt(), m.toInt(), d.toInt());
+    return QDate(smallNumber(y), smallNumber(m), smallNumber(d));
 }
 
 QString urgencyMark(const QDate& date, const QDate& today) {

@@ -59,7 +59,9 @@ std::map<QString, QByteArray> folderContents(const QString& folder) {
     return contents;
 }
 
-int fieldCount(const QString& line) { return int(line.count(u',')) + 1; }
+int fieldCount(const QString& line) {
+    return int(line.count(u',')) + 1;
+}
 
 struct History {
     QStringList lines;
@@ -202,7 +204,8 @@ TEST_F(SampleDataTest, MemoAndAttachmentFilesBelongToExistingEntries) {
 TEST_F(SampleDataTest, EveryPostalCodeResolvesInTheSelectedRegionTables) {
     kivora::MainState state;
     state.AppFolder = folder();
-    state.settings = kivora::readSizeSettings(kivora::IniFile(folder() + QStringLiteral("Size.ini")));
+    state.settings =
+        kivora::readSizeSettings(kivora::IniFile(folder() + QStringLiteral("Size.ini")));
     state.deriveFolders();
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ(state.settings.RegionFlags[i], (i == 2 || i == 4) ? u"-1"_s : u"0"_s);

@@ -103,7 +103,8 @@ struct EntryStamp {
         return date != other.date ? date < other.date : second < other.second;
     }
     EntryStamp nextSecond() const {
-        return second + 1 < 24 * 3600 ? EntryStamp{date, second + 1} : EntryStamp{date.addDays(1), 0};
+        return second + 1 < 24 * 3600 ? EntryStamp{date, second + 1}
+                                      : EntryStamp{date.addDays(1), 0};
     }
     QString logKey() const {
         const QTime time = QTime(0, 0).addSecs(second);
@@ -112,7 +113,9 @@ struct EntryStamp {
     }
 };
 
-QString tableDate(const QDate& date) { return date.toString(QStringLiteral("yyyy/MM/dd")); }
+QString tableDate(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy/MM/dd"));
+}
 
 // Relative frequency of the default entry kinds, in their list order.
 constexpr std::array<int, 15> kKindWeights{8, 6, 12, 25, 6, 4, 3, 10, 5, 1, 8, 3, 5, 3, 1};
@@ -219,12 +222,12 @@ private:
 
     bool prepareFolders() {
         QDir data(dataFolder_);
-        if (data.exists() && !data.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                           QDir::System))
+        if (data.exists() &&
+            !data.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             return failWith(QStringLiteral("%1 already holds files; choose a new folder")
                                 .arg(QDir::toNativeSeparators(dataFolder_)));
-        for (const QString& name : {QStringLiteral("Data"), QStringLiteral("Bkup"),
-                                    QStringLiteral("BkupSystem")}) {
+        for (const QString& name :
+             {QStringLiteral("Data"), QStringLiteral("Bkup"), QStringLiteral("BkupSystem")}) {
             if (!QDir().mkpath(folder_ + name))
                 return failWith(QStringLiteral("cannot create %1").arg(folder_ + name));
         }
@@ -348,7 +351,8 @@ private:
             work.name = object.toString() + action.name.toString();
             if (size_t(i) >= kinds.size())
                 work.name += u' ' + QString::number(i / int(kinds.size()) + 1) + u'型';
-            work.cycle = rng.chance(10) ? rng.pick(std::span<const int>(kOddCycles)) : action.cycleDays;
+            work.cycle =
+                rng.chance(10) ? rng.pick(std::span<const int>(kOddCycles)) : action.cycleDays;
 
             SekoRow row;
             row.SNo = work.number;
@@ -480,7 +484,8 @@ private:
             setCustomerName(rng, c);
             const PostalArea& area = pickArea(rng);
             // A few customers were entered without a postal code.
-            c.zip = rng.chance(2) ? UserRow::emptyZip() : area.code.left(3) + u'-' + area.code.mid(3);
+            c.zip =
+                rng.chance(2) ? UserRow::emptyZip() : area.code.left(3) + u'-' + area.code.mid(3);
             c.address = area.address() + blockNumber(rng);
             if (rng.chance(20)) {
                 const QStringView building = rng.pick(buildingNames());
@@ -506,9 +511,9 @@ private:
         QStringList codes, lines;
         for (const Customer& c : customers_) {
             codes.append(c.code);
-            lines.append(UserRow{c.code, c.name, c.kana, c.zip, c.address, c.tel1, c.tel2,
-                                 c.lastDate}
-                             .toLine());
+            lines.append(
+                UserRow{c.code, c.name, c.kana, c.zip, c.address, c.tel1, c.tel2, c.lastDate}
+                    .toLine());
         }
         return writeSortedByNumber(QStringLiteral("User.Tbl"), codes, lines);
     }

@@ -10,8 +10,8 @@ namespace kivora::sample {
 // the same bytes.
 struct SampleDataOptions {
     int customers = 200;
-    int entries = 2000;  // history entries over all customers
-    int schedule = 200;  // schedule lines, each made by one history entry (at most `entries`)
+    int entries = 2000; // history entries over all customers
+    int schedule = 200; // schedule lines, each made by one history entry (at most `entries`)
     int works = 50;
     int parts = 200;
     QDate today = QDate(2024, 5, 1); // schedule dates lie before, near and far after it

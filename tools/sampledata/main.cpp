@@ -17,8 +17,7 @@ struct ParsedArguments {
     QString error;
 };
 
-bool readCount(const QCommandLineParser& parser, const QString& name, int& value,
-               QString& error) {
+bool readCount(const QCommandLineParser& parser, const QString& name, int& value, QString& error) {
     if (!parser.isSet(name))
         return true;
     bool ok = false;
@@ -49,7 +48,8 @@ ParsedArguments parseArguments(const QCoreApplication& app) {
     parser.addOptions({
         countOption(QStringLiteral("customers"), QStringLiteral("Customers"), defaults.customers),
         countOption(QStringLiteral("entries"), QStringLiteral("History entries"), defaults.entries),
-        countOption(QStringLiteral("schedule"), QStringLiteral("Schedule lines"), defaults.schedule),
+        countOption(QStringLiteral("schedule"), QStringLiteral("Schedule lines"),
+                    defaults.schedule),
         countOption(QStringLiteral("works"), QStringLiteral("Works"), defaults.works),
         countOption(QStringLiteral("parts"), QStringLiteral("Parts"), defaults.parts),
         QCommandLineOption(QStringLiteral("today"),

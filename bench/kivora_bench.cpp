@@ -1,0 +1,567 @@
+// Measures the program's main operations on the data folder of a large contractor
+// (generated once per run) and prints each beside a baseline measured in the same run:
+// the plain cost of reading, writing or sorting the same data. A summary table with the
+// ratios and their goals follows Google Benchmark's own output.
+//
+// Adding an operation: write the measured and the baseline function below, then add one
+// line to comparisons(). Both functions get the shared BenchData.
+//
+// Options of this program (Google Benchmark's own --benchmark_* options work as usual):
+//   --kivora_scale=F        multiply every data size by F (for a quick trial, e.g. 0.05)
+//   --kivora_repetitions=N  repetitions per benchmark, the summary uses the median (default 5)
+//   --kivora_peak_child=MODE:FOLDER  internal: run one load in a fresh process and print
+//                                    its peak memory (MODE idle, read or load)
+
+#include "SampleData.h"
+
+#include "platform/Clock.h"
+#include "store/AppContext.h"
+#include "store/GridSort.h"
+#include "store/Overview.h"
+#include "store/Records.h"
+#include "store/Schedule.h"
+#include "store/Startup.h"
+#include "store/TableFile.h"
+#include "store/Zsubrtn.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using kivora::sample::SampleDataOptions;
+
+const QDate kToday(2024, 5, 1);
+
+// ---------------------------------------------------------------------------------------
+// Options and the data shared by every benchmark
+// ---------------------------------------------------------------------------------------
+
+struct BenchOptions {
+    double scale = 1.0;
+    int repetitions = 5;
+    QString peakChild; // MODE:FOLDER when this process is a peak-memory child
+    benchmark::ConsoleReporter::OutputOptions console = benchmark::ConsoleReporter::OO_Tabular;
+};
+
+SampleDataOptions dataSizes(double scale) {
+    const auto scaled = [scale](int n) { return std::max(1, int(n * scale)); };
+    SampleDataOptions o;
+    o.customers = scaled(10000);
+    o.entries = scaled(200000);
+    o.schedule = scaled(10000);
+    o.works = scaled(500);
+    o.parts = scaled(2000);
+    o.today = kToday;
+    o.seed = 2024;
+    return o;
+}
+
+// A MainState whose folders point at a program folder.
+kivora::MainState stateFor(const QString& appFolder) {
+    kivora::MainState state;
+    state.AppFolder = kivora::withTrailingSlash(appFolder);
+    state.deriveFolders();
+    return state;
+}
+
+// Every table file the start-up reads.
+QStringList startupFiles(const kivora::MainState& s) {
+    return {s.SekoPath, s.ZairyoPath, s.UserPath, s.ManPath, s.SyubetsuPath, s.kivoPath()};
+}
+
+class BenchData {
+public:
+    bool generate(const SampleDataOptions& sizes) {
+        sizes_ = sizes;
+        QElapsedTimer timer;
+        timer.start();
+        summary_ = kivora::sample::writeSampleData(dir_.path(), sizes);
+        generateMs_ = timer.elapsed();
+        return summary_.ok();
+    }
+
+    QString appFolder() const { return kivora::withTrailingSlash(dir_.path()); }
+    kivora::MainState state() const { return stateFor(appFolder()); }
+    const kivora::sample::SampleDataSummary& summary() const { return summary_; }
+    qint64 generateMs() const { return generateMs_; }
+
+    // Rows of the customer list: the eight fields of User.Tbl.
+    const QVector<QStringList>& customerRows() {
+        if (customerRows_.isEmpty())
+            for (const QString& line : kivora::readTableLines(state().UserPath))
+                customerRows_.append(kivora::splitFields(line, 8));
+        return customerRows_;
+    }
+    static constexpr int kCustomerAddressColumn = 4;
+
+    // One row per history entry, with its customer's name and address, as the follow-up
+    // extraction lists them.
+    const QVector<QStringList>& historyRows() {
+        if (historyRows_.isEmpty())
+            loadHistoryRows();
+        return historyRows_;
+    }
+    static constexpr int kHistoryAddressColumn = 2;
+
+    // A scratch program folder for operations that write, so the shared data stays as
+    // it was generated.
+    QString scratchFolder() {
+        const QString folder = appFolder() + QStringLiteral("scratch/");
+        QDir().mkpath(folder + QStringLiteral("Data"));
+        QDir().mkpath(folder + QStringLiteral("BkupSystem"));
+        return folder;
+    }
+
+private:
+    void loadHistoryRows() {
+        const kivora::MainState s = state();
+        historyRows_.reserve(sizes_.entries);
+        for (const QString& line : kivora::readTableLines(s.UserPath)) {
+            const kivora::UserRow customer = kivora::UserRow::fromLine(line);
+            const QString path = s.DataFolder + kivora::userLogFileName(customer.UserCD);
+            for (const QString& entryLine : kivora::readTableLines(path)) {
+                const kivora::UserLogRow e = kivora::UserLogRow::fromLine(entryLine);
+                historyRows_.append({customer.UserCD, customer.UserName, customer.Address,
+                                     e.LogDate, e.Syubetsu, e.SName, e.parts[0].ZNo,
+                                     e.parts[0].Kataban, e.Man});
+            }
+        }
+    }
+
+    QTemporaryDir dir_;
+    SampleDataOptions sizes_;
+    kivora::sample::SampleDataSummary summary_;
+    qint64 generateMs_ = 0;
+    QVector<QStringList> customerRows_, historyRows_;
+};
+
+BenchData& benchData() {
+    static BenchData data;
+    return data;
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up data load
+// ---------------------------------------------------------------------------------------
+
+// What the main window does with the data at start: the master tables into their line
+// lists, the schedule file, and the overview rows with marks and the customer join.
+kivora::OverviewRows startupLoad(kivora::MainState& s) {
+    kivora::loadMasterTables(s);
+    s.Memo_Yotei = kivora::readTableLines(s.kivoPath());
+    return kivora::buildOverviewRows(s.Memo_Yotei, s.Memo_User, kToday);
+}
+
+void startupReadOnly(const kivora::MainState& s) {
+    for (const QString& path : startupFiles(s)) {
+        QStringList lines = kivora::readTableLines(path);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+void BM_StartupLoad(benchmark::State& st) {
+    const QString folder = benchData().appFolder();
+    for (auto _ : st) {
+        kivora::MainState s = stateFor(folder);
+        kivora::OverviewRows rows = startupLoad(s);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// The overview alone, from line lists already in memory (for finding where start-up time
+// goes; not part of the comparisons).
+void BM_OverviewRows(benchmark::State& st) {
+    kivora::MainState s = benchData().state();
+    kivora::loadMasterTables(s);
+    s.Memo_Yotei = kivora::readTableLines(s.kivoPath());
+    for (auto _ : st) {
+        kivora::OverviewRows rows = kivora::buildOverviewRows(s.Memo_Yotei, s.Memo_User, kToday);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void BM_StartupReadFiles(benchmark::State& st) {
+    const kivora::MainState s = benchData().state();
+    for (auto _ : st)
+        startupReadOnly(s);
+}
+
+// ---------------------------------------------------------------------------------------
+// Grid sort by an address column
+// ---------------------------------------------------------------------------------------
+
+// The same shape as gridSortRows with a plain code-point comparison: what a stable sort
+// of these rows costs without the Japanese, case-insensitive collation.
+void plainSortRows(QVector<QStringList>& rows, int column) {
+    QStringList cells;
+    cells.reserve(rows.size());
+    for (const QStringList& row : rows)
+        cells.append(column < row.size() ? row[column] : QString());
+    QVector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cells[a] < cells[b]; });
+    QVector<QStringList> sorted;
+    sorted.reserve(rows.size());
+    for (int i : order)
+        sorted.append(std::move(rows[i]));
+    rows = std::move(sorted);
+}
+
+using RowSorter = std::function<void(QVector<QStringList>&, int)>;
+
+void runSort(benchmark::State& st, const QVector<QStringList>& source, int column,
+             const RowSorter& sort) {
+    for (auto _ : st) {
+        st.PauseTiming();
+        QVector<QStringList> rows = source;
+        rows.detach();
+        st.ResumeTiming();
+        sort(rows, column);
+        benchmark::DoNotOptimize(rows);
+    }
+    st.counters["rows"] = double(source.size());
+}
+
+void BM_GridSortCustomers(benchmark::State& st) {
+    runSort(st, benchData().customerRows(), BenchData::kCustomerAddressColumn,
+            kivora::gridSortRows);
+}
+void BM_PlainSortCustomers(benchmark::State& st) {
+    runSort(st, benchData().customerRows(), BenchData::kCustomerAddressColumn, plainSortRows);
+}
+void BM_GridSortHistory(benchmark::State& st) {
+    runSort(st, benchData().historyRows(), BenchData::kHistoryAddressColumn, kivora::gridSortRows);
+}
+void BM_PlainSortHistory(benchmark::State& st) {
+    runSort(st, benchData().historyRows(), BenchData::kHistoryAddressColumn, plainSortRows);
+}
+
+// ---------------------------------------------------------------------------------------
+// Schedule change "U" against writing the schedule file once
+// ---------------------------------------------------------------------------------------
+
+void BM_ScheduleUpdate(benchmark::State& st) {
+    const QString scratch = benchData().scratchFolder();
+    kivora::MainState s = stateFor(scratch);
+    s.Memo_Yotei = kivora::readTableLines(benchData().state().kivoPath());
+    if (s.Memo_Yotei.isEmpty()) {
+        st.SkipWithError("no schedule lines");
+        return;
+    }
+    const kivora::YoteiRow target =
+        kivora::YoteiRow::fromLine(s.Memo_Yotei[s.Memo_Yotei.size() / 2]);
+    s.YoteiOp = QStringLiteral("U");
+    s.YoteiRequest = {target.LogKey, target.UserCD, target.NextDate, target.NextTitle, target.Man};
+    const QStringList dates{target.NextDate, kivora::formatTableDate(kToday.addDays(45))};
+    kivora::FixedClock clock;
+    int round = 0;
+    for (auto _ : st) {
+        // Every round really changes the line: its date flips between two values.
+        s.YoteiRequest.NextDate = dates[round++ % 2];
+        const kivora::ScheduleWriteResult result = kivora::updateSchedule(s, clock, 0);
+        if (!result.error.isEmpty()) {
+            st.SkipWithError(result.error.toStdString().c_str());
+            return;
+        }
+    }
+}
+
+void BM_ScheduleWriteOnce(benchmark::State& st) {
+    const QString path = benchData().scratchFolder() + QStringLiteral("Data/Kivo_once.dat");
+    const QStringList lines = kivora::readTableLines(benchData().state().kivoPath());
+    for (auto _ : st) {
+        const kivora::SaveResult result = kivora::saveTableLines(path, lines);
+        if (!result.ok()) {
+            st.SkipWithError(result.error.toStdString().c_str());
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Peak memory of the start-up load, measured in fresh child processes
+// ---------------------------------------------------------------------------------------
+
+// VmHWM of this process in kB, -1 when unknown.
+long peakResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Child side: do one kind of load, then report the peak.
+int runPeakChild(const QString& spec) {
+    const QString mode = spec.section(u':', 0, 0);
+    const kivora::MainState base = stateFor(spec.section(u':', 1));
+    if (mode == u"read") {
+        startupReadOnly(base);
+    } else if (mode == u"load") {
+        kivora::MainState s = base;
+        const kivora::OverviewRows rows = startupLoad(s);
+        std::printf("rows=%lld\n", static_cast<long long>(rows.rows.size()));
+    } else if (mode != u"idle") {
+        return 2;
+    }
+    std::printf("VmHWM_kB=%ld\n", peakResidentKb());
+    return 0;
+}
+
+// Parent side: peak in kB of a fresh process doing `mode`, -1 on failure.
+long measurePeakKb(const QString& mode) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--kivora_peak_child=") + mode + u':' + benchData().appFolder()});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return -1;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith("VmHWM_kB="))
+            return line.mid(9).toLong();
+    return -1;
+}
+
+struct PeakMemory {
+    long idleKb = -1, readKb = -1, loadKb = -1;
+};
+
+// ---------------------------------------------------------------------------------------
+// Registry, summary and main
+// ---------------------------------------------------------------------------------------
+
+struct Comparison {
+    std::string title;
+    std::string measured, baseline; // benchmark names
+    double goalRatio = 0;           // measured / baseline must not exceed it; 0: no goal
+};
+
+const std::vector<Comparison>& comparisons() {
+    static const std::vector<Comparison> list{
+        {"start-up load vs reading the files", "startup_load", "startup_read_files", 2.0},
+        {"grid sort, customers by address", "grid_sort_customers", "plain_sort_customers", 0},
+        {"grid sort, history rows by address", "grid_sort_history", "plain_sort_history", 0},
+        {"schedule change U vs writing once", "schedule_update_U", "schedule_write_once", 3.0},
+    };
+    return list;
+}
+
+void registerBenchmarks(int repetitions) {
+    const std::vector<std::pair<std::string, void (*)(benchmark::State&)>> functions{
+        {"startup_load", BM_StartupLoad},
+        {"startup_read_files", BM_StartupReadFiles},
+        {"overview_rows_only", BM_OverviewRows},
+        {"grid_sort_customers", BM_GridSortCustomers},
+        {"plain_sort_customers", BM_PlainSortCustomers},
+        {"grid_sort_history", BM_GridSortHistory},
+        {"plain_sort_history", BM_PlainSortHistory},
+        {"schedule_update_U", BM_ScheduleUpdate},
+        {"schedule_write_once", BM_ScheduleWriteOnce},
+    };
+    for (const auto& [name, function] : functions) {
+        auto* b = benchmark::RegisterBenchmark(name.c_str(), function);
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (repetitions > 1)
+            b->Repetitions(repetitions)->ReportAggregatesOnly(true);
+    }
+}
+
+struct Timing {
+    double realMs = 0;
+    double cpuMs = 0;
+};
+
+// Console output as usual, and the median times of every benchmark kept for the summary.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RecordingReporter(OutputOptions options) : ConsoleReporter(options) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (median || single)
+                timings_[run.run_name.function_name] = {
+                    toMillis(run.GetAdjustedRealTime(), run.time_unit),
+                    toMillis(run.GetAdjustedCPUTime(), run.time_unit)};
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::optional<Timing> timing(const std::string& name) const {
+        const auto it = timings_.find(name);
+        return it == timings_.end() ? std::nullopt : std::optional<Timing>(it->second);
+    }
+
+private:
+    static double toMillis(double value, benchmark::TimeUnit unit) {
+        switch (unit) {
+        case benchmark::kNanosecond:
+            return value / 1e6;
+        case benchmark::kMicrosecond:
+            return value / 1e3;
+        case benchmark::kSecond:
+            return value * 1e3;
+        default:
+            return value;
+        }
+    }
+    std::map<std::string, Timing> timings_;
+};
+
+QString ms(double value) {
+    return QStringLiteral("%1 ms").arg(value, 0, 'f', value < 10 ? 2 : 1);
+}
+
+QString ratioText(double ratio) {
+    return QStringLiteral("%1x").arg(ratio, 0, 'f', 2);
+}
+
+void printLine(const QString& text) {
+    std::printf("%s\n", text.toUtf8().constData());
+}
+
+void printRow(const QStringList& cells) {
+    static constexpr int kWidths[] = {-40, 11, 11, 8, 8, 9};
+    QString line;
+    for (int i = 0; i < cells.size(); ++i)
+        line += (i ? QStringLiteral(" ") : QString()) +
+                (i < 6 ? QStringLiteral("%1").arg(cells[i], kWidths[i]) : cells[i]);
+    printLine(line);
+}
+
+QString verdict(bool met) {
+    return met ? QStringLiteral("met") : QStringLiteral("MISSED");
+}
+
+void printComparison(const RecordingReporter& recorder, const Comparison& c) {
+    const QString title = QString::fromStdString(c.title);
+    const auto measured = recorder.timing(c.measured);
+    const auto baseline = recorder.timing(c.baseline);
+    if (!measured || !baseline || baseline->realMs <= 0 || baseline->cpuMs <= 0) {
+        printRow({title, QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+                  QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("not measured")});
+        return;
+    }
+    const double ratio = measured->realMs / baseline->realMs;
+    const bool hasGoal = c.goalRatio > 0;
+    printRow({title, ms(measured->realMs), ms(baseline->realMs), ratioText(ratio),
+              ratioText(measured->cpuMs / baseline->cpuMs),
+              hasGoal ? QStringLiteral("<= %1x").arg(c.goalRatio, 0, 'g') : QStringLiteral("-"),
+              hasGoal ? verdict(ratio <= c.goalRatio) : QString()});
+}
+
+QString megabytes(long kb) {
+    return kb < 0 ? QStringLiteral("-")
+                  : QStringLiteral("%1 MB").arg(double(kb) / 1024.0, 0, 'f', 1);
+}
+
+void printSummary(const RecordingReporter& recorder, const PeakMemory& peak) {
+    const auto& s = benchData().summary();
+    printLine({});
+    printLine(QStringLiteral("Summary on %1 customers, %2 history entries, %3 schedule lines, %4 "
+                             "works, %5 parts (generated in %6 s); times are medians of real time")
+                  .arg(s.customers)
+                  .arg(s.entries)
+                  .arg(s.scheduleLines)
+                  .arg(s.works)
+                  .arg(s.parts)
+                  .arg(double(benchData().generateMs()) / 1000.0, 0, 'f', 1));
+    printRow({QStringLiteral("operation"), QStringLiteral("measured"), QStringLiteral("baseline"),
+              QStringLiteral("ratio"), QStringLiteral("cpu"), QStringLiteral("goal"),
+              QStringLiteral("result")});
+    for (const Comparison& c : comparisons())
+        printComparison(recorder, c);
+
+    constexpr long kPeakGoalKb = 150 * 1024;
+    printRow(
+        {QStringLiteral("peak memory (VmHWM), start-up load"), megabytes(peak.loadKb),
+         megabytes(peak.readKb), QString(), QString(), QStringLiteral("< 150 MB"),
+         peak.loadKb < 0 ? QStringLiteral("not measured") : verdict(peak.loadKb < kPeakGoalKb)});
+    printLine(
+        QStringLiteral("Baselines: start-up = reading and decoding the same files; grid sort = "
+                       "the same stable sort by plain code-point order; schedule change = "
+                       "writing Kivo.dat once with saveTableLines; memory = a process reading "
+                       "the same files (one that loads nothing peaks at %1). \"cpu\" is the "
+                       "ratio of CPU times, less sensitive to a busy machine; goals apply to "
+                       "the real-time ratio.")
+            .arg(megabytes(peak.idleKb)));
+}
+
+BenchOptions takeOwnOptions(int& argc, char** argv) {
+    BenchOptions options;
+    // Colour on a terminal unless --benchmark_color says otherwise, as Google Benchmark does.
+    bool colour = isatty(fileno(stdout)) != 0;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(u"--kivora_scale="))
+            options.scale = arg.section(u'=', 1).toDouble();
+        else if (arg.startsWith(u"--kivora_repetitions="))
+            options.repetitions = std::max(1, arg.section(u'=', 1).toInt());
+        else if (arg.startsWith(u"--kivora_peak_child="))
+            options.peakChild = arg.section(u'=', 1);
+        else
+            argv[kept++] = argv[i];
+        if (arg.startsWith(u"--benchmark_color="))
+            colour = QStringList{QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("1")}
+                         .contains(arg.section(u'=', 1));
+    }
+    if (colour)
+        options.console = benchmark::ConsoleReporter::OO_ColorTabular;
+    argc = kept;
+    if (options.scale <= 0)
+        options.scale = 1.0;
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const BenchOptions options = takeOwnOptions(argc, argv);
+    QCoreApplication app(argc, argv);
+    if (!options.peakChild.isEmpty())
+        return runPeakChild(options.peakChild);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    std::printf("Generating sample data...\n");
+    std::fflush(stdout);
+    if (!benchData().generate(dataSizes(options.scale))) {
+        std::fprintf(stderr, "sample data: %s\n", benchData().summary().error.toUtf8().constData());
+        return 1;
+    }
+    // Peak memory first, each in a fresh process, before anything else is measured.
+    PeakMemory peak;
+    peak.idleKb = measurePeakKb(QStringLiteral("idle"));
+    peak.readKb = measurePeakKb(QStringLiteral("read"));
+    peak.loadKb = measurePeakKb(QStringLiteral("load"));
+
+    registerBenchmarks(options.repetitions);
+    RecordingReporter reporter(options.console);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printSummary(reporter, peak);
+    return 0;
+}
