@@ -3,8 +3,8 @@
 // the plain cost of reading, writing or sorting the same data. A summary table with the
 // ratios and their goals follows Google Benchmark's own output.
 //
-// Adding an operation: write the measured and the baseline function below, then add one
-// line to comparisons(). Both functions get the shared BenchData.
+// Adding an operation: write the measured and the baseline benchmark function below (the
+// data comes from benchData()), then add one entry to comparisons().
 //
 // Options of this program (Google Benchmark's own --benchmark_* options work as usual):
 //   --kivora_scale=F        multiply every data size by F (for a quick trial, e.g. 0.05)
@@ -348,40 +348,64 @@ struct PeakMemory {
 // Registry, summary and main
 // ---------------------------------------------------------------------------------------
 
+using BenchFunction = void (*)(benchmark::State&);
+
+struct Benchmark {
+    std::string name;
+    BenchFunction function;
+};
+
+// An operation measured beside its baseline; the summary prints one line per comparison.
 struct Comparison {
     std::string title;
-    std::string measured, baseline; // benchmark names
-    double goalRatio = 0;           // measured / baseline must not exceed it; 0: no goal
+    Benchmark measured, baseline;
+    double goalRatio = 0; // measured / baseline must not exceed it; 0: no goal
 };
 
 const std::vector<Comparison>& comparisons() {
     static const std::vector<Comparison> list{
-        {"start-up load vs reading the files", "startup_load", "startup_read_files", 2.0},
-        {"grid sort, customers by address", "grid_sort_customers", "plain_sort_customers", 0},
-        {"grid sort, history rows by address", "grid_sort_history", "plain_sort_history", 0},
-        {"schedule change U vs writing once", "schedule_update_U", "schedule_write_once", 3.0},
+        {"start-up load vs reading the files",
+         {"startup_load", BM_StartupLoad},
+         {"startup_read_files", BM_StartupReadFiles},
+         2.0},
+        {"grid sort, customers by address",
+         {"grid_sort_customers", BM_GridSortCustomers},
+         {"plain_sort_customers", BM_PlainSortCustomers},
+         0},
+        {"grid sort, history rows by address",
+         {"grid_sort_history", BM_GridSortHistory},
+         {"plain_sort_history", BM_PlainSortHistory},
+         0},
+        {"schedule change U vs writing once",
+         {"schedule_update_U", BM_ScheduleUpdate},
+         {"schedule_write_once", BM_ScheduleWriteOnce},
+         3.0},
     };
     return list;
 }
 
-void registerBenchmarks(int repetitions) {
-    const std::vector<std::pair<std::string, void (*)(benchmark::State&)>> functions{
-        {"startup_load", BM_StartupLoad},
-        {"startup_read_files", BM_StartupReadFiles},
+// Measured for diagnosis only, outside the summary.
+const std::vector<Benchmark>& diagnostics() {
+    static const std::vector<Benchmark> list{
         {"overview_rows_only", BM_OverviewRows},
-        {"grid_sort_customers", BM_GridSortCustomers},
-        {"plain_sort_customers", BM_PlainSortCustomers},
-        {"grid_sort_history", BM_GridSortHistory},
-        {"plain_sort_history", BM_PlainSortHistory},
-        {"schedule_update_U", BM_ScheduleUpdate},
-        {"schedule_write_once", BM_ScheduleWriteOnce},
     };
-    for (const auto& [name, function] : functions) {
-        auto* b = benchmark::RegisterBenchmark(name.c_str(), function);
-        b->Unit(benchmark::kMillisecond)->UseRealTime();
-        if (repetitions > 1)
-            b->Repetitions(repetitions)->ReportAggregatesOnly(true);
+    return list;
+}
+
+void registerBenchmark(const Benchmark& bench, int repetitions) {
+    auto* b = benchmark::RegisterBenchmark(bench.name.c_str(), bench.function);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (repetitions > 1)
+        b->Repetitions(repetitions)->ReportAggregatesOnly(true);
+}
+
+void registerBenchmarks(int repetitions) {
+    for (const Comparison& c : comparisons()) {
+        registerBenchmark(c.measured, repetitions);
+        registerBenchmark(c.baseline, repetitions);
     }
+    for (const Benchmark& bench : diagnostics())
+        registerBenchmark(bench, repetitions);
 }
 
 struct Timing {
@@ -455,8 +479,8 @@ QString verdict(bool met) {
 
 void printComparison(const RecordingReporter& recorder, const Comparison& c) {
     const QString title = QString::fromStdString(c.title);
-    const auto measured = recorder.timing(c.measured);
-    const auto baseline = recorder.timing(c.baseline);
+    const auto measured = recorder.timing(c.measured.name);
+    const auto baseline = recorder.timing(c.baseline.name);
     if (!measured || !baseline || baseline->realMs <= 0 || baseline->cpuMs <= 0) {
         printRow({title, QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
                   QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("not measured")});
