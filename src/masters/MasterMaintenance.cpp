@@ -264,6 +264,8 @@ void MasterMaintenanceForm::Sub_Read() {
         return;
     }
     setEditState(table.rows.isEmpty() ? EditState::Adding : EditState::Browse);
+    if (state_ == EditState::Adding)
+        fieldEdits_.first()->setFocus();
 }
 
 bool MasterMaintenanceForm::Sub_Output(const MasterRows& rows) {

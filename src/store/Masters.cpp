@@ -82,11 +82,24 @@ MasterRow rowFromEntry(const MasterEntry& entry, const MasterLayout& layout) {
     return row;
 }
 
+namespace {
+
+// A record is one line, so a line break pasted into a field becomes a space.
+QString storableText(const QString& typed) {
+    QString text = StripCsvChars(typed);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
 MasterEntry cleanedEntry(MasterEntry entry, const MasterLayout& layout) {
     entry.fields.resize(layout.entryFieldCount());
     for (QString& text : entry.fields)
-        text = StripCsvChars(text);
-    entry.cancelReason = StripCsvChars(entry.cancelReason);
+        text = storableText(text);
+    entry.cancelReason = storableText(entry.cancelReason);
     if (layout.hasCycle() && entry.fields[layout.cycleField - 1].isEmpty())
         entry.fields[layout.cycleField - 1] = QStringLiteral("0");
     return entry;

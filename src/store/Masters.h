@@ -71,7 +71,8 @@ MasterTable readMasterTable(const QString& path, const MasterLayout& layout);
 MasterEntry entryFromRow(const MasterRow& row, const MasterLayout& layout);
 // Cells of the record the entry describes; the three cancel cells are empty unless cancelled.
 MasterRow rowFromEntry(const MasterEntry& entry, const MasterLayout& layout);
-// The entry as it is stored: typed texts without , ' " \ and an empty cycle made "0".
+// The entry as it is stored: typed texts without , ' " \ (line breaks made spaces) and an
+// empty cycle made "0".
 MasterEntry cleanedEntry(MasterEntry entry, const MasterLayout& layout);
 // True when saving the entry would change the row it was loaded from.
 bool entryDiffersFromRow(const MasterEntry& entry, const MasterRow& row,

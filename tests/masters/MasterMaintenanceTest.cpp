@@ -5,9 +5,11 @@
 #include "masters/Sub_MenZairyoUnit.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QRadioButton>
 #include <memory>
 
@@ -58,6 +60,7 @@ TEST_F(SekoWindow, EmptyTableStartsAddingAndTheFirstSaveCreatesTheFile) {
     EXPECT_EQ(form->size(), QSize(1102, 666));
     EXPECT_EQ(form->editState(), State::Adding);
     EXPECT_EQ(ui.text(u"Lbl_Mode"_s), u"追加");
+    EXPECT_EQ(form->focusWidget(), ui.find(u"Edt_SNo"_s));
 
     ui.type(u"Edt_SNo"_s, u"K-1"_s);
     ui.type(u"Edt_SName"_s, u"エアコン点検"_s);
@@ -146,8 +149,13 @@ TEST_F(SekoWindow, TypedCsvCharactersAreRemovedAndShownCleaned) {
     ui.type(u"Edt_SNo"_s, u"A,1"_s);
     ui.type(u"Edt_SName"_s, u"it's \"new\" a\\b"_s);
     ui.type(u"Edt_Comment"_s, u"全角，読点"_s);
+    QGuiApplication::clipboard()->setText(u"貼り付け\r\n二行目"_s);
+    auto* maker = ui.find<QLineEdit>(u"Edt_Mekar"_s);
+    maker->setFocus();
+    QTest::keyClick(maker, Qt::Key_V, Qt::ControlModifier);
     ui.click(u"SpeedB_Save"_s);
-    EXPECT_EQ(env.readLines(u"Sekou.Tbl"_s).last(), u"A1,its new ab,,,0,,,全角，読点,,,");
+    EXPECT_EQ(env.readFile(u"Sekou.Tbl"_s),
+              sjis(u"1,one,,,0,,,,,,\r\nA1,its new ab,貼り付け 二行目,,0,,,全角，読点,,,\r\n"_s));
     EXPECT_EQ(ui.model()->cell(1, 1), u"A1");
 
     // A refused save leaves the cleaned texts on screen.

@@ -89,10 +89,12 @@ TEST(MastersCore, CleaningStripsCsvCharactersAndStoresAnEmptyCycleAsZero) {
     MasterEntry typed = sekoEntry(u"A,1"_s, u"名'前\"\\"_s);
     typed.fields[7] = u"コメント，全角"_s;
     typed.cancelled = true;
+    typed.fields[2] = u"pasted\r\ntwo\nlines"_s;
     typed.cancelReason = u"理,由"_s;
     const MasterEntry clean = cleanedEntry(typed, sekoLayout());
     EXPECT_EQ(clean.fields[0], u"A1");
     EXPECT_EQ(clean.fields[1], u"名前");
+    EXPECT_EQ(clean.fields[2], u"pasted two lines");
     EXPECT_EQ(clean.fields[4], u"0");
     EXPECT_EQ(clean.fields[7], u"コメント，全角");
     EXPECT_EQ(clean.cancelReason, u"理由");
