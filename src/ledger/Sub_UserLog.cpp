@@ -473,10 +473,16 @@ void TSub_UserLogForm::UserLog_Load() {
     }
     order_ = DisplayOrder(history.entries.size());
     grid1Model_->setRows(historyGridRows(history.entries, order_));
+    makeTopRowCurrent();
     if (history.entries.isEmpty())
         Sub_New();
     else
         enterViewMode(false);
+}
+
+void TSub_UserLogForm::makeTopRowCurrent() {
+    // Column 1 (the key) is hidden; the date is the first cell the user sees.
+    StringGrid1->setCurrentIndex(grid1Model_->index(0, 2));
 }
 
 void TSub_UserLogForm::fillScheduleList() {
@@ -891,6 +897,7 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
     order_ = order;
     if (adding) {
         grid1Model_->setRows(rows);
+        makeTopRowCurrent();
         context_.state.CurrentCustomer.LastDate = lastDateStamp(input.logDate);
     } else {
         grid1Model_->setRow(openRow, newRow);

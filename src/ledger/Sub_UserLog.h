@@ -68,6 +68,7 @@ private:
 
     // Loading and showing.
     void UserLog_Load();
+    void makeTopRowCurrent();
     void fillScheduleList();
     void fillPickLists();
     void Sub_New();
