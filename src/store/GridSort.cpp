@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <numeric>
 #include <vector>
 
@@ -61,6 +60,9 @@ public:
                 ranks_[chars[i]] = quint8(rank[i] + 1);
     }
 
+    // False for a character that always leaves the comparison to the collator.
+    bool knows(QChar c) const { return rankOf(c) != 0; }
+
     // -1, 0 or 1 as the collator would answer, or kUndecided.
     int compare(QStringView a, QStringView b) const {
         const qsizetype common = std::min(a.size(), b.size());
@@ -91,33 +93,52 @@ const AsciiCollationRanks& asciiRanks() {
     return ranks;
 }
 
-// Sort keys, built only for the cells that need them and once per distinct text (a
-// column often repeats its values: addresses of one customer, staff names, dates).
-class LazySortKeys {
+// Sort keys, once per distinct text (a column often repeats its values: the address of
+// a customer on each of its rows, staff names, dates). A cell whose first character the
+// quick comparison cannot order always needs its key, which is built at once; the others
+// get one only when a comparison needs it.
+class CollationKeys {
 public:
-    LazySortKeys(const QCollator& collator, const QStringList& cells)
-        : collator_(collator), cells_(cells), slotOfCell_(size_t(cells.size()), -1) {}
+    CollationKeys(const QCollator& collator, const QStringList& cells,
+                  const AsciiCollationRanks& ascii)
+        : collator_(collator), cells_(cells), slotOfCell_(size_t(cells.size()), -1),
+          quick_(size_t(cells.size()), false) {
+        keys_.reserve(size_t(cells.size())); // never reallocates: references stay valid
+        slotOfText_.reserve(cells.size());
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (cells[i].isEmpty() || ascii.knows(cells[i].front()))
+                quick_[size_t(i)] = true;
+            else
+                slotOfCell_[size_t(i)] = slotOf(cells[i]);
+        }
+    }
+
+    // Whether the quick comparison can decide between the two cells.
+    bool quickPair(int a, int b) const { return quick_[size_t(a)] && quick_[size_t(b)]; }
 
     const QCollatorSortKey& of(int cell) {
         int& slot = slotOfCell_[size_t(cell)];
-        if (slot < 0) {
-            const QString& text = cells_[cell];
-            auto found = slotOfText_.constFind(text);
-            if (found == slotOfText_.constEnd()) {
-                keys_.push_back(collator_.sortKey(text));
-                found = slotOfText_.insert(text, int(keys_.size()) - 1);
-            }
-            slot = *found;
-        }
+        if (slot < 0)
+            slot = slotOf(cells_[cell]);
         return keys_[size_t(slot)];
     }
 
 private:
+    int slotOf(const QString& text) {
+        auto found = slotOfText_.constFind(text);
+        if (found == slotOfText_.constEnd()) {
+            keys_.push_back(collator_.sortKey(text));
+            found = slotOfText_.insert(text, int(keys_.size()) - 1);
+        }
+        return *found;
+    }
+
     const QCollator& collator_;
     const QStringList& cells_;
     std::vector<int> slotOfCell_;
+    std::vector<bool> quick_;
     QHash<QString, int> slotOfText_;
-    std::deque<QCollatorSortKey> keys_; // a deque keeps earlier keys in place as it grows
+    std::vector<QCollatorSortKey> keys_;
 };
 
 } // namespace
@@ -125,13 +146,15 @@ private:
 QVector<int> gridSortOrder(const QStringList& cells) {
     const QCollator collator = japaneseCollator();
     const AsciiCollationRanks& ascii = asciiRanks();
-    LazySortKeys keys(collator, cells);
+    CollationKeys keys(collator, cells, ascii);
     QVector<int> order(cells.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int quick = ascii.compare(cells[a], cells[b]);
-        if (quick != AsciiCollationRanks::kUndecided)
-            return quick < 0;
+        if (keys.quickPair(a, b)) {
+            const int quick = ascii.compare(cells[a], cells[b]);
+            if (quick != AsciiCollationRanks::kUndecided)
+                return quick < 0;
+        }
         return keys.of(a).compare(keys.of(b)) < 0;
     });
     return order;
