@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "store/AppContext.h"
-#include "store/Zsubrtn.h"
 #include "widgets/StringGridModel.h"
 #include "widgets/StringGridView.h"
 
@@ -421,7 +420,8 @@ void MasterMaintenanceForm::SpeedB_SaveClick() {
     const MasterEntry entry = cleanedEntry(entryOnScreen(), layout_);
     for (int i = 0; i < fieldEdits_.size(); ++i)
         fieldEdits_[i]->setText(entry.fields[i]);
-    cancelReason_->setText(StripCsvChars(cancelReason_->text()));
+    if (entry.cancelled)
+        cancelReason_->setText(entry.cancelReason);
 
     const int changing = state_ == EditState::Changing ? changingRow_ : -1;
     const MasterEdit edit = applyMasterEntry(records(), entry, changing, layout_, word_);
