@@ -4,9 +4,9 @@
 #include "Settings.h"
 
 #include <QHash>
-#include <functional>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kivora {
 

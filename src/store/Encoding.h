@@ -29,7 +29,8 @@ bool fitsCp932(const QString& text);
 // Encodes text for a file that was read as `preferred`. Code page 932 is kept unless
 // the text holds a character it cannot carry; then the text is written as UTF-8 with a
 // byte-order mark so nothing is lost. `used` receives the encoding actually written.
-QByteArray encodeFileText(const QString& text, TextEncoding preferred, TextEncoding* used = nullptr);
+QByteArray encodeFileText(const QString& text, TextEncoding preferred,
+                          TextEncoding* used = nullptr);
 
 // Plain code page 932 conversion helpers (no fallback): for exports whose readers
 // expect Shift_JIS only. Characters the code page cannot hold make `ok` false.

@@ -10,11 +10,15 @@ bool isSectionHeader(const QString& trimmed) {
     return trimmed.startsWith(u'[') && trimmed.endsWith(u']');
 }
 
-QString sectionName(const QString& trimmed) { return trimmed.mid(1, trimmed.size() - 2).trimmed(); }
+QString sectionName(const QString& trimmed) {
+    return trimmed.mid(1, trimmed.size() - 2).trimmed();
+}
 
 } // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) { reload(); }
+IniFile::IniFile(QString path) : path_(std::move(path)) {
+    reload();
+}
 
 void IniFile::reload() {
     const TableText table = readTableFile(path_);

@@ -27,8 +27,8 @@ struct OverviewBadLine {
 };
 
 struct OverviewRows {
-    QVector<QStringList> rows;          // one per good schedule line, in file order
-    QVector<OverviewBadLine> badLines;  // lines whose date is not "yyyy/mm/dd"
+    QVector<QStringList> rows;         // one per good schedule line, in file order
+    QVector<OverviewBadLine> badLines; // lines whose date is not "yyyy/mm/dd"
 };
 
 // Builds the overview rows: mark, key, customer code, date, title, the customer's name

@@ -41,7 +41,9 @@ YoteiRow YoteiRow::fromLine(QStringView line) {
     return {f[0], f[1], f[2], f[3], f[4]};
 }
 
-QString YoteiRow::toLine() const { return join({&LogKey, &UserCD, &NextDate, &NextTitle, &Man}); }
+QString YoteiRow::toLine() const {
+    return join({&LogKey, &UserCD, &NextDate, &NextTitle, &Man});
+}
 
 UserRow UserRow::fromLine(QStringView line) {
     const QStringList f = splitFields(line, 8);
@@ -127,11 +129,11 @@ QString attachmentListFileName(const QString& userCd, const QString& logKey) {
 }
 
 QStringList defaultSyubetsuKinds() {
-    return {QStringLiteral("施工"), QStringLiteral("工事"), QStringLiteral("修理"),
-            QStringLiteral("点検"), QStringLiteral("整備"), QStringLiteral("検査"),
-            QStringLiteral("調査"), QStringLiteral("交換"), QStringLiteral("不具合"),
+    return {QStringLiteral("施工"), QStringLiteral("工事"),   QStringLiteral("修理"),
+            QStringLiteral("点検"), QStringLiteral("整備"),   QStringLiteral("検査"),
+            QStringLiteral("調査"), QStringLiteral("交換"),   QStringLiteral("不具合"),
             QStringLiteral("不備"), QStringLiteral("問合せ"), QStringLiteral("提案"),
-            QStringLiteral("見積"), QStringLiteral("請求"), QStringLiteral("その他")};
+            QStringLiteral("見積"), QStringLiteral("請求"),   QStringLiteral("その他")};
 }
 
 } // namespace kivora

@@ -41,8 +41,8 @@ struct UserLogRow {
 
 // Work master line of Sekou.Tbl (11 fields).
 struct SekoRow {
-    QString SNo, SName, Mekar, MekarNo, Cycle, Teika, Hanbaika, Comment, Torikesi,
-        TorikesiDate, TorikesiRiyu;
+    QString SNo, SName, Mekar, MekarNo, Cycle, Teika, Hanbaika, Comment, Torikesi, TorikesiDate,
+        TorikesiRiyu;
     static SekoRow fromLine(QStringView line);
     QString toLine() const;
     bool isCancelled() const { return !Torikesi.isEmpty(); }
@@ -69,9 +69,11 @@ struct ZipRow {
 QStringList splitFields(QStringView line, int count);
 
 // File names of a customer's files (relative to the data folder).
-QString userLogFileName(const QString& userCd);                        // User_<code>.Dat
-QString memoFileName(const QString& userCd, const QString& logKey, int which); // <code>_Memo_<key>1.dat
-QString attachmentListFileName(const QString& userCd, const QString& logKey); // <code>_Tenpu_<key>.dat
+QString userLogFileName(const QString& userCd); // User_<code>.Dat
+QString memoFileName(const QString& userCd, const QString& logKey,
+                     int which); // <code>_Memo_<key>1.dat
+QString attachmentListFileName(const QString& userCd,
+                               const QString& logKey); // <code>_Tenpu_<key>.dat
 
 // The fifteen default entry kinds of Syubetsu.Tbl.
 QStringList defaultSyubetsuKinds();

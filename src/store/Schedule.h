@@ -26,7 +26,9 @@ ScheduleWriteResult updateSchedule(MainState& state, Clock& clock, int pauseMill
 
 // Parses a table date "yyyy/mm/dd"; invalid when the text is not such a date.
 QDate parseTableDate(QStringView text);
-inline QString formatTableDate(const QDate& date) { return date.toString(QStringLiteral("yyyy/MM/dd")); }
+inline QString formatTableDate(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy/MM/dd"));
+}
 
 // Urgency mark of a scheduled date: "▲" before today, "◎" within 30 days, "○" within 60.
 QString urgencyMark(const QDate& date, const QDate& today);

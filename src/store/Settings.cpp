@@ -31,17 +31,17 @@ void setGeometry(IniFile& ini, const QString& section, const WindowGeometry& g) 
 } // namespace
 
 const std::array<QString, 8>& regionKeys() {
-    static const std::array<QString, 8> keys{
-        QStringLiteral("HOKAIDOU"), QStringLiteral("TOHOKU"),  QStringLiteral("KANTOU"),
-        QStringLiteral("CHUBU"),    QStringLiteral("KANSAI"),  QStringLiteral("CHUGOKU"),
-        QStringLiteral("SHIKOKU"),  QStringLiteral("KYUSYU")};
+    static const std::array<QString, 8> keys{QStringLiteral("HOKAIDOU"), QStringLiteral("TOHOKU"),
+                                             QStringLiteral("KANTOU"),   QStringLiteral("CHUBU"),
+                                             QStringLiteral("KANSAI"),   QStringLiteral("CHUGOKU"),
+                                             QStringLiteral("SHIKOKU"),  QStringLiteral("KYUSYU")};
     return keys;
 }
 
 const std::array<QString, 8>& regionCaptions() {
     static const std::array<QString, 8> captions{
-        QStringLiteral("北海道"), QStringLiteral("東北"), QStringLiteral("関東"),
-        QStringLiteral("中部"),   QStringLiteral("関西"), QStringLiteral("中国"),
+        QStringLiteral("北海道"), QStringLiteral("東北"),      QStringLiteral("関東"),
+        QStringLiteral("中部"),   QStringLiteral("関西"),      QStringLiteral("中国"),
         QStringLiteral("四国"),   QStringLiteral("九州・沖縄")};
     return captions;
 }
@@ -59,13 +59,15 @@ SizeSettings readSizeSettings(const IniFile& ini) {
     s.SekoWord = ini.readString(QStringLiteral("NAME"), QStringLiteral("SEKOU"), s.SekoWord);
     s.ZairyoWord = ini.readString(QStringLiteral("NAME"), QStringLiteral("ZAIRYO"), s.ZairyoWord);
     for (size_t i = 0; i < regionKeys().size(); ++i)
-        s.RegionFlags[i] = ini.readString(QStringLiteral("CHIKU"), regionKeys()[i], s.RegionFlags[i]);
+        s.RegionFlags[i] =
+            ini.readString(QStringLiteral("CHIKU"), regionKeys()[i], s.RegionFlags[i]);
     s.BkupNo = ini.readInteger(QStringLiteral("BKUP"), QStringLiteral("NO"), s.BkupNo);
     s.BkupYm = ini.readString(QStringLiteral("BKUP"), QStringLiteral("YM"), s.BkupYm);
     s.PassSw = ini.readString(QStringLiteral("PASS"), QStringLiteral("SW"), s.PassSw);
     s.PassKey = ini.readString(QStringLiteral("PASS"), QStringLiteral("KEY"), s.PassKey);
     s.YoteiAuto = ini.readString(QStringLiteral("YOTEI"), QStringLiteral("AUTO"), s.YoteiAuto);
-    s.UserSortOrder = ini.readInteger(QStringLiteral("SORT"), QStringLiteral("USER"), s.UserSortOrder);
+    s.UserSortOrder =
+        ini.readInteger(QStringLiteral("SORT"), QStringLiteral("USER"), s.UserSortOrder);
     s.DataPath = ini.readString(QStringLiteral("DATA"), QStringLiteral("PATH"), s.DataPath);
     return s;
 }

@@ -41,8 +41,12 @@ const std::array<QString, 8>& regionCaptions();
 // Flag read as a check box does: "0" off, any other non-zero number on.
 bool flagAsBoolean(const QString& value);
 // Flag that selects behaviour directly: only the exact text "-1" is on.
-inline bool flagIsExactlyOn(const QString& value) { return value == u"-1"; }
-inline QString flagText(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
+inline bool flagIsExactlyOn(const QString& value) {
+    return value == u"-1";
+}
+inline QString flagText(bool on) {
+    return on ? QStringLiteral("-1") : QStringLiteral("0");
+}
 
 SizeSettings readSizeSettings(const IniFile& ini);
 

@@ -59,12 +59,15 @@ TextEncoding peekFileEncoding(const QString& path) {
     return encoding == TextEncoding::Utf8NoBom ? TextEncoding::Cp932 : encoding;
 }
 
-QStringList readTableLines(const QString& path) { return readTableFile(path).lines; }
+QStringList readTableLines(const QString& path) {
+    return readTableFile(path).lines;
+}
 
 QString saveFailureMessage(const QString& path, const QString& detail) {
-    QString message = QStringLiteral("ファイルを保存できませんでした。\r\n") + QDir::toNativeSeparators(path) +
-                      QStringLiteral("\r\nディスクの空き容量とフォルダへの書き込み権限を確認してください。"
-                                     "元のファイルはそのまま残っています。");
+    QString message =
+        QStringLiteral("ファイルを保存できませんでした。\r\n") + QDir::toNativeSeparators(path) +
+        QStringLiteral("\r\nディスクの空き容量とフォルダへの書き込み権限を確認してください。"
+                       "元のファイルはそのまま残っています。");
     if (!detail.isEmpty())
         message += QStringLiteral("\r\n(") + detail + u')';
     return message;
@@ -75,8 +78,8 @@ namespace {
 SaveResult writeInPlace(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     SaveResult result;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
         result.error = saveFailureMessage(path, file.errorString());
         return result;
     }
@@ -149,7 +152,8 @@ SaveResult saveText(const QString& path, const QString& text, const SaveOptions&
 
 } // namespace
 
-SaveResult saveTableLines(const QString& path, const QStringList& lines, const SaveOptions& options) {
+SaveResult saveTableLines(const QString& path, const QStringList& lines,
+                          const SaveOptions& options) {
     return saveText(path, joinLinesCrLf(lines), options);
 }
 

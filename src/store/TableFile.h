@@ -51,8 +51,7 @@ SaveResult saveTableLines(const QString& path, const QStringList& lines,
                           const SaveOptions& options = {});
 // Writes a whole text exactly as it stands (line breaks made CR LF, no break added at
 // the end).
-SaveResult saveTableText(const QString& path, const QString& text,
-                         const SaveOptions& options = {});
+SaveResult saveTableText(const QString& path, const QString& text, const SaveOptions& options = {});
 
 // The lines joined with CR LF after each one.
 QString joinLinesCrLf(const QStringList& lines);

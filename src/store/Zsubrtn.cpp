@@ -118,7 +118,9 @@ void ReportError(Dialogs& dialogs, const Clock& clock, QString& errorLogText,
     errorLogText += errorLogLine(clock, message);
 }
 
-void WaitWithMessages(Clock& clock, int milliseconds) { clock.pause(milliseconds); }
+void WaitWithMessages(Clock& clock, int milliseconds) {
+    clock.pause(milliseconds);
+}
 
 QString LoadWholeText(const QString& filePath) {
     const TableText table = readTableFile(filePath);

@@ -15,7 +15,9 @@ inline QString GetField(QStringView text, QStringView delimiter, int field) {
     return GetField(text, delimiter, field, field);
 }
 // Field n of a comma-separated table line.
-inline QString fieldOf(QStringView line, int n) { return GetField(line, u",", n, n); }
+inline QString fieldOf(QStringView line, int n) {
+    return GetField(line, u",", n, n);
+}
 
 // 1-based position of delimiter at or after start; 0 when there is none.
 int FindFrom(int start, QStringView text, QStringView delimiter);
