@@ -1,4 +1,4 @@
-#include "LedgerDialogDriver.h"
+#include "DialogDriver.h"
 #include "TestEnv.h"
 
 #include "ledger/Sub_UserHedUnit.h"
