@@ -4,6 +4,7 @@
 #include "store/AppContext.h"
 #include "store/Customers.h"
 #include "store/Zsubrtn.h"
+#include "widgets/FormControls.h"
 #include "widgets/StringGridModel.h"
 #include "widgets/StringGridView.h"
 
@@ -36,48 +37,6 @@ QRect rowRect(int row, int left, int width) {
     return {left, kFirstRowTop + kRowStep * row, width, kRowHeight};
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption,
-                  const QRect& geometry) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const QString& name, const QRect& geometry,
-                    Qt::InputMethodHints hints) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(geometry);
-    edit->setInputMethodHints(hints);
-    return edit;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QRect& geometry) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
-}
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { release(); }
-    void release() {
-        if (active_)
-            QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool active_ = true;
-};
-
 } // namespace
 
 TSub_UserHedform::TSub_UserHedform(AppContext& context, QWidget* parent)
@@ -106,26 +65,27 @@ void TSub_UserHedform::createControls() {
 
     const auto ascii = Qt::ImhPreferLatin | Qt::ImhNoPredictiveText;
     Lbl_UserCD = makeLabel(this, u"Lbl_UserCD"_s, u"顧客コード"_s, rowRect(0, kLabelLeft, 130));
-    Edt_UserCD = makeEdit(this, u"Edt_UserCD"_s, rowRect(0, kEditLeft, 240), ascii);
+    Edt_UserCD = makeLineEdit(this, u"Edt_UserCD"_s, rowRect(0, kEditLeft, 240), ascii);
     Lbl_SName = makeLabel(this, u"Lbl_SName"_s, u"顧客名"_s, rowRect(1, kLabelLeft, 130));
-    Edt_UserName = makeEdit(this, u"Edt_UserName"_s, rowRect(1, kEditLeft, 440), Qt::ImhNone);
+    Edt_UserName = makeLineEdit(this, u"Edt_UserName"_s, rowRect(1, kEditLeft, 440), Qt::ImhNone);
     Label9 = makeLabel(this, u"Label9"_s, u"例) 日本太郎"_s, rowRect(1, kEditLeft + 460, 300));
     Label8 = makeLabel(this, u"Label8"_s, u"フリガナ"_s, rowRect(2, kLabelLeft, 130));
-    Edt_Kana = makeEdit(this, u"Edt_Kana"_s, rowRect(2, kEditLeft, 440), Qt::ImhNone);
+    Edt_Kana = makeLineEdit(this, u"Edt_Kana"_s, rowRect(2, kEditLeft, 440), Qt::ImhNone);
     Label10 =
         makeLabel(this, u"Label10"_s, u"例)  ニッポンタロウ"_s, rowRect(2, kEditLeft + 460, 300));
     Label1 = makeLabel(this, u"Label1"_s, u"〒"_s, rowRect(3, kLabelLeft, 130));
-    MaskEdt_Zip = makeEdit(this, u"MaskEdt_Zip"_s, rowRect(3, kEditLeft, 130), Qt::ImhDigitsOnly);
+    MaskEdt_Zip =
+        makeLineEdit(this, u"MaskEdt_Zip"_s, rowRect(3, kEditLeft, 130), Qt::ImhDigitsOnly);
     MaskEdt_Zip->setInputMask(u"000-0000;_"_s);
     MaskEdt_Zip->setMaxLength(8);
     MaskEdt_Zip->installEventFilter(this);
     Label2 = makeLabel(this, u"Label2"_s, u"住所"_s, rowRect(4, kLabelLeft, 130));
-    Edt_Addrees = makeEdit(this, u"Edt_Addrees"_s, rowRect(4, kEditLeft, 820), Qt::ImhNone);
+    Edt_Addrees = makeLineEdit(this, u"Edt_Addrees"_s, rowRect(4, kEditLeft, 820), Qt::ImhNone);
     Label3 = makeLabel(this, u"Label3"_s, u"電話番号1"_s, rowRect(5, kLabelLeft, 130));
-    Edt_Tel1 = makeEdit(this, u"Edt_Tel1"_s, rowRect(5, kEditLeft, 240), ascii);
+    Edt_Tel1 = makeLineEdit(this, u"Edt_Tel1"_s, rowRect(5, kEditLeft, 240), ascii);
     Edt_Tel1->setMaxLength(15);
     Label4 = makeLabel(this, u"Label4"_s, u"電話番号2"_s, rowRect(6, kLabelLeft, 130));
-    Edt_tel2 = makeEdit(this, u"Edt_tel2"_s, rowRect(6, kEditLeft, 240), ascii);
+    Edt_tel2 = makeLineEdit(this, u"Edt_tel2"_s, rowRect(6, kEditLeft, 240), ascii);
     Edt_tel2->setMaxLength(15);
     Label5 = makeLabel(this, u"Label5"_s, u"例) 03-123-4567   03(123)4567"_s,
                        rowRect(5, kEditLeft + 260, 400));

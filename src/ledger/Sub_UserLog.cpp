@@ -10,6 +10,7 @@
 #include "store/Schedule.h"
 #include "store/Settings.h"
 #include "store/Zsubrtn.h"
+#include "widgets/FormControls.h"
 #include "widgets/StringGridModel.h"
 #include "widgets/StringGridView.h"
 
@@ -45,31 +46,6 @@ constexpr int kListsWidth = 340;
 constexpr int kListsTop = 168;
 constexpr int kScheduleListHeight = 150;
 constexpr int kStatusBarHeight = 22;
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& rect) {
-    auto* label = new QLabel(text, parent);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    label->setGeometry(rect);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
-                        const QRect& rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(rect);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const QString& name, const QRect& rect) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(rect);
-    return edit;
-}
 
 QDateEdit* makeDatePicker(QWidget* parent, const QString& name, const QRect& rect) {
     auto* picker = new QDateEdit(parent);
@@ -286,18 +262,18 @@ QWidget* TSub_UserLogForm::createEntryTab() {
     makeLabel(tab, QStringLiteral("Lbl_YMD"), QStringLiteral("対応日"), {16, 16, 70, 24});
     DateTimeP1 = makeDatePicker(tab, QStringLiteral("DateTimeP1"), {90, 14, 130, 28});
     makeLabel(tab, QStringLiteral("Lbl_Syubetsu"), QStringLiteral("種別"), {16, 52, 70, 24});
-    Edt_Syu = makeEdit(tab, QStringLiteral("Edt_Syu"), {90, 50, 170, 28});
+    Edt_Syu = makeLineEdit(tab, QStringLiteral("Edt_Syu"), {90, 50, 170, 28});
     ComboBox1 = new QComboBox(tab);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(266, 50, 150, 28);
     makeLabel(tab, QStringLiteral("Lbl_Man"), QStringLiteral("担当者"), {440, 52, 64, 24});
-    Edt_Man = makeEdit(tab, QStringLiteral("Edt_Man"), {508, 50, 150, 28});
+    Edt_Man = makeLineEdit(tab, QStringLiteral("Edt_Man"), {508, 50, 150, 28});
     ComboBox2 = new QComboBox(tab);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(664, 50, 136, 28);
     Lbl_SNO =
         makeLabel(tab, QStringLiteral("Lbl_SNO"), numberCaption(words.SekoWord), {16, 88, 72, 24});
-    Edt_SNO = makeEdit(tab, QStringLiteral("Edt_SNO"), {90, 86, 170, 28});
+    Edt_SNO = makeLineEdit(tab, QStringLiteral("Edt_SNO"), {90, 86, 170, 28});
     Edt_SNO->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
     Edt_SNO->installEventFilter(this);
     SpeedB_SNO =
@@ -305,7 +281,7 @@ QWidget* TSub_UserLogForm::createEntryTab() {
     Lbl_SMekar = makeLabel(tab, QStringLiteral("Lbl_SMekar"), {}, {336, 88, 460, 24});
     Lbl_SName = makeLabel(tab, QStringLiteral("Lbl_SName"), words.SekoWord + QStringLiteral("名"),
                           {16, 124, 72, 24});
-    Edt_SName = makeEdit(tab, QStringLiteral("Edt_SName"), {90, 122, 420, 28});
+    Edt_SName = makeLineEdit(tab, QStringLiteral("Edt_SName"), {90, 122, 420, 28});
     makeLabel(tab, QStringLiteral("Lbl_Naiyo"), QStringLiteral("対応内容"), {16, 160, 70, 24});
     Memo1 = makeMemo(tab, QStringLiteral("Memo1"));
 
@@ -327,7 +303,7 @@ QWidget* TSub_UserLogForm::createNextTab() {
     DateTimeP2 = makeDatePicker(tab, QStringLiteral("DateTimeP2"), {110, 50, 130, 28});
     Lbl_Next = makeLabel(tab, QStringLiteral("Lbl_Next"), {}, {256, 52, 320, 24});
     makeLabel(tab, QStringLiteral("Label3"), QStringLiteral("タイトル"), {16, 88, 90, 24});
-    Edt_Next = makeEdit(tab, QStringLiteral("Edt_Next"), {110, 86, 520, 28});
+    Edt_Next = makeLineEdit(tab, QStringLiteral("Edt_Next"), {110, 86, 520, 28});
     makeLabel(tab, QStringLiteral("Label5"), QStringLiteral("次回対応内容"), {16, 124, 90, 24});
     Memo2 = makeMemo(tab, QStringLiteral("Memo2"));
     connect(CheckB_Next, &QCheckBox::toggled, this, &TSub_UserLogForm::CheckB_NextClick);
@@ -344,14 +320,14 @@ QWidget* TSub_UserLogForm::createPartsTab() {
         const int y = 40 + line * 44;
         PartLine& p = partLines_[size_t(line)];
         p.caption = makeLabel(tab, QStringLiteral("Lbl_B") + n, caption, {16, y + 2, 84, 24});
-        p.number = makeEdit(tab, QStringLiteral("Edt_Z") + n, {104, y, 150, 28});
+        p.number = makeLineEdit(tab, QStringLiteral("Edt_Z") + n, {104, y, 150, 28});
         p.number->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
         p.number->installEventFilter(this);
         p.search = makeButton(tab, QStringLiteral("SpeedB_Z") + n, QStringLiteral("検索"),
                               {260, y, 56, 28});
         p.name = makeLabel(tab, QStringLiteral("Lbl_Z") + n, {}, {324, y, 208, 28});
         p.name->setFrameShape(QFrame::StyledPanel);
-        p.model = makeEdit(tab, QStringLiteral("Edt_B") + n, {540, y, 200, 28});
+        p.model = makeLineEdit(tab, QStringLiteral("Edt_B") + n, {540, y, 200, 28});
         p.clear = makeButton(tab, QStringLiteral("SpeedB_c") + n, QStringLiteral("クリア"),
                              {746, y, 60, 28});
         connect(p.search, &QPushButton::clicked, this, [this, line] { partSearchClick(line); });

@@ -7,6 +7,7 @@
 #include "store/Customers.h"
 #include "store/IniFile.h"
 #include "store/Settings.h"
+#include "widgets/FormControls.h"
 #include "widgets/StringGridModel.h"
 #include "widgets/StringGridView.h"
 
@@ -40,31 +41,6 @@ constexpr int kGridHeightAllowance = 332;
 
 const QString kAddMode = QStringLiteral("追加");
 const QString kChangeMode = QStringLiteral("変更");
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QRect& geometry) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption,
-                  const QRect& geometry) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "store/AppContext.h"
+#include "widgets/FormControls.h"
 #include "widgets/StringGridModel.h"
 #include "widgets/StringGridView.h"
 
@@ -50,20 +51,9 @@ QRect middleEdit(int row, int width) {
 
 QPushButton* speedButton(QWidget* parent, const QString& name, const QString& caption, int x,
                          int width) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(x, 8, width, 32);
-    button->setAutoDefault(false);
+    QPushButton* button = makeButton(parent, name, caption, {x, 8, width, 32});
     button->setFocusPolicy(Qt::NoFocus); // like a speed button: the typing stays in the field
     return button;
-}
-
-QLabel* plainLabel(QWidget* parent, const QString& name, const QString& caption,
-                   const QRect& geometry) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
 }
 
 } // namespace
@@ -103,19 +93,19 @@ void MasterMaintenanceForm::buildButtons() {
     connect(cancelButton_, &QPushButton::clicked, this, &MasterMaintenanceForm::SpeedB_CancelClick);
     connect(copyButton_, &QPushButton::clicked, this, &MasterMaintenanceForm::SpeedB_CopyClick);
 
-    modeLabel_ = plainLabel(this, QStringLiteral("Lbl_Mode"), QString(), {470, 8, 80, 32});
+    modeLabel_ = makeLabel(this, QStringLiteral("Lbl_Mode"), QString(), {470, 8, 80, 32});
     QFont modeFont = modeLabel_->font();
     modeFont.setBold(true);
     modeFont.setPointSize(modeFont.pointSize() + 3);
     modeLabel_->setFont(modeFont);
     modeLabel_->setStyleSheet(QStringLiteral("color: red;"));
-    messageLabel_ = plainLabel(this, QStringLiteral("Lbl_Msg"), QString(), {560, 8, 480, 32});
+    messageLabel_ = makeLabel(this, QStringLiteral("Lbl_Msg"), QString(), {560, 8, 480, 32});
 }
 
 QLineEdit* MasterMaintenanceForm::addLabelledEdit(const QString& name, const QString& labelName,
                                                   const QString& caption, const QRect& labelRect,
                                                   const QRect& editRect) {
-    QLabel* label = plainLabel(this, labelName, caption, labelRect);
+    QLabel* label = makeLabel(this, labelName, caption, labelRect);
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
     edit->setGeometry(editRect);
@@ -158,11 +148,11 @@ void MasterMaintenanceForm::buildCycleFields() {
     cycle->setInputMethodHints(Qt::ImhDigitsOnly);
     cycle->setMaxLength(9);
     fieldEdits_.insert(layout_.cycleField - 1, cycle);
-    entryWidgets_ << plainLabel(this, QStringLiteral("Lbl_CycleUnit"), QStringLiteral("日"),
-                                {LeftEditX + 76, entryRowY(4), 24, RowHeight});
-    entryWidgets_ << plainLabel(this, QStringLiteral("Lbl_CycleHint"),
-                                QStringLiteral("※予定サイクルが無い場合は、0を設定して下さい。"),
-                                {LeftLabelX, entryRowY(5), 430, RowHeight});
+    entryWidgets_ << makeLabel(this, QStringLiteral("Lbl_CycleUnit"), QStringLiteral("日"),
+                               {LeftEditX + 76, entryRowY(4), 24, RowHeight});
+    entryWidgets_ << makeLabel(this, QStringLiteral("Lbl_CycleHint"),
+                               QStringLiteral("※予定サイクルが無い場合は、0を設定して下さい。"),
+                               {LeftLabelX, entryRowY(5), 430, RowHeight});
 
     cycleGroup_ = new QGroupBox(QStringLiteral("予定サイクル　簡単設定"), this);
     cycleGroup_->setObjectName(QStringLiteral("GroupBox2"));
@@ -199,8 +189,8 @@ void MasterMaintenanceForm::buildCancelGroup() {
     cancelCheck_->setGeometry(12, 24, 120, 24);
     connect(cancelCheck_, &QCheckBox::toggled, this, &MasterMaintenanceForm::CheckBox1Click);
 
-    cancelDateLabel_ = plainLabel(cancelGroup_, QStringLiteral("Lbl_TorikesiDate"),
-                                  QStringLiteral("取消日"), {12, 56, 64, RowHeight});
+    cancelDateLabel_ = makeLabel(cancelGroup_, QStringLiteral("Lbl_TorikesiDate"),
+                                 QStringLiteral("取消日"), {12, 56, 64, RowHeight});
     cancelDate_ = new QDateEdit(cancelGroup_);
     cancelDate_->setObjectName(QStringLiteral("DateTimeP"));
     cancelDate_->setGeometry(80, 56, 120, RowHeight);
@@ -209,8 +199,8 @@ void MasterMaintenanceForm::buildCancelGroup() {
     cancelDate_->setDate(context_.services.clock.today());
     connect(cancelDate_, &QDateEdit::dateChanged, this, [this] { unparsedCancelDate_.reset(); });
 
-    cancelReasonLabel_ = plainLabel(cancelGroup_, QStringLiteral("Lbl_Torikesi"),
-                                    QStringLiteral("取消理由"), {12, 88, 64, RowHeight});
+    cancelReasonLabel_ = makeLabel(cancelGroup_, QStringLiteral("Lbl_Torikesi"),
+                                   QStringLiteral("取消理由"), {12, 88, 64, RowHeight});
     cancelReason_ = new QLineEdit(cancelGroup_);
     cancelReason_->setObjectName(QStringLiteral("Edt_Torikesi"));
     cancelReason_->setGeometry(80, 88, groupWidth - 92, RowHeight);
@@ -220,9 +210,9 @@ void MasterMaintenanceForm::buildCancelGroup() {
 
 void MasterMaintenanceForm::buildGrid() {
     const int top = layout_.hasCycle() ? entryRowY(6) + 6 : entryRowY(4) + 10;
-    plainLabel(this, QStringLiteral("Label3"),
-               QStringLiteral("該当行のダブルクリックで変更が可能です"),
-               {LeftLabelX, top, 400, RowHeight});
+    makeLabel(this, QStringLiteral("Label3"),
+              QStringLiteral("該当行のダブルクリックで変更が可能です"),
+              {LeftLabelX, top, 400, RowHeight});
 
     model_ = new StringGridModel(layout_.fieldCount + 1, this);
     QStringList headers{QString(), word_ + QStringLiteral("番号"), word_ + QStringLiteral("名"),

@@ -13,6 +13,7 @@
 #include "store/Startup.h"
 #include "store/TableFile.h"
 #include "store/Zsubrtn.h"
+#include "widgets/FormControls.h"
 #include "widgets/StringGridModel.h"
 #include "widgets/StringGridView.h"
 
@@ -34,23 +35,6 @@ namespace {
 
 constexpr int kClientWidth = 1169;
 constexpr int kClientHeight = 612;
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QRect& geometry) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 14px;"));
-    return button;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption,
-                  const QRect& geometry) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
-}
 
 // The three marks of the legend, drawn so the picture needs no image file.
 QPixmap legendPicture() {
@@ -114,6 +98,7 @@ void TMainForm::buildControls() {
         QFont buttonFont = font();
         buttonFont.setPointSize(11);
         button->setFont(buttonFont);
+        button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 14px;"));
     }
     // Windows that belong to later stages of the program are not available yet.
     for (QPushButton* button : {SpeedB_YoyeiM, SpeedB_Yotei, SpeedB_Ivent})
