@@ -16,13 +16,16 @@
 
 #include "platform/Clock.h"
 #include "store/AppContext.h"
+#include "store/Customers.h"
 #include "store/GridSort.h"
+#include "store/History.h"
 #include "store/Overview.h"
 #include "store/Records.h"
 #include "store/Schedule.h"
 #include "store/Startup.h"
 #include "store/TableFile.h"
 #include "store/Zsubrtn.h"
+#include "widgets/StringGridModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,7 +132,26 @@ public:
         return folder;
     }
 
+    // One customer with kHistoryEntries entries in a program folder of its own, made on
+    // first use from entries of the generated customers (with their memo files).
+    struct LongHistory {
+        QString appFolder;
+        QString bkupSystemFolder;
+        kivora::CustomerFiles files{QString(), QString()};
+        int entries = 0;
+        int memoFiles = 0;
+        QString error;
+    };
+    static constexpr int kHistoryEntries = 500;
+    const LongHistory& longHistory() {
+        if (longHistory_.appFolder.isEmpty())
+            makeLongHistory();
+        return longHistory_;
+    }
+
 private:
+    void makeLongHistory();
+
     void loadHistoryRows() {
         const kivora::MainState s = state();
         historyRows_.reserve(sizes_.entries);
@@ -150,11 +172,62 @@ private:
     kivora::sample::SampleDataSummary summary_;
     qint64 generateMs_ = 0;
     QVector<QStringList> customerRows_, historyRows_;
+    LongHistory longHistory_;
 };
 
 BenchData& benchData() {
     static BenchData data;
     return data;
+}
+
+// The entry moved to the long history's customer under a key no other of its entries
+// has: the original date and time, moved on a second at a time while taken.
+QString keyInLongHistory(const QString& originalKey, QSet<QString>& taken) {
+    const QDate date = QDate::fromString(originalKey.left(8), QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(originalKey.mid(9, 6), QStringLiteral("HHmmss"));
+    const QString key = kivora::uniqueLogKey(date.isValid() ? date : kToday,
+                                             time.isValid() ? time : QTime(9, 0), taken);
+    taken.insert(key);
+    return key;
+}
+
+void BenchData::makeLongHistory() {
+    LongHistory& h = longHistory_;
+    h.appFolder = appFolder() + QStringLiteral("long_history/");
+    const kivora::MainState target = stateFor(h.appFolder);
+    QDir().mkpath(target.DataFolder);
+    QDir().mkpath(target.BkupSystemFolder);
+    h.bkupSystemFolder = target.BkupSystemFolder;
+    h.files = kivora::CustomerFiles(target.DataFolder, QStringLiteral("9000500"));
+
+    const kivora::MainState source = state();
+    QVector<kivora::UserLogRow> entries;
+    QSet<QString> taken;
+    for (const QString& line : kivora::readTableLines(source.UserPath)) {
+        const kivora::CustomerFiles from(source.DataFolder, kivora::UserRow::fromLine(line).UserCD);
+        for (kivora::UserLogRow entry : kivora::readCustomerHistory(from.historyPath()).entries) {
+            if (entries.size() == kHistoryEntries)
+                break;
+            const kivora::EntryFilesText text = kivora::readEntryFiles(from, entry.LogKey);
+            entry.LogKey = keyInLongHistory(entry.LogKey, taken);
+            entries.append(entry);
+            if (text.memo1.isEmpty() && text.memo2.isEmpty() && text.attachments.isEmpty())
+                continue;
+            h.memoFiles += int(!text.memo1.isEmpty()) + int(!text.memo2.isEmpty());
+            const QStringList errors = kivora::saveEntryFiles(h.files, entry.LogKey, text);
+            if (!errors.isEmpty()) {
+                h.error = errors.join(u' ');
+                return;
+            }
+        }
+        if (entries.size() == kHistoryEntries)
+            break;
+    }
+    h.entries = int(entries.size());
+    if (h.entries < kHistoryEntries)
+        h.error = QStringLiteral("only %1 history entries in the sample data").arg(h.entries);
+    else
+        h.error = kivora::saveCustomerHistory(h.files.historyPath(), entries, QString());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -296,6 +369,167 @@ void BM_ScheduleWriteOnce(benchmark::State& st) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Customer list: opening it and writing User.Tbl
+// ---------------------------------------------------------------------------------------
+
+// The order the list opens in when Size.ini names none: by code.
+constexpr int kDefaultCustomerOrder = 1;
+
+// What the list does when it opens: User.Tbl into list rows, sorted, into the grid model.
+void BM_CustomerListOpen(benchmark::State& st) {
+    const QString userPath = benchData().state().UserPath;
+    for (auto _ : st) {
+        kivora::CustomerTable table = kivora::readCustomerTable(userPath);
+        kivora::sortCustomerRows(table.rows, kDefaultCustomerOrder);
+        kivora::StringGridModel model(kivora::CustomerCol::Count);
+        model.setRows(std::move(table.rows));
+        benchmark::DoNotOptimize(model.dataRowCount());
+    }
+}
+
+void BM_CustomerTableRead(benchmark::State& st) {
+    const QString userPath = benchData().state().UserPath;
+    for (auto _ : st) {
+        QStringList lines = kivora::readTableLines(userPath);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+// A copy of User.Tbl in the scratch folder, so writing it leaves the shared data alone;
+// its rows as the list shows them most recent first (writing puts them in code order).
+struct CustomerWriteSetup {
+    kivora::MainState state;
+    QVector<QStringList> rows;
+};
+
+CustomerWriteSetup customerWriteSetup() {
+    CustomerWriteSetup setup{stateFor(benchData().scratchFolder()), {}};
+    const QString source = benchData().state().UserPath;
+    QFile::remove(setup.state.UserPath);
+    QFile::copy(source, setup.state.UserPath);
+    setup.rows = kivora::readCustomerTable(source).rows;
+    kivora::sortCustomerRows(setup.rows, 0);
+    return setup;
+}
+
+void BM_CustomerTableWrite(benchmark::State& st) {
+    const CustomerWriteSetup setup = customerWriteSetup();
+    for (auto _ : st) {
+        const kivora::SaveResult result = kivora::writeCustomerTable(
+            setup.state.UserPath, setup.state.BkupSystemFolder, setup.rows);
+        if (!result.ok()) {
+            st.SkipWithError(result.error.toStdString().c_str());
+            return;
+        }
+    }
+    st.counters["rows"] = double(setup.rows.size());
+}
+
+void BM_CustomerLinesWriteOnce(benchmark::State& st) {
+    const CustomerWriteSetup setup = customerWriteSetup();
+    QVector<QStringList> inCodeOrder = setup.rows;
+    kivora::sortCustomerRows(inCodeOrder, kDefaultCustomerOrder);
+    const QStringList lines = kivora::customerTableLines(inCodeOrder);
+    const QString path = setup.state.DataFolder + QStringLiteral("User_once.Tbl");
+    for (auto _ : st) {
+        const kivora::SaveResult result = kivora::saveTableLines(path, lines);
+        if (!result.ok()) {
+            st.SkipWithError(result.error.toStdString().c_str());
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// History editor: loading and saving a customer with a long history
+// ---------------------------------------------------------------------------------------
+
+const BenchData::LongHistory* longHistoryOrSkip(benchmark::State& st) {
+    const BenchData::LongHistory& history = benchData().longHistory();
+    if (!history.error.isEmpty()) {
+        st.SkipWithError(history.error.toStdString().c_str());
+        return nullptr;
+    }
+    return &history;
+}
+
+// What the editor does when it opens: the history file into entries and the list rows,
+// newest first, into the grid model.
+void loadHistoryInto(kivora::StringGridModel& model, const QString& path) {
+    const kivora::CustomerHistory history = kivora::readCustomerHistory(path);
+    const kivora::DisplayOrder order(history.entries.size());
+    model.setRows(kivora::historyGridRows(history.entries, order));
+}
+
+// The list rows (newest first) back in file order, as the editor hands them to the save.
+QVector<kivora::UserLogRow> entriesOfListRows(const QVector<QStringList>& rows) {
+    QVector<kivora::UserLogRow> entries;
+    entries.reserve(rows.size());
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        entries.append(kivora::entryOfGridRow(*row));
+    return entries;
+}
+
+void BM_HistoryLoad(benchmark::State& st) {
+    const auto* history = longHistoryOrSkip(st);
+    if (!history)
+        return;
+    const QString path = history->files.historyPath();
+    for (auto _ : st) {
+        kivora::StringGridModel model(kivora::kHistoryGridColumns);
+        loadHistoryInto(model, path);
+        benchmark::DoNotOptimize(model.dataRowCount());
+    }
+    st.counters["entries"] = history->entries;
+}
+
+void BM_HistoryReadOnce(benchmark::State& st) {
+    const auto* history = longHistoryOrSkip(st);
+    if (!history)
+        return;
+    const QString path = history->files.historyPath();
+    for (auto _ : st) {
+        QStringList lines = kivora::readTableLines(path);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+// Saving the list as the editor does after an entry changed: the rows back into entries,
+// the file rewritten in key order after the copy into BkupSystem.
+void BM_HistorySave(benchmark::State& st) {
+    const auto* history = longHistoryOrSkip(st);
+    if (!history)
+        return;
+    const QString path = history->files.historyPath();
+    kivora::StringGridModel model(kivora::kHistoryGridColumns);
+    loadHistoryInto(model, path);
+    for (auto _ : st) {
+        const QString error = kivora::saveCustomerHistory(path, entriesOfListRows(model.rows()),
+                                                          history->bkupSystemFolder);
+        if (!error.isEmpty()) {
+            st.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+    }
+    st.counters["entries"] = history->entries;
+}
+
+void BM_HistoryWriteOnce(benchmark::State& st) {
+    const auto* history = longHistoryOrSkip(st);
+    if (!history)
+        return;
+    const QStringList lines = kivora::readTableLines(history->files.historyPath());
+    const QString path = history->appFolder + QStringLiteral("Data/User_once.Dat");
+    for (auto _ : st) {
+        const kivora::SaveResult result = kivora::saveTableLines(path, lines);
+        if (!result.ok()) {
+            st.SkipWithError(result.error.toStdString().c_str());
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Peak memory of the start-up load, measured in fresh child processes
 // ---------------------------------------------------------------------------------------
 
@@ -379,6 +613,22 @@ const std::vector<Comparison>& comparisons() {
         {"schedule change U vs writing once",
          {"schedule_update_U", BM_ScheduleUpdate},
          {"schedule_write_once", BM_ScheduleWriteOnce},
+         3.0},
+        {"customer list open vs reading User.Tbl",
+         {"customer_list_open", BM_CustomerListOpen},
+         {"customer_table_read", BM_CustomerTableRead},
+         3.0},
+        {"customer table write vs writing once",
+         {"customer_table_write", BM_CustomerTableWrite},
+         {"customer_lines_write_once", BM_CustomerLinesWriteOnce},
+         3.0},
+        {"history load (500) vs reading the file",
+         {"history_load_500", BM_HistoryLoad},
+         {"history_read_once_500", BM_HistoryReadOnce},
+         3.0},
+        {"history save (500) vs writing once",
+         {"history_save_500", BM_HistorySave},
+         {"history_write_once_500", BM_HistoryWriteOnce},
          3.0},
     };
     return list;
@@ -524,11 +774,19 @@ void printSummary(const RecordingReporter& recorder, const PeakMemory& peak) {
     printLine(
         QStringLiteral("Baselines: start-up = reading and decoding the same files; grid sort = "
                        "the same stable sort by plain code-point order; schedule change = "
-                       "writing Kivo.dat once with saveTableLines; memory = a process reading "
+                       "writing Kivo.dat once with saveTableLines; customer list = reading "
+                       "and decoding User.Tbl with readTableLines (the list opens in code "
+                       "order); customer table write = saveTableLines of the same lines "
+                       "without the safety copy (the measured write starts from the "
+                       "most-recent-first order); history = readTableLines, and "
+                       "saveTableLines without the safety copy, of one customer's file with "
+                       "%2 entries (%3 memo files beside it); memory = a process reading "
                        "the same files (one that loads nothing peaks at %1). \"cpu\" is the "
                        "ratio of CPU times, less sensitive to a busy machine; goals apply to "
                        "the real-time ratio.")
-            .arg(megabytes(peak.idleKb)));
+            .arg(megabytes(peak.idleKb))
+            .arg(benchData().longHistory().entries)
+            .arg(benchData().longHistory().memoFiles));
 }
 
 BenchOptions takeOwnOptions(int& argc, char** argv) {
