@@ -16,13 +16,7 @@ namespace kivora {
 
 namespace {
 QString passwordFilePath(const QString& appFolder) {
-    // The file has been written in both spellings; either is accepted.
-    for (const QString& name : {QStringLiteral("seko157.dll"), QStringLiteral("Seko157.dll")}) {
-        const QString path = appFolder + name;
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return {};
+    return findFileIgnoringCase(appFolder, QStringLiteral("seko157.dll"));
 }
 } // namespace
 

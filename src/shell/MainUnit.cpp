@@ -350,9 +350,7 @@ void TMainForm::SpeedB_ZairyoClick() {
 }
 
 void TMainForm::N4Click() {
-    const QString manual = state_.AppFolder + QStringLiteral("Kivora_manual.pdf");
-    if (QFileInfo::exists(manual))
-        context_.services.launcher.openDocument(manual);
+    openIfPresent(state_.AppFolder, QStringLiteral("Kivora_manual.pdf"));
 }
 
 void TMainForm::N7Click() {
@@ -366,9 +364,7 @@ void TMainForm::N9Click() {
 }
 
 void TMainForm::N16Click() {
-    const QString log = state_.BkupFolder + QStringLiteral("BKUP.LOG");
-    if (QFileInfo::exists(log))
-        context_.services.launcher.openDocument(log);
+    openIfPresent(state_.BkupFolder, QStringLiteral("BKUP.LOG"));
 }
 
 void TMainForm::N17Click() {
@@ -376,11 +372,13 @@ void TMainForm::N17Click() {
 }
 
 void TMainForm::N20Click() {
-    const QString log = state_.DataFolder + QStringLiteral("Error.LOG");
-    if (QFileInfo::exists(log))
-        context_.services.launcher.openDocument(log);
-    else if (QFileInfo::exists(state_.DataFolder + QStringLiteral("Error.log")))
-        context_.services.launcher.openDocument(state_.DataFolder + QStringLiteral("Error.log"));
+    openIfPresent(state_.DataFolder, QStringLiteral("Error.LOG"));
+}
+
+void TMainForm::openIfPresent(const QString& folder, const QString& name) {
+    const QString path = findFileIgnoringCase(folder, name);
+    if (!path.isEmpty())
+        context_.services.launcher.openDocument(path);
 }
 
 void TMainForm::writeCloseTimeSettings() {

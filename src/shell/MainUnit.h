@@ -64,6 +64,8 @@ private:
     void N16Click();
     void N17Click();
     void N20Click();
+    // Opens folder + name with the user's program when such a file exists.
+    void openIfPresent(const QString& folder, const QString& name);
 
     MainState& state_;
     AppContext context_;

@@ -130,6 +130,17 @@ QString LoadWholeText(const QString& filePath) {
     return text;
 }
 
+QString findFileIgnoringCase(const QString& folder, const QString& name) {
+    const QString exact = joinPath(folder, name);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return {};
+}
+
 QString withTrailingSlash(const QString& folder) {
     if (folder.isEmpty() || folder.endsWith(u'/'))
         return folder;

@@ -52,6 +52,10 @@ void WaitWithMessages(Clock& clock, int milliseconds);
 // Whole text of a table-style file with every line break made CR LF.
 QString LoadWholeText(const QString& filePath);
 
+// Path of the file in folder whose name equals name without regard to letter case (the
+// program has always spelt some names in several ways); empty when there is none.
+QString findFileIgnoringCase(const QString& folder, const QString& name);
+
 // Joins a folder (with or without trailing "/") and a file name.
 QString joinPath(const QString& folder, const QString& name);
 // The folder with exactly one trailing "/".

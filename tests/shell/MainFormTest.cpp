@@ -254,17 +254,20 @@ TEST_F(MainFormFixture, MenuHasEveryCommandAndShellCommandsOpenTheirTargets) {
     form->findChild<QAction*>(QStringLiteral("N20"))->trigger();
     EXPECT_TRUE(env.launcher.calls.isEmpty());
     env.writeFile(appFolder + QStringLiteral("Kivora_manual.pdf"), "%PDF");
-    env.writeFile(appFolder + QStringLiteral("Bkup/BKUP.LOG"), "log");
+    env.writeFile(appFolder + QStringLiteral("Bkup/BKUP.Log"), "log");
+    env.writeFile(appFolder + QStringLiteral("Data/Error.log"), "err");
     form->findChild<QAction*>(QStringLiteral("N4"))->trigger();
     form->findChild<QAction*>(QStringLiteral("N16"))->trigger();
     form->findChild<QAction*>(QStringLiteral("N17"))->trigger();
     form->findChild<QAction*>(QStringLiteral("N9"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("N20"))->trigger();
     EXPECT_EQ(env.launcher.calls,
               (QStringList{
                   QStringLiteral("open:") + appFolder + QStringLiteral("Kivora_manual.pdf"),
-                  QStringLiteral("open:") + appFolder + QStringLiteral("Bkup/BKUP.LOG"),
+                  QStringLiteral("open:") + appFolder + QStringLiteral("Bkup/BKUP.Log"),
                   QStringLiteral("explore:") + appFolder + QStringLiteral("Bkup/"),
-                  QStringLiteral("start:") + appFolder + QStringLiteral("Lnkgen@") + appFolder}));
+                  QStringLiteral("start:") + appFolder + QStringLiteral("Lnkgen@") + appFolder,
+                  QStringLiteral("open:") + appFolder + QStringLiteral("Data/Error.log")}));
     EXPECT_TRUE(env.dialogs.boxes.isEmpty());
 }
 

@@ -8,6 +8,13 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <ostream>
+
+// Readable failure messages for Qt strings in GoogleTest assertions (found by lookup in
+// QString's own namespace, the global one).
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace kivora::testing {
 
