@@ -1,4 +1,7 @@
+#include "DialogDriver.h"
 #include "TestEnv.h"
+#include "masters/Sub_MenSekoUnit.h"
+#include "masters/Sub_MenZairyoUnit.h"
 #include "shell/MainUnit.h"
 #include "shell/VerUnit.h"
 #include "store/Password.h"
@@ -280,6 +283,27 @@ TEST_F(MainFormFixture, CloseWritesThePurgeSwitchAndTheErrorLog) {
         env.readFile(appFolder + QStringLiteral("Size.ini")).contains("[YOTEI]\r\nAUTO=-1\r\n"));
     EXPECT_EQ(env.readFile(data(QStringLiteral("Error.log"))),
               sjis(QStringLiteral("2024/05/01 10:00:00 テスト\r\n")));
+}
+
+// What a master window reports decides whether the main window reads its table again.
+TEST_F(MainFormFixture, MasterWindowsReloadTheirTableOnlyWhenTheyReportASave) {
+    auto form = create();
+    for (const bool saved : {false, true}) {
+        writeData(QStringLiteral("Sekou.Tbl"), {QStringLiteral("1,点検,,,180,,,,,,")});
+        writeData(QStringLiteral("Zairyo.Tbl"), {QStringLiteral("Z1,フィルター,,,,,,,,")});
+        const auto closeReporting = [this, saved](QDialog* window) {
+            if (saved)
+                state.ChangedFlag = 1;
+            closeDirectly(window);
+        };
+        whenShown<TSub_MenSekoForm>(closeReporting);
+        form->findChild<QPushButton*>(QStringLiteral("SpeedB_Sekou"))->click();
+        whenShown<TSub_MenZairyoForm>(closeReporting);
+        form->findChild<QPushButton*>(QStringLiteral("SpeedB_Zairyo"))->click();
+        EXPECT_EQ(state.Memo_Seko.size(), saved ? 1 : 0);
+        EXPECT_EQ(state.Memo_Zairyo.size(), saved ? 1 : 0);
+    }
+    EXPECT_EQ(state.Memo_Seko.value(0), QStringLiteral("1,点検,,,180,,,,,,"));
 }
 
 TEST(AboutBox, ShowsVersionAndOpensThePublisherPage) {
