@@ -19,21 +19,37 @@ QString historyMarkOf(const QString& lastDate) {
 QString recencyKeyOf(const QString& lastDate) {
     UserRow row;
     row.LastDate = lastDate;
-    const qint64 key = 99999999LL - row.lastDateOrDefault().toLongLong();
-    return QStringLiteral("%1").arg(key, 8, 10, QLatin1Char('0'));
+    const QString date = row.lastDateOrDefault(); // always eight ASCII digits
+    // 99999999 minus an eight-digit number borrows nowhere: every digit becomes 9 minus
+    // itself, which keeps the leading zeros of the eight-digit key.
+    QString key(date.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    for (const QChar digit : date)
+        *out++ = QChar(char16_t(u'0' + (u'9' - digit.unicode())));
+    return key;
 }
 
+namespace {
+
+// The list row of a customer whose fields are no longer needed elsewhere: the fields move
+// into their cells.
+QStringList listRowTakingFields(UserRow customer) {
+    QString mark = historyMarkOf(customer.LastDate);
+    QString recency = recencyKeyOf(customer.LastDate);
+    QStringList cells;
+    cells.reserve(CustomerCol::Count);
+    cells.append(std::move(mark));
+    for (QString* field : {&customer.UserCD, &customer.UserName, &customer.Kana, &customer.Zip,
+                           &customer.Address, &customer.Tel1, &customer.Tel2, &customer.LastDate})
+        cells.append(std::move(*field));
+    cells.append(std::move(recency));
+    return cells;
+}
+
+} // namespace
+
 QStringList customerListRow(const UserRow& customer) {
-    return {historyMarkOf(customer.LastDate),
-            customer.UserCD,
-            customer.UserName,
-            customer.Kana,
-            customer.Zip,
-            customer.Address,
-            customer.Tel1,
-            customer.Tel2,
-            customer.LastDate,
-            recencyKeyOf(customer.LastDate)};
+    return listRowTakingFields(customer);
 }
 
 UserRow customerOfListRow(const QStringList& cells) {
@@ -54,7 +70,7 @@ QVector<QStringList> customerRowsOfLines(const QStringList& lines) {
     QVector<QStringList> rows;
     rows.reserve(lines.size());
     for (const QString& line : lines)
-        rows.append(customerListRow(UserRow::fromLine(line)));
+        rows.append(listRowTakingFields(UserRow::fromLine(line)));
     return rows;
 }
 

@@ -53,15 +53,70 @@ QString CustomerFiles::attachmentListPath(const QString& logKey) const {
 
 // ---- History file ---------------------------------------------------------------------
 
+namespace {
+
+// The lines of a decoded table file as views, split as splitLines splits them.
+QVector<QStringView> lineViews(QStringView text) {
+    QVector<QStringView> lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.sliced(start));
+    return lines;
+}
+
+// The fields of an entry in the order of the history line.
+template <typename Entry> auto fieldsInLineOrder(Entry& e) {
+    return std::array{&e.LogKey,
+                      &e.LogDate,
+                      &e.Syubetsu,
+                      &e.SName,
+                      &e.SNo,
+                      &e.parts[0].ZNo,
+                      &e.parts[0].Kataban,
+                      &e.parts[1].ZNo,
+                      &e.parts[1].Kataban,
+                      &e.parts[2].ZNo,
+                      &e.parts[2].Kataban,
+                      &e.parts[3].ZNo,
+                      &e.parts[3].Kataban,
+                      &e.parts[4].ZNo,
+                      &e.parts[4].Kataban,
+                      &e.NextFlag,
+                      &e.NextDate,
+                      &e.NextTitle,
+                      &e.Man};
+}
+
+} // namespace
+
 CustomerHistory readCustomerHistory(const QString& path) {
     CustomerHistory history;
     if (path.isEmpty())
         return history;
-    const TableText table = readTableFile(path);
-    history.exists = table.exists;
-    history.readError = table.readError;
-    history.entries.reserve(table.lines.size());
-    for (const QString& line : table.lines) {
+    // As readTableFile reads, but the entries are taken from views of the decoded text:
+    // the lines themselves are never needed.
+    QFile file(path);
+    if (!file.exists())
+        return history;
+    history.exists = true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        history.readError = file.errorString();
+        return history;
+    }
+    const DecodedText decoded = decodeFileBytes(file.readAll());
+    const QVector<QStringView> lines = lineViews(decoded.text);
+    history.entries.reserve(lines.size());
+    for (const QStringView line : lines) {
         if (line.trimmed().isEmpty())
             continue;
         history.entries.append(UserLogRow::fromLine(line));
@@ -119,17 +174,29 @@ QString DisplayOrder::takeKeyForNewEntry() {
 }
 
 QString DisplayOrder::format(qsizetype value) const {
-    return QStringLiteral("%1").arg(value, width_, 10, QLatin1Char('0'));
+    if (value < 0)
+        return QStringLiteral("%1").arg(value, width_, 10, QLatin1Char('0'));
+    // The digits written straight into the key: a list of thousands of entries asks for
+    // one key per entry every time it is loaded.
+    std::array<char16_t, 32> digits{};
+    auto first = digits.end();
+    do {
+        *--first = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (digits.end() - first < width_ && first != digits.begin())
+        *--first = u'0';
+    return QString::fromUtf16(first, digits.end() - first);
 }
 
 QStringList historyGridRow(const UserLogRow& entry, const QString& orderKey) {
-    QStringList cells;
-    cells.reserve(kHistoryGridColumns);
-    cells << QString() << entry.LogKey << entry.LogDate << entry.Syubetsu << entry.SName
-          << entry.SNo;
-    for (const PartUse& part : entry.parts)
-        cells << part.ZNo << part.Kataban;
-    cells << entry.NextFlag << entry.NextDate << entry.NextTitle << entry.Man << orderKey;
+    // Cells 1-19 are the fields in line order; filled in place, as a list is loaded with
+    // one row per entry.
+    QStringList cells(kHistoryGridColumns);
+    QString* cell = cells.data() + 1;
+    for (const QString* field : fieldsInLineOrder(entry))
+        *cell++ = QString(*field); // moved in: no assignment call for the many empty fields
+    cells[kOrderKeyColumn] = orderKey;
     return cells;
 }
 

@@ -1,5 +1,6 @@
 #include "Records.h"
 
+#include "FieldViews.h"
 #include "Zsubrtn.h"
 
 namespace kivora {
@@ -24,7 +25,11 @@ QStringList splitFields(QStringView line, int count) {
 
 namespace {
 QString join(std::initializer_list<const QString*> fields) {
+    qsizetype length = qsizetype(fields.size());
+    for (const QString* f : fields)
+        length += f->size();
     QString out;
+    out.reserve(length);
     bool first = true;
     for (const QString* f : fields) {
         if (!first)
@@ -34,6 +39,17 @@ QString join(std::initializer_list<const QString*> fields) {
     }
     return out;
 }
+
+// The next-visit flag is "1" or "0" on nearly every line: those two share static text
+// instead of taking a string each.
+QString flagText(QStringView field) {
+    if (field == u"1")
+        return QStringLiteral("1");
+    if (field == u"0")
+        return QStringLiteral("0");
+    return field.toString();
+}
+
 } // namespace
 
 YoteiRow YoteiRow::fromLine(QStringView line) {
@@ -46,8 +62,10 @@ QString YoteiRow::toLine() const {
 }
 
 UserRow UserRow::fromLine(QStringView line) {
-    const QStringList f = splitFields(line, 8);
-    return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+    // Views first, so each field is copied once, straight into the row.
+    const auto f = fieldViews<8>(line);
+    return {f[0].toString(), f[1].toString(), f[2].toString(), f[3].toString(),
+            f[4].toString(), f[5].toString(), f[6].toString(), f[7].toString()};
 }
 
 QString UserRow::toLine() const {
@@ -61,33 +79,27 @@ QString UserRow::lastDateOrDefault() const {
 }
 
 UserLogRow UserLogRow::fromLine(QStringView line) {
-    const QStringList f = splitFields(line, 19);
+    const auto f = fieldViews<19>(line);
     UserLogRow row;
-    row.LogKey = f[0];
-    row.LogDate = f[1];
-    row.Syubetsu = f[2];
-    row.SName = f[3];
-    row.SNo = f[4];
-    for (int i = 0; i < 5; ++i)
-        row.parts[size_t(i)] = {f[5 + 2 * i], f[6 + 2 * i]};
-    row.NextFlag = f[15];
-    row.NextDate = f[16];
-    row.NextTitle = f[17];
-    row.Man = f[18];
+    row.LogKey = f[0].toString();
+    row.LogDate = f[1].toString();
+    row.Syubetsu = f[2].toString();
+    row.SName = f[3].toString();
+    row.SNo = f[4].toString();
+    for (size_t i = 0; i < 5; ++i)
+        row.parts[i] = {f[5 + 2 * i].toString(), f[6 + 2 * i].toString()};
+    row.NextFlag = flagText(f[15]);
+    row.NextDate = f[16].toString();
+    row.NextTitle = f[17].toString();
+    row.Man = f[18].toString();
     return row;
 }
 
 QString UserLogRow::toLine() const {
-    QString out = join({&LogKey, &LogDate, &Syubetsu, &SName, &SNo});
-    for (const PartUse& part : parts) {
-        out += u',';
-        out += part.ZNo;
-        out += u',';
-        out += part.Kataban;
-    }
-    out += u',';
-    out += join({&NextFlag, &NextDate, &NextTitle, &Man});
-    return out;
+    return join({&LogKey, &LogDate, &Syubetsu, &SName, &SNo, &parts[0].ZNo, &parts[0].Kataban,
+                 &parts[1].ZNo, &parts[1].Kataban, &parts[2].ZNo, &parts[2].Kataban, &parts[3].ZNo,
+                 &parts[3].Kataban, &parts[4].ZNo, &parts[4].Kataban, &NextFlag, &NextDate,
+                 &NextTitle, &Man});
 }
 
 SekoRow SekoRow::fromLine(QStringView line) {
