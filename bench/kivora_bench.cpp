@@ -123,6 +123,14 @@ public:
     }
     static constexpr int kHistoryAddressColumn = 2;
 
+    // Drops the rows kept for the grid sorts (the history rows alone are some hundred MB in
+    // small blocks), so what is measured after the sorts runs on a heap like the program's
+    // rather than one crowded by another benchmark's data.
+    void releaseSortRows() {
+        customerRows_ = {};
+        historyRows_ = {};
+    }
+
     // A scratch program folder for operations that write, so the shared data stays as
     // it was generated.
     QString scratchFolder() {
@@ -593,7 +601,8 @@ struct Benchmark {
 struct Comparison {
     std::string title;
     Benchmark measured, baseline;
-    double goalRatio = 0; // measured / baseline must not exceed it; 0: no goal
+    double goalRatio = 0;      // measured / baseline must not exceed it; 0: no goal
+    bool usesSortRows = false; // needs the rows BenchData keeps for the grid sorts
 };
 
 const std::vector<Comparison>& comparisons() {
@@ -605,11 +614,13 @@ const std::vector<Comparison>& comparisons() {
         {"grid sort, customers by address",
          {"grid_sort_customers", BM_GridSortCustomers},
          {"plain_sort_customers", BM_PlainSortCustomers},
-         0},
+         0,
+         true},
         {"grid sort, history rows by address",
          {"grid_sort_history", BM_GridSortHistory},
          {"plain_sort_history", BM_PlainSortHistory},
-         0},
+         0,
+         true},
         {"schedule change U vs writing once",
          {"schedule_update_U", BM_ScheduleUpdate},
          {"schedule_write_once", BM_ScheduleWriteOnce},
@@ -642,20 +653,26 @@ const std::vector<Benchmark>& diagnostics() {
     return list;
 }
 
-void registerBenchmark(const Benchmark& bench, int repetitions) {
+void releaseSortRows(const benchmark::State&) {
+    benchData().releaseSortRows();
+}
+
+void registerBenchmark(const Benchmark& bench, int repetitions, bool usesSortRows) {
     auto* b = benchmark::RegisterBenchmark(bench.name.c_str(), bench.function);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
     if (repetitions > 1)
         b->Repetitions(repetitions)->ReportAggregatesOnly(true);
+    if (!usesSortRows)
+        b->Setup(releaseSortRows);
 }
 
 void registerBenchmarks(int repetitions) {
     for (const Comparison& c : comparisons()) {
-        registerBenchmark(c.measured, repetitions);
-        registerBenchmark(c.baseline, repetitions);
+        registerBenchmark(c.measured, repetitions, c.usesSortRows);
+        registerBenchmark(c.baseline, repetitions, c.usesSortRows);
     }
     for (const Benchmark& bench : diagnostics())
-        registerBenchmark(bench, repetitions);
+        registerBenchmark(bench, repetitions, false);
 }
 
 struct Timing {
