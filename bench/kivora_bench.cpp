@@ -4,7 +4,8 @@
 // ratios and their goals follows Google Benchmark's own output.
 //
 // Adding an operation: write the measured and the baseline benchmark function below (the
-// data comes from benchData()), then add one entry to comparisons().
+// data comes from benchData()), then add one entry to comparisons() (marked usesSortRows
+// when it reads customerRows() or historyRows(), which are dropped before the others).
 //
 // Options of this program (Google Benchmark's own --benchmark_* options work as usual):
 //   --kivora_scale=F        multiply every data size by F (for a quick trial, e.g. 0.05)
@@ -123,7 +124,7 @@ public:
     }
     static constexpr int kHistoryAddressColumn = 2;
 
-    // Drops the rows kept for the grid sorts (the history rows alone are some hundred MB in
+    // Drops the rows kept for the grid sorts (the history rows alone take about 100 MB in
     // small blocks), so what is measured after the sorts runs on a heap like the program's
     // rather than one crowded by another benchmark's data.
     void releaseSortRows() {
