@@ -103,17 +103,14 @@ CustomerHistory readCustomerHistory(const QString& path) {
     CustomerHistory history;
     if (path.isEmpty())
         return history;
-    // As readTableFile reads, but the entries are taken from views of the decoded text:
-    // the lines themselves are never needed.
-    QFile file(path);
-    if (!file.exists())
+    // The entries are taken from views of the decoded text: the lines themselves are
+    // never needed.
+    const DecodedFile file = readDecodedFile(path);
+    history.exists = file.exists;
+    history.readError = file.readError;
+    if (!file.exists || !file.readError.isEmpty())
         return history;
-    history.exists = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        history.readError = file.errorString();
-        return history;
-    }
-    const DecodedText decoded = decodeFileBytes(file.readAll());
+    const DecodedText& decoded = file.decoded;
     const QVector<QStringView> lines = lineViews(decoded.text);
     history.entries.reserve(lines.size());
     for (const QStringView line : lines) {

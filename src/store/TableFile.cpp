@@ -34,19 +34,29 @@ QStringList splitLines(QStringView text, bool* endsWithLineBreak) {
     return lines;
 }
 
-TableText readTableFile(const QString& path) {
-    TableText table;
+DecodedFile readDecodedFile(const QString& path) {
+    DecodedFile result;
     QFile file(path);
     if (!file.exists())
-        return table;
-    table.exists = true;
+        return result;
+    result.exists = true;
     if (!file.open(QIODevice::ReadOnly)) {
-        table.readError = file.errorString();
-        return table;
+        result.readError = file.errorString();
+        return result;
     }
-    const DecodedText decoded = decodeFileBytes(file.readAll());
-    table.encoding = decoded.encoding;
-    table.lines = splitLines(decoded.text, &table.endsWithLineBreak);
+    result.decoded = decodeFileBytes(file.readAll());
+    return result;
+}
+
+TableText readTableFile(const QString& path) {
+    const DecodedFile file = readDecodedFile(path);
+    TableText table;
+    table.exists = file.exists;
+    table.readError = file.readError;
+    if (!file.exists || !file.readError.isEmpty())
+        return table;
+    table.encoding = file.decoded.encoding;
+    table.lines = splitLines(file.decoded.text, &table.endsWithLineBreak);
     return table;
 }
 

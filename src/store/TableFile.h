@@ -21,6 +21,15 @@ struct TableText {
 // last line is not a record.
 QStringList splitLines(QStringView text, bool* endsWithLineBreak = nullptr);
 
+// A whole file decoded; `exists` false when there is no file, `readError` set when it
+// exists but could not be read.
+struct DecodedFile {
+    bool exists = false;
+    QString readError;
+    DecodedText decoded;
+};
+DecodedFile readDecodedFile(const QString& path);
+
 TableText readTableFile(const QString& path);
 // The encoding a file's byte-order mark names; code page 932 without a mark or file.
 TextEncoding peekFileEncoding(const QString& path);
