@@ -470,15 +470,6 @@ void loadHistoryInto(kivora::StringGridModel& model, const QString& path) {
     model.setRows(kivora::historyGridRows(history.entries, order));
 }
 
-// The list rows (newest first) back in file order, as the editor hands them to the save.
-QVector<kivora::UserLogRow> entriesOfListRows(const QVector<QStringList>& rows) {
-    QVector<kivora::UserLogRow> entries;
-    entries.reserve(rows.size());
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        entries.append(kivora::entryOfGridRow(*row));
-    return entries;
-}
-
 void BM_HistoryLoad(benchmark::State& st) {
     const auto* history = longHistoryOrSkip(st);
     if (!history)
@@ -513,8 +504,8 @@ void BM_HistorySave(benchmark::State& st) {
     kivora::StringGridModel model(kivora::kHistoryGridColumns);
     loadHistoryInto(model, path);
     for (auto _ : st) {
-        const QString error = kivora::saveCustomerHistory(path, entriesOfListRows(model.rows()),
-                                                          history->bkupSystemFolder);
+        const QString error = kivora::saveCustomerHistory(
+            path, kivora::entriesOfGridRows(model.rows()), history->bkupSystemFolder);
         if (!error.isEmpty()) {
             st.SkipWithError(error.toStdString().c_str());
             return;

@@ -85,12 +85,10 @@ public:
         status_.showMessage(QStringLiteral("テーブル更新中"));
         status_.repaint();
         window_.setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~BusyScope() {
         status_.clearMessage();
         window_.setEnabled(true);
-        QApplication::restoreOverrideCursor();
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -98,6 +96,7 @@ public:
 private:
     QDialog& window_;
     QStatusBar& status_;
+    BusyCursor cursor_;
 };
 
 } // namespace
@@ -800,22 +799,11 @@ int TSub_UserLogForm::openRowIndex() const {
     return -1;
 }
 
-QVector<UserLogRow>
-TSub_UserLogForm::entriesInFileOrder(const QVector<QStringList>& displayRows) const {
-    // The list shows the newest entry first; reversed it is the order the entries were
-    // added, which keeps equal keys in their file order.
-    QVector<UserLogRow> entries;
-    entries.reserve(displayRows.size());
-    for (auto row = displayRows.crbegin(); row != displayRows.crend(); ++row)
-        entries.append(entryOfGridRow(*row));
-    return entries;
-}
-
 bool TSub_UserLogForm::writeHistory(const QVector<QStringList>& displayRows) {
     QString error;
     {
         const BusyScope busy(*this, *StatusBar1);
-        error = saveCustomerHistory(files_.historyPath(), entriesInFileOrder(displayRows),
+        error = saveCustomerHistory(files_.historyPath(), entriesOfGridRows(displayRows),
                                     context_.state.BkupSystemFolder);
     }
     if (!error.isEmpty()) {
@@ -948,7 +936,7 @@ void TSub_UserLogForm::SpeedB_DelClick() {
                            "に予定も削除されます。")))
         return;
     const QVector<QStringList> rows = grid1Model_->rows();
-    QVector<UserLogRow> entries = entriesInFileOrder(rows);
+    QVector<UserLogRow> entries = entriesOfGridRows(rows);
     const EntryInput input = screenInput();
     const QString key = CurrentLogKey;
     EntryDeletion deletion;

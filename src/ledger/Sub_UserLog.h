@@ -105,7 +105,6 @@ private:
     EntryInput screenInput() const;
     EntryScreen screenEntry() const;
     void showCleanedTexts(const EntryInput& input);
-    QVector<UserLogRow> entriesInFileOrder(const QVector<QStringList>& displayRows) const;
     int openRowIndex() const;
     bool writeHistory(const QVector<QStringList>& displayRows);
     bool applyScheduleChange(const QString& operation, const EntryInput& input);

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "store/GridSort.h"
 #include "store/IniFile.h"
 #include "store/Overview.h"
 #include "store/Startup.h"
@@ -268,23 +269,23 @@ void TMainForm::updateTradeWordCaptions() {
 }
 
 void TMainForm::Yotei_Load() {
-    const QDate today = context_.services.clock.today();
-    overviewModel_->setRows({});
     const QString path = state_.kivoPath();
-    if (!QFileInfo::exists(path))
-        return;
     const TableText schedule = readTableFile(path);
-    if (!schedule.readError.isEmpty()) {
-        context_.reportError(QStringLiteral("予定ファイルを読み込めませんでした。\r\n") +
-                             QDir::toNativeSeparators(path) + QStringLiteral("\r\n(") +
-                             schedule.readError + u')');
+    if (!schedule.exists || !schedule.readError.isEmpty()) {
+        overviewModel_->setRows({});
+        if (!schedule.readError.isEmpty())
+            context_.reportError(QStringLiteral("予定ファイルを読み込めませんでした。\r\n") +
+                                 QDir::toNativeSeparators(path) + QStringLiteral("\r\n(") +
+                                 schedule.readError + u')');
         return;
     }
     state_.Memo_Yotei = schedule.lines;
-    OverviewRows overview = buildOverviewRows(state_.Memo_Yotei, state_.Memo_User, today);
+    OverviewRows overview =
+        buildOverviewRows(state_.Memo_Yotei, state_.Memo_User, context_.services.clock.today());
+    // Sorted by date before the grid is filled, so the grid is reset once.
+    gridSortRows(overview.rows, OvDate);
     overviewModel_->setRows(std::move(overview.rows));
     reportBadScheduleLines(overview.badLines);
-    GridSort(OvDate);
     RadioB_S1->setChecked(true);
 }
 

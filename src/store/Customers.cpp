@@ -79,8 +79,7 @@ CustomerTable readCustomerTable(const QString& userPath) {
     CustomerTable result;
     result.exists = table.exists;
     result.readError = table.readError;
-    result.encoding =
-        table.encoding == TextEncoding::Utf8NoBom ? TextEncoding::Cp932 : table.encoding;
+    result.encoding = table.encoding;
     result.rows = customerRowsOfLines(table.lines);
     return result;
 }

@@ -214,6 +214,14 @@ UserLogRow entryOfGridRow(const QStringList& cells) {
     return entry;
 }
 
+QVector<UserLogRow> entriesOfGridRows(const QVector<QStringList>& newestFirst) {
+    QVector<UserLogRow> entries;
+    entries.reserve(newestFirst.size());
+    for (auto row = newestFirst.crbegin(); row != newestFirst.crend(); ++row)
+        entries.append(entryOfGridRow(*row));
+    return entries;
+}
+
 QVector<QStringList> historyGridRows(const QVector<UserLogRow>& fileOrder,
                                      const DisplayOrder& order) {
     // Keys fall as the file index rises, so sorting by them is the file order reversed.

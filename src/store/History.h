@@ -94,6 +94,9 @@ UserLogRow entryOfGridRow(const QStringList& cells);
 // `order` hands out the keys.
 QVector<QStringList> historyGridRows(const QVector<UserLogRow>& fileOrder,
                                      const DisplayOrder& order);
+// The entries of list rows shown newest first, back in file order: reversed, the rows
+// stand in the order the entries were added, which keeps equal keys in their file order.
+QVector<UserLogRow> entriesOfGridRows(const QVector<QStringList>& newestFirst);
 
 // ---- Keys -----------------------------------------------------------------------------
 

@@ -64,9 +64,7 @@ TextEncoding peekFileEncoding(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return TextEncoding::Cp932;
-    const QByteArray head = file.read(3);
-    const TextEncoding encoding = decodeFileBytes(head).encoding;
-    return encoding == TextEncoding::Utf8NoBom ? TextEncoding::Cp932 : encoding;
+    return decodeFileBytes(file.read(3)).encoding;
 }
 
 QStringList readTableLines(const QString& path) {

@@ -31,7 +31,8 @@ struct DecodedFile {
 DecodedFile readDecodedFile(const QString& path);
 
 TableText readTableFile(const QString& path);
-// The encoding a file's byte-order mark names; code page 932 without a mark or file.
+// The encoding a file's byte-order mark names, for writing the file back; a file without
+// a mark goes back as code page 932 (encodeFileText).
 TextEncoding peekFileEncoding(const QString& path);
 // Lines of a table file, empty when it is missing.
 QStringList readTableLines(const QString& path);
