@@ -15,7 +15,7 @@
 
 #include "SampleData.h"
 
-#include "platform/Clock.h"
+#include "FixedClock.h"
 #include "store/AppContext.h"
 #include "store/Customers.h"
 #include "store/GridSort.h"

@@ -1,6 +1,6 @@
 #include "Sub_UserHedUnit.h"
 
-#include "platform/Dialogs.h"
+#include "store/Dialogs.h"
 #include "store/AppContext.h"
 #include "store/Customers.h"
 #include "store/Zsubrtn.h"

@@ -2,9 +2,9 @@
 
 #include "masters/Sel_SekoUnit.h"
 #include "masters/Sel_ZairyoUnit.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-#include "platform/Launcher.h"
+#include "store/Clock.h"
+#include "store/Dialogs.h"
+#include "store/Launcher.h"
 #include "store/AppContext.h"
 #include "store/IniFile.h"
 #include "store/Schedule.h"

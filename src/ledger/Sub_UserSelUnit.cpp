@@ -2,7 +2,7 @@
 
 #include "Sub_UserHedUnit.h"
 #include "Sub_UserLog.h"
-#include "platform/Dialogs.h"
+#include "store/Dialogs.h"
 #include "store/AppContext.h"
 #include "store/Customers.h"
 #include "store/IniFile.h"

@@ -1,7 +1,7 @@
 #include "MasterMaintenance.h"
 
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
+#include "store/Clock.h"
+#include "store/Dialogs.h"
 #include "store/AppContext.h"
 #include "widgets/FormControls.h"
 #include "widgets/StringGridModel.h"

@@ -1,6 +1,6 @@
 #include "PassGUnit.h"
 
-#include "platform/Dialogs.h"
+#include "store/Dialogs.h"
 #include "store/AppContext.h"
 #include "store/Password.h"
 #include "store/Zsubrtn.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Launcher.h"
+#include "store/Launcher.h"
 
 namespace kivora {
 

@@ -1,6 +1,6 @@
 #include "StartupLocks.h"
 
-#include "platform/Dialogs.h"
+#include "store/Dialogs.h"
 
 namespace kivora {
 

@@ -1,6 +1,6 @@
 #include "VerUnit.h"
 
-#include "platform/Launcher.h"
+#include "store/Launcher.h"
 #include "store/AppContext.h"
 
 #include <QEvent>

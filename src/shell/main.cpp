@@ -1,10 +1,10 @@
 // Entry point of Kivora: one copy at a time, then the main window.
 #include "MainUnit.h"
 #include "StartupLocks.h"
-#include "platform/Clock.h"
+#include "platform/SystemClock.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Folders.h"
-#include "platform/QtDialogs.h"
+#include "widgets/QtDialogs.h"
 #include "widgets/AppFonts.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "GridSort.h"
 #include "Zsubrtn.h"
-#include "platform/Clock.h"
+#include "Clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "GridSort.h"
 #include "TableFile.h"
 #include "Zsubrtn.h"
-#include "platform/Clock.h"
+#include "Clock.h"
 
 namespace kivora {
 

@@ -1,8 +1,8 @@
 #include "Zsubrtn.h"
 
 #include "TableFile.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
+#include "Clock.h"
+#include "Dialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Launcher.h"
+#include "store/Launcher.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "RecordingLauncher.h"
 #include "ScriptedDialogs.h"
-#include "platform/Clock.h"
+#include "FixedClock.h"
 #include "store/AppContext.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "SystemClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -6,7 +6,6 @@
 
 namespace kivora {
 
-namespace {
 void waitProcessingEvents(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
@@ -17,7 +16,6 @@ void waitProcessingEvents(int milliseconds) {
             QThread::msleep(5);
     } while (timer.elapsed() <= milliseconds);
 }
-} // namespace
 
 QDateTime SystemClock::now() const {
     return QDateTime::currentDateTime();
@@ -25,14 +23,6 @@ QDateTime SystemClock::now() const {
 
 void SystemClock::pause(int milliseconds) {
     waitProcessingEvents(milliseconds);
-}
-
-FixedClock::FixedClock(QDateTime start) : current_(std::move(start)) {}
-
-void FixedClock::pause(int milliseconds) {
-    pausedMs_ += milliseconds;
-    if (realPauses_)
-        waitProcessingEvents(milliseconds);
 }
 
 } // namespace kivora

@@ -1,26 +1,8 @@
 #pragma once
 
-#include <QDate>
-#include <QDateTime>
+#include "store/Clock.h"
 
 namespace kivora {
-
-// Today's date, the current time and the fixed pauses of the program. Tests use a
-// FixedClock so dates are known and pauses cost nothing.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;
-    QDate today() const { return now().date(); }
-    // Waits while the user interface keeps processing events.
-    virtual void pause(int milliseconds) = 0;
-};
-
-class SystemClock final : public Clock {
-public:
-    QDateTime now() const override;
-    void pause(int milliseconds) override;
-};
 
 // A clock that stands still unless moved; pauses are skipped unless real pauses are asked for.
 class FixedClock final : public Clock {

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace kivora {
+
+// Why an operation failed. Callers and tests branch on the cause; the user's message is
+// made from the cause, the path and the detail in one place (failureMessage).
+enum class Cause {
+    ReadFailed,            // a file exists but could not be read
+    NotFound,              // a file or folder that must exist is missing
+    UndecodableText,       // bytes that fit neither code page 932 nor UTF-8
+    WriteFailed,           // writing, flushing or renaming the file failed
+    FolderRefusesNewFiles, // the folder does not allow the temporary file beside the target
+    SafetyCopyFailed,      // the copy into the system backup folder could not be made
+    FolderNotCreatable,    // a folder could not be created
+    CopyFailed,            // copying a file failed
+    RemoveFailed,          // removing a file failed
+    InvalidName,           // a name that cannot be a file name
+    Unencodable,           // text holds characters the table files cannot store
+    Cancelled,             // the user cancelled
+};
+
+// A failed operation: its cause, the file or folder it concerns and what the system said.
+struct Failure {
+    Cause cause = Cause::WriteFailed;
+    QString path;
+    QString detail;
+    // Whether the target file (when there was one) is still as it was before.
+    bool originalKept = true;
+};
+
+// The user's Japanese message for a failure.
+QString failureMessage(const Failure& failure);
+
+// The value of a successful operation, or why it failed.
+template <typename T> class [[nodiscard]] Result {
+public:
+    Result(T value) : state_(std::move(value)) {}
+    Result(Failure failure) : state_(std::move(failure)) {}
+
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    const T& value() const& { return std::get<0>(state_); }
+    T& value() & { return std::get<0>(state_); }
+    T&& value() && { return std::get<0>(std::move(state_)); }
+    const T& operator*() const& { return value(); }
+    const T* operator->() const { return &value(); }
+    const Failure& failure() const { return std::get<1>(state_); }
+    Cause cause() const { return failure().cause; }
+
+private:
+    std::variant<T, Failure> state_;
+};
+
+// Outcome of an operation that gives back nothing but success.
+template <> class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Failure failure) : failure_(std::move(failure)) {}
+
+    bool ok() const { return !failure_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const Failure& failure() const { return *failure_; }
+    Cause cause() const { return failure_->cause; }
+
+private:
+    std::optional<Failure> failure_;
+};
+
+using Status = Result<void>;
+
+inline Failure fail(Cause cause, QString path, QString detail = {}) {
+    return Failure{cause, std::move(path), std::move(detail)};
+}
+
+} // namespace kivora
