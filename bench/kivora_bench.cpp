@@ -369,9 +369,9 @@ void BM_ScheduleWriteOnce(benchmark::State& st) {
     const QString path = benchData().scratchFolder() + QStringLiteral("Data/Kivo_once.dat");
     const QStringList lines = kivora::readTableLines(benchData().state().kivoPath());
     for (auto _ : st) {
-        const kivora::SaveResult result = kivora::saveTableLines(path, lines);
+        const kivora::Status result = kivora::saveTableLines(path, lines);
         if (!result.ok()) {
-            st.SkipWithError(result.error.toStdString().c_str());
+            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
             return;
         }
     }
@@ -424,10 +424,10 @@ CustomerWriteSetup customerWriteSetup() {
 void BM_CustomerTableWrite(benchmark::State& st) {
     const CustomerWriteSetup setup = customerWriteSetup();
     for (auto _ : st) {
-        const kivora::SaveResult result = kivora::writeCustomerTable(
+        const kivora::Status result = kivora::writeCustomerTable(
             setup.state.UserPath, setup.state.BkupSystemFolder, setup.rows);
         if (!result.ok()) {
-            st.SkipWithError(result.error.toStdString().c_str());
+            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
             return;
         }
     }
@@ -441,9 +441,9 @@ void BM_CustomerLinesWriteOnce(benchmark::State& st) {
     const QStringList lines = kivora::customerTableLines(inCodeOrder);
     const QString path = setup.state.DataFolder + QStringLiteral("User_once.Tbl");
     for (auto _ : st) {
-        const kivora::SaveResult result = kivora::saveTableLines(path, lines);
+        const kivora::Status result = kivora::saveTableLines(path, lines);
         if (!result.ok()) {
-            st.SkipWithError(result.error.toStdString().c_str());
+            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
             return;
         }
     }
@@ -521,9 +521,9 @@ void BM_HistoryWriteOnce(benchmark::State& st) {
     const QStringList lines = kivora::readTableLines(history->files.historyPath());
     const QString path = history->appFolder + QStringLiteral("Data/User_once.Dat");
     for (auto _ : st) {
-        const kivora::SaveResult result = kivora::saveTableLines(path, lines);
+        const kivora::Status result = kivora::saveTableLines(path, lines);
         if (!result.ok()) {
-            st.SkipWithError(result.error.toStdString().c_str());
+            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
             return;
         }
     }

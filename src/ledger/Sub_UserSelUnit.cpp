@@ -2,9 +2,9 @@
 
 #include "Sub_UserHedUnit.h"
 #include "Sub_UserLog.h"
-#include "store/Dialogs.h"
 #include "store/AppContext.h"
 #include "store/Customers.h"
+#include "store/Dialogs.h"
 #include "store/IniFile.h"
 #include "store/Settings.h"
 #include "widgets/FormControls.h"
@@ -212,7 +212,7 @@ bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
     Lbl_Msg->setText(QStringLiteral("テーブル更新中です。"));
     Lbl_Msg->repaint();
     setEnabled(false);
-    SaveResult saved;
+    Status saved;
     {
         BusyCursor busy;
         {
@@ -230,7 +230,7 @@ bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
     setEnabled(true);
     unsavedChanges_ = !saved.ok();
     if (!saved.ok())
-        context_.reportError(saved.error);
+        context_.report(saved.failure());
     return saved.ok();
 }
 

@@ -1,8 +1,8 @@
 #include "MasterMaintenance.h"
 
+#include "store/AppContext.h"
 #include "store/Clock.h"
 #include "store/Dialogs.h"
-#include "store/AppContext.h"
 #include "widgets/FormControls.h"
 #include "widgets/StringGridModel.h"
 #include "widgets/StringGridView.h"
@@ -263,13 +263,13 @@ bool MasterMaintenanceForm::Sub_Output(const MasterRows& rows) {
     messageLabel_->repaint();
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SaveResult result =
+    const Status result =
         saveMasterTable(path_, rows, layout_, context_.state.BkupSystemFolder, encoding_);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     messageLabel_->clear();
     if (!result.ok()) {
-        context_.reportError(result.error);
+        context_.report(result.failure());
         return false;
     }
     return true;

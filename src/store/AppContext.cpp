@@ -21,6 +21,10 @@ void AppContext::reportError(const QString& message) {
     ReportError(services.dialogs, services.clock, state.ErrorLogText, message);
 }
 
+void AppContext::report(const Failure& failure) {
+    reportError(failureMessage(failure));
+}
+
 bool AppContext::Yotei_Update() {
     const ScheduleWriteResult result = updateSchedule(state, services.clock, schedulePauseMs);
     if (result.error.isEmpty())

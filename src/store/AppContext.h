@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Records.h"
+#include "Result.h"
 #include "Settings.h"
 
 #include <QHash>
@@ -80,6 +81,8 @@ struct AppContext {
 
     // Shows the message in an error box and records it for Error.log.
     void reportError(const QString& message);
+    // The same for a failed operation, with the message made from its cause.
+    void report(const Failure& failure);
 
     // Set by the main window: rebuilds its schedule overview from Kivo.dat (Yotei_Load).
     std::function<void()> reloadOverview;

@@ -1,8 +1,8 @@
 #include "Customers.h"
 
+#include "Clock.h"
 #include "GridSort.h"
 #include "Zsubrtn.h"
-#include "Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,17 +161,17 @@ QStringList customerTableLines(const QVector<QStringList>& rows, const QString& 
     return lines;
 }
 
-SaveResult saveCustomerLines(const QString& userPath, const QString& bkupSystemFolder,
-                             const QStringList& lines, TextEncoding encoding) {
+Status saveCustomerLines(const QString& userPath, const QString& bkupSystemFolder,
+                         const QStringList& lines, TextEncoding encoding) {
     SaveOptions options;
     options.bkupSystemFolder = bkupSystemFolder;
     options.encoding = encoding;
     return saveTableLines(userPath, lines, options);
 }
 
-SaveResult writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
-                              QVector<QStringList> rows, const QString& leaveOutCode,
-                              TextEncoding encoding) {
+Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
+                          QVector<QStringList> rows, const QString& leaveOutCode,
+                          TextEncoding encoding) {
     gridSortRows(rows, CustomerCol::Code);
     return saveCustomerLines(userPath, bkupSystemFolder, customerTableLines(rows, leaveOutCode),
                              encoding);

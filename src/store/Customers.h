@@ -80,12 +80,12 @@ QString zipLookupKey(const QString& zip);
 // leaveOutCode (when not empty).
 QStringList customerTableLines(const QVector<QStringList>& rows, const QString& leaveOutCode = {});
 // Saves lines as User.Tbl after copying the current file into the system backup folder.
-SaveResult saveCustomerLines(const QString& userPath, const QString& bkupSystemFolder,
-                             const QStringList& lines, TextEncoding encoding = TextEncoding::Cp932);
+Status saveCustomerLines(const QString& userPath, const QString& bkupSystemFolder,
+                         const QStringList& lines, TextEncoding encoding = TextEncoding::Cp932);
 // Writes the rows in code order (the list comparison, so "10" before "9").
-SaveResult writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
-                              QVector<QStringList> rows, const QString& leaveOutCode = {},
-                              TextEncoding encoding = TextEncoding::Cp932);
+Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
+                          QVector<QStringList> rows, const QString& leaveOutCode = {},
+                          TextEncoding encoding = TextEncoding::Cp932);
 
 // Why a new customer code is refused, empty when it can be used. The code becomes part
 // of the names of the customer's history, memo and attachment list files, so it must be

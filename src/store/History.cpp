@@ -136,18 +136,17 @@ QStringList historyFileLines(const QVector<UserLogRow>& entries) {
 QString saveCustomerHistory(const QString& path, const QVector<UserLogRow>& entries,
                             const QString& bkupSystemFolder) {
     if (path.isEmpty())
-        return saveFailureMessage(path, QStringLiteral("顧客コードがファイル名に使えません"));
+        return failureMessage(fail(Cause::InvalidName, path));
     if (!entries.isEmpty()) {
         SaveOptions options;
         options.bkupSystemFolder = bkupSystemFolder;
         options.encoding = peekFileEncoding(path);
-        return saveTableLines(path, historyFileLines(entries), options).error;
+        return messageOf(saveTableLines(path, historyFileLines(entries), options));
     }
     if (!QFileInfo::exists(path))
         return {};
     if (!CopyToSystemBackup(path, bkupSystemFolder))
-        return saveFailureMessage(path,
-                                  QStringLiteral("バックアップ用の控えを作成できませんでした"));
+        return failureMessage(fail(Cause::SafetyCopyFailed, path, bkupSystemFolder));
     QFile file(path);
     if (!file.remove())
         return QStringLiteral("ファイルを削除できませんでした。\r\n") + path +
@@ -390,7 +389,7 @@ QString writeOrRemoveMemo(const QString& path, const QString& text) {
         return removeFile(path);
     SaveOptions options;
     options.encoding = peekFileEncoding(path);
-    return saveTableText(path, text, options).error;
+    return messageOf(saveTableText(path, text, options));
 }
 
 QStringList readAttachmentList(const QString& path) {
@@ -406,7 +405,7 @@ QString writeOrRemoveAttachmentList(const QString& path, const QStringList& path
         return removeFile(path);
     SaveOptions options;
     options.encoding = peekFileEncoding(path);
-    return saveTableLines(path, paths, options).error;
+    return messageOf(saveTableLines(path, paths, options));
 }
 
 QString attachmentFolder(const QString& documentPath) {

@@ -87,7 +87,7 @@ void IniFile::setString(const QString& section, const QString& key, const QStrin
 QString IniFile::save() const {
     SaveOptions options;
     options.encoding = encoding_;
-    return saveTableLines(path_, lines_, options).error;
+    return messageOf(saveTableLines(path_, lines_, options));
 }
 
 QString IniFile::writeString(const QString& section, const QString& key, const QString& value) {

@@ -202,8 +202,8 @@ QStringList masterLines(const MasterRows& rows, const MasterLayout& layout) {
     return lines;
 }
 
-SaveResult saveMasterTable(const QString& path, const MasterRows& rows, const MasterLayout& layout,
-                           const QString& bkupSystemFolder, TextEncoding encoding) {
+Status saveMasterTable(const QString& path, const MasterRows& rows, const MasterLayout& layout,
+                       const QString& bkupSystemFolder, TextEncoding encoding) {
     SaveOptions options;
     options.bkupSystemFolder = bkupSystemFolder;
     options.encoding = encoding;

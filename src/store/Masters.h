@@ -104,9 +104,9 @@ QStringList masterLines(const MasterRows& rows, const MasterLayout& layout);
 
 // Rewrites the whole table through the one save path: the current file is first copied into
 // bkupSystemFolder, then replaced atomically.
-SaveResult saveMasterTable(const QString& path, const MasterRows& rows, const MasterLayout& layout,
-                           const QString& bkupSystemFolder,
-                           TextEncoding encoding = TextEncoding::Cp932);
+Status saveMasterTable(const QString& path, const MasterRows& rows, const MasterLayout& layout,
+                       const QString& bkupSystemFolder,
+                       TextEncoding encoding = TextEncoding::Cp932);
 
 // Columns a picker shows and the field that marks a record as cancelled.
 struct PickerLayout {

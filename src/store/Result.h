@@ -74,6 +74,11 @@ private:
 
 using Status = Result<void>;
 
+// The user's message of a failed status, empty on success.
+inline QString messageOf(const Status& status) {
+    return status.ok() ? QString() : failureMessage(status.failure());
+}
+
 inline Failure fail(Cause cause, QString path, QString detail = {}) {
     return Failure{cause, std::move(path), std::move(detail)};
 }

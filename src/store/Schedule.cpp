@@ -1,10 +1,10 @@
 #include "Schedule.h"
 
+#include "Clock.h"
 #include "FieldViews.h"
 #include "GridSort.h"
 #include "TableFile.h"
 #include "Zsubrtn.h"
-#include "Clock.h"
 
 namespace kivora {
 
@@ -74,7 +74,7 @@ ScheduleWriteResult updateSchedule(MainState& state, Clock& clock, int pauseMill
     SaveOptions options;
     options.bkupSystemFolder = state.BkupSystemFolder;
     options.encoding = peekFileEncoding(state.kivoPath());
-    result.error = saveTableLines(state.kivoPath(), state.Memo_Yotei, options).error;
+    result.error = messageOf(saveTableLines(state.kivoPath(), state.Memo_Yotei, options));
     clock.pause(pauseMilliseconds);
     return result;
 }

@@ -35,8 +35,8 @@ QString ensureDefaultKinds(MainState& state) {
     state.Memo_Syu = defaultSyubetsuKinds();
     SaveOptions options;
     options.bkupSystemFolder = state.BkupSystemFolder;
-    return saveTableText(state.SyubetsuPath, state.Memo_Syu.join(QStringLiteral("\r\n")), options)
-        .error;
+    return messageOf(
+        saveTableText(state.SyubetsuPath, state.Memo_Syu.join(QStringLiteral("\r\n")), options));
 }
 
 void buildPostalList(MainState& state) {

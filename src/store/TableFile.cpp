@@ -71,55 +71,28 @@ QStringList readTableLines(const QString& path) {
     return readTableFile(path).lines;
 }
 
-QString saveFailureMessage(const QString& path, const QString& detail) {
-    QString message =
-        QStringLiteral("ファイルを保存できませんでした。\r\n") + QDir::toNativeSeparators(path) +
-        QStringLiteral("\r\nディスクの空き容量とフォルダへの書き込み権限を確認してください。"
-                       "元のファイルはそのまま残っています。");
-    if (!detail.isEmpty())
-        message += QStringLiteral("\r\n(") + detail + u')';
-    return message;
-}
-
-namespace {
-
-SaveResult writeInPlace(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    SaveResult result;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        result.error = saveFailureMessage(path, file.errorString());
-        return result;
-    }
-    file.close();
-    result.wroteInPlace = true;
-    return result;
-}
-
-} // namespace
-
-SaveResult saveBytes(const QString& path, const QByteArray& bytes) {
+Status saveBytes(const QString& path, const QByteArray& bytes) {
+    const bool existed = QFileInfo::exists(path);
+    auto failed = [&](Cause cause, const QString& detail) {
+        Failure failure = fail(cause, path, detail);
+        failure.originalKept = existed;
+        return failure;
+    };
     QSaveFile file(path);
-    SaveResult result;
     if (!file.open(QIODevice::WriteOnly)) {
-        // A folder that refuses new files also refuses the temporary one; only try in
-        // place when the target itself is writable.
-        QFileInfo info(path);
-        if (info.exists() && info.isWritable() && !QFileInfo(info.absolutePath()).isWritable())
-            return writeInPlace(path, bytes);
-        result.error = saveFailureMessage(path, file.errorString());
-        return result;
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (folder.isDir() && !folder.isWritable())
+            return failed(Cause::FolderRefusesNewFiles, file.errorString());
+        return failed(Cause::WriteFailed, file.errorString());
     }
     if (file.write(bytes) != bytes.size()) {
-        result.error = saveFailureMessage(path, file.errorString());
+        const QString detail = file.errorString();
         file.cancelWriting();
-        return result;
+        return failed(Cause::WriteFailed, detail);
     }
-    if (!file.commit()) {
-        result.error = saveFailureMessage(path, file.errorString());
-        return result;
-    }
-    return result;
+    if (!file.commit())
+        return failed(Cause::WriteFailed, file.errorString());
+    return {};
 }
 
 QString joinLinesCrLf(const QStringList& lines) {
@@ -146,26 +119,24 @@ QString normalizeToCrLf(QStringView text) {
 
 namespace {
 
-SaveResult saveText(const QString& path, const QString& text, const SaveOptions& options) {
+Status saveText(const QString& path, const QString& text, const SaveOptions& options) {
     if (!options.bkupSystemFolder.isEmpty() &&
         !CopyToSystemBackup(path, options.bkupSystemFolder)) {
-        SaveResult result;
-        result.error = saveFailureMessage(
-            path, QStringLiteral("バックアップ用の控えを作成できませんでした: ") +
-                      QDir::toNativeSeparators(options.bkupSystemFolder));
-        return result;
+        Failure failure =
+            fail(Cause::SafetyCopyFailed, path, QDir::toNativeSeparators(options.bkupSystemFolder));
+        failure.originalKept = QFileInfo::exists(path);
+        return failure;
     }
     return saveBytes(path, encodeFileText(text, options.encoding));
 }
 
 } // namespace
 
-SaveResult saveTableLines(const QString& path, const QStringList& lines,
-                          const SaveOptions& options) {
+Status saveTableLines(const QString& path, const QStringList& lines, const SaveOptions& options) {
     return saveText(path, joinLinesCrLf(lines), options);
 }
 
-SaveResult saveTableText(const QString& path, const QString& text, const SaveOptions& options) {
+Status saveTableText(const QString& path, const QString& text, const SaveOptions& options) {
     return saveText(path, normalizeToCrLf(text), options);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Encoding.h"
+#include "Result.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,13 +38,6 @@ TextEncoding peekFileEncoding(const QString& path);
 // Lines of a table file, empty when it is missing.
 QStringList readTableLines(const QString& path);
 
-// Outcome of a save: empty error means the file now holds the new content.
-struct SaveResult {
-    QString error;
-    bool wroteInPlace = false; // renaming over the file failed and it was rewritten in place
-    bool ok() const { return error.isEmpty(); }
-};
-
 struct SaveOptions {
     // When set, the current file is copied here before it is replaced; a failed copy
     // stops the save, so the previous content is never lost without a copy.
@@ -51,24 +45,21 @@ struct SaveOptions {
     TextEncoding encoding = TextEncoding::Cp932;
 };
 
-// Writes bytes atomically: a temporary file beside the target, then a rename over it.
-// Where the rename is refused (some network and sync folders) the file is written in
-// place instead and the result says so.
-SaveResult saveBytes(const QString& path, const QByteArray& bytes);
+// Writes bytes atomically: a temporary file beside the target, then a rename over it. A
+// folder that refuses the temporary file refuses the save (FolderRefusesNewFiles): the
+// table is never truncated and rewritten in place, where a kill would cut it short.
+Status saveBytes(const QString& path, const QByteArray& bytes);
 
 // Writes the lines, each followed by CR LF.
-SaveResult saveTableLines(const QString& path, const QStringList& lines,
-                          const SaveOptions& options = {});
+Status saveTableLines(const QString& path, const QStringList& lines,
+                      const SaveOptions& options = {});
 // Writes a whole text exactly as it stands (line breaks made CR LF, no break added at
 // the end).
-SaveResult saveTableText(const QString& path, const QString& text, const SaveOptions& options = {});
+Status saveTableText(const QString& path, const QString& text, const SaveOptions& options = {});
 
 // The lines joined with CR LF after each one.
 QString joinLinesCrLf(const QStringList& lines);
 // Every line break of text made CR LF.
 QString normalizeToCrLf(QStringView text);
-
-// The Japanese message shown when saving path failed.
-QString saveFailureMessage(const QString& path, const QString& detail);
 
 } // namespace kivora

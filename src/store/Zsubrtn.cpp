@@ -1,8 +1,8 @@
 #include "Zsubrtn.h"
 
-#include "TableFile.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "TableFile.h"
 
 #include <QDir>
 #include <QFile>

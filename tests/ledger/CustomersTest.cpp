@@ -170,9 +170,8 @@ TEST(CustomerTableWrite, CodeOrderCodePage932AndCrLf) {
     QVector<QStringList> rows = customerRowsOfLines(
         {u"9,山田太郎,ヤマダタロウ,150-0001,東京都〜渋谷区,03-1111-1111,,20240110"_s,
          u"10,青木花子,アオキハナコ,   -    ,大阪府,,,19000101"_s});
-    const SaveResult saved =
-        writeCustomerTable(env.state.UserPath, env.state.BkupSystemFolder, rows);
-    ASSERT_TRUE(saved.ok()) << saved.error.toStdString();
+    const Status saved = writeCustomerTable(env.state.UserPath, env.state.BkupSystemFolder, rows);
+    ASSERT_TRUE(saved.ok()) << messageOf(saved).toStdString();
 
     const QByteArray expected =
         sjis(u"10,青木花子,アオキハナコ,   -    ,大阪府,,,19000101\r\n"
@@ -206,17 +205,19 @@ TEST(CustomerTableWrite, FailedWritesKeepThePreviousFile) {
     // The target is a folder: nothing can be written there.
     const QString blocked = env.pathOf(u"Blocked.Tbl"_s);
     ASSERT_TRUE(QDir().mkpath(blocked));
-    const SaveResult toFolder = writeCustomerTable(blocked, env.state.BkupSystemFolder, rows);
-    EXPECT_FALSE(toFolder.ok());
-    EXPECT_TRUE(toFolder.error.contains(u"保存できませんでした"_s));
+    const Status toFolder = writeCustomerTable(blocked, env.state.BkupSystemFolder, rows);
+    ASSERT_FALSE(toFolder.ok());
+    EXPECT_EQ(toFolder.failure().path, blocked);
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
 
     // The safety copy cannot be made: the old file stays exactly as it was.
     env.writeLines(u"User.Tbl"_s, {u"old,旧,キュウ,   -    ,どこか,,,19000101"_s});
     const QByteArray before = env.readFile(u"User.Tbl"_s);
     const QString noBackupFolder = env.appFolder() + u"NotAFolder"_s;
     env.writeFile(noBackupFolder, "x");
-    const SaveResult noCopy = writeCustomerTable(env.state.UserPath, noBackupFolder, rows);
-    EXPECT_FALSE(noCopy.ok());
+    const Status noCopy = writeCustomerTable(env.state.UserPath, noBackupFolder, rows);
+    ASSERT_FALSE(noCopy.ok());
+    EXPECT_EQ(noCopy.cause(), Cause::SafetyCopyFailed);
     EXPECT_EQ(env.readFile(u"User.Tbl"_s), before);
 }
 

@@ -201,9 +201,9 @@ TEST_F(MastersSave, WritesCodePage932WithCrLfAndKeepsTheOldFileAsSafetyCopy) {
     ASSERT_TRUE(table.readError.isEmpty());
     const MasterEdit edit = applyMasterEntry(
         table.rows, sekoEntry(u"10"_s, u"～新しい作業"_s, u"365"_s), -1, sekoLayout(), u"作業"_s);
-    const SaveResult result = saveMasterTable(path(), edit.rows, sekoLayout(),
-                                              env.state.BkupSystemFolder, table.encoding);
-    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    const Status result = saveMasterTable(path(), edit.rows, sekoLayout(),
+                                          env.state.BkupSystemFolder, table.encoding);
+    ASSERT_TRUE(result.ok()) << messageOf(result).toStdString();
     EXPECT_EQ(env.readFile(u"Sekou.Tbl"_s),
               sjis(u"10,～新しい作業,,,365,,,,,,\r\n9,旧い作業,,,0,,,,,,\r\n"_s));
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + u"Sekou.Tbl"_s), before);
@@ -216,10 +216,9 @@ TEST_F(MastersSave, AFailedWriteLeavesTheFileWholeAndSaysWhy) {
     QDir(env.state.BkupSystemFolder).removeRecursively();
     env.writeFile(env.state.BkupSystemFolder.chopped(1), "not a folder");
     const MasterRows rows = masterRowsFromLines({u"1,changed,,,0,,,,,,"_s}, sekoLayout());
-    const SaveResult result =
-        saveMasterTable(path(), rows, sekoLayout(), env.state.BkupSystemFolder);
-    EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(u"保存できませんでした")) << result.error.toStdString();
+    const Status result = saveMasterTable(path(), rows, sekoLayout(), env.state.BkupSystemFolder);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.cause(), Cause::SafetyCopyFailed);
     EXPECT_EQ(env.readFile(u"Sekou.Tbl"_s), before);
 }
 

@@ -64,23 +64,47 @@ TEST(SaveTableLines, FailedWriteIsReportedInJapaneseAndKeepsTheOldFile) {
     SaveOptions options;
     options.bkupSystemFolder = env.appFolder() + QStringLiteral("blocked/");
     env.writeFile(env.appFolder() + QStringLiteral("blocked"), "file, not a folder");
-    SaveResult result =
+    Status result =
         saveTableLines(env.pathOf(QStringLiteral("User.Tbl")), {QStringLiteral("new")}, options);
-    EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(QStringLiteral("保存できませんでした")));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.cause(), Cause::SafetyCopyFailed);
+    EXPECT_TRUE(failureMessage(result.failure()).contains(QStringLiteral("保存できませんでした")));
     EXPECT_EQ(env.readFile(QStringLiteral("User.Tbl")), QByteArray("keep\r\n"));
 
     // The target's folder does not exist: the write fails and says where.
     result =
         saveTableLines(env.appFolder() + QStringLiteral("nowhere/User.Tbl"), {QStringLiteral("x")});
-    EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(QStringLiteral("nowhere")));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.cause(), Cause::WriteFailed);
+    EXPECT_TRUE(failureMessage(result.failure()).contains(QStringLiteral("nowhere")));
 
     // The target is a folder: nothing in it is touched.
     QDir().mkpath(env.pathOf(QStringLiteral("Kivo.dat")));
     result = saveTableLines(env.pathOf(QStringLiteral("Kivo.dat")), {QStringLiteral("x")});
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(QFileInfo(env.pathOf(QStringLiteral("Kivo.dat"))).isDir());
+}
+
+TEST(SaveTableLines, TheFailureMessageSaysTheOriginalIsKeptOnlyWhenThereWasOne) {
+    TestEnv env;
+    const QString kept = QStringLiteral("元のファイルはそのまま残っています");
+    // No original: the message must not promise one.
+    const Status noOriginal =
+        saveTableLines(env.appFolder() + QStringLiteral("nowhere/User.Tbl"), {QStringLiteral("x")});
+    ASSERT_FALSE(noOriginal.ok());
+    EXPECT_FALSE(noOriginal.failure().originalKept);
+    EXPECT_FALSE(failureMessage(noOriginal.failure()).contains(kept));
+
+    // An original that the failed save left alone: the message says so.
+    env.writeLines(QStringLiteral("User.Tbl"), {QStringLiteral("keep")});
+    SaveOptions options;
+    options.bkupSystemFolder = env.appFolder() + QStringLiteral("blocked/");
+    env.writeFile(env.appFolder() + QStringLiteral("blocked"), "file, not a folder");
+    const Status withOriginal =
+        saveTableLines(env.pathOf(QStringLiteral("User.Tbl")), {QStringLiteral("new")}, options);
+    ASSERT_FALSE(withOriginal.ok());
+    EXPECT_TRUE(failureMessage(withOriginal.failure()).contains(kept));
+    EXPECT_EQ(env.readFile(QStringLiteral("User.Tbl")), QByteArray("keep\r\n"));
 }
 
 TEST(ReadTableFile, MissingFileIsAnEmptyTable) {
