@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <iconv.h>
+#include <stdexcept>
+
 namespace kivora::testing {
 
 TestEnv::TestEnv() : context{state, Services{dialogs, clock, launcher}, {}, 0} {
@@ -51,8 +54,25 @@ bool TestEnv::exists(const QString& nameOrPath) const {
     return QFileInfo::exists(pathOf(nameOrPath));
 }
 
+// Converted by the C library's own code page 932 table, not the program's encoder, so a
+// fault in the program's mapping shows up as a difference instead of cancelling out.
 QByteArray sjis(const QString& text) {
-    return toCp932(text);
+    const iconv_t converter = iconv_open("CP932", "UTF-8");
+    if (converter == iconv_t(-1))
+        throw std::runtime_error("iconv has no CP932 converter");
+    QByteArray in = text.toUtf8();
+    QByteArray out(in.size() * 2 + 16, '\0');
+    char* inPtr = in.data();
+    size_t inLeft = size_t(in.size());
+    char* outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    const size_t converted = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(converter);
+    if (converted == size_t(-1))
+        throw std::runtime_error("text has a character code page 932 cannot hold: " +
+                                 text.toStdString());
+    out.truncate(out.size() - qsizetype(outLeft));
+    return out;
 }
 
 } // namespace kivora::testing

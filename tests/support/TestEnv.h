@@ -1,8 +1,8 @@
 #pragma once
 
+#include "FixedClock.h"
 #include "RecordingLauncher.h"
 #include "ScriptedDialogs.h"
-#include "FixedClock.h"
 #include "store/AppContext.h"
 
 #include <QByteArray>
@@ -43,7 +43,8 @@ public:
     AppContext context;
 };
 
-// Code page 932 bytes of text (test helper, independent of the program's writers).
+// Code page 932 bytes of text, made by the C library's iconv (independent of the program's
+// encoder).
 QByteArray sjis(const QString& text);
 
 } // namespace kivora::testing
