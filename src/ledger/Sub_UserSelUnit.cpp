@@ -8,7 +8,7 @@
 #include "store/IniFile.h"
 #include "store/Settings.h"
 #include "widgets/FormControls.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QApplication>
@@ -131,17 +131,32 @@ void TSub_UserSelForm::createSearchRow(int row, const SearchRowNames& names, int
     button = makeButton(this, names.button, QStringLiteral("検索"), {130 + editWidth, top, 70, 30});
 }
 
+QVector<RecordTableModel<UserRow>::Column> TSub_UserSelForm::columns() {
+    const QStringList headers{QString(),
+                              QStringLiteral("顧客コード"),
+                              QStringLiteral("顧客名"),
+                              QStringLiteral("フリガナ"),
+                              QStringLiteral("〒"),
+                              QStringLiteral("住所"),
+                              QStringLiteral("電話番号"),
+                              QStringLiteral("電話番号"),
+                              QStringLiteral("最新対応日"),
+                              QStringLiteral("最新対応日昇順仮番号")};
+    const int widths[CustomerCol::Count] = {20, 100, 170, 120, 70, 380, 120, 120, 0, 0};
+    QVector<RecordTableModel<UserRow>::Column> table;
+    for (int column = 0; column < CustomerCol::Count; ++column)
+        table.append({headers[column], widths[column], [column](const UserRow& customer) {
+                          return customerColumnText(customer, column);
+                      }});
+    return table;
+}
+
 void TSub_UserSelForm::setUpGrid() {
-    model_ = new StringGridModel(CustomerCol::Count, this);
-    model_->setHeaders({QString(), QStringLiteral("顧客コード"), QStringLiteral("顧客名"),
-                        QStringLiteral("フリガナ"), QStringLiteral("〒"), QStringLiteral("住所"),
-                        QStringLiteral("電話番号"), QStringLiteral("電話番号"),
-                        QStringLiteral("最新対応日"), QStringLiteral("最新対応日昇順仮番号")});
+    model_ = new RecordTableModel<UserRow>(columns(), this);
     StringGrid1 = new StringGridView(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGridModel(model_);
     StringGrid1->setHeaderColor(GridColors::SkyBlue);
-    StringGrid1->setColumnWidths({20, 100, 170, 120, 70, 380, 120, 120, 0, 0});
     StringGrid1->verticalHeader()->setDefaultSectionSize(24);
     StringGrid1->horizontalHeader()->setFixedHeight(26);
     StringGrid1->setGeometry(kGridLeft, kGridTop, kClientWidth + kFrameWidth - kGridWidthAllowance,
@@ -182,7 +197,8 @@ void TSub_UserSelForm::checkSortRadio(int index) {
 }
 
 void TSub_UserSelForm::GridSort(int column) {
-    model_->sortByColumn(column);
+    if (model_->recordCount() > 1)
+        model_->reorder(customerSortOrder(model_->records(), column));
 }
 
 void TSub_UserSelForm::setRowButtonsEnabled(bool enabled) {
@@ -191,19 +207,21 @@ void TSub_UserSelForm::setRowButtonsEnabled(bool enabled) {
 }
 
 void TSub_UserSelForm::Sub_Read() {
-    CustomerTable table = readCustomerTable(context_.state.UserPath);
-    fileEncoding_ = table.encoding;
-    model_->setRows(std::move(table.rows));
-    context_.state.UserCount = model_->dataRowCount();
-    setRowButtonsEnabled(model_->hasData());
-    if (table.readError.isEmpty())
+    Result<CustomerTable> table = readCustomerTable(context_.state.UserPath);
+    if (table.ok()) {
+        fileEncoding_ = table->encoding;
+        model_->setRecords(std::move(table).value().customers);
+    } else {
+        model_->setRecords({});
+    }
+    context_.state.UserCount = int(model_->recordCount());
+    setRowButtonsEnabled(!model_->isEmpty());
+    if (table.ok())
         return;
     // Writing after a failed read would replace every customer with what the list shows.
     readFailed_ = true;
     SpeedB_New->setEnabled(false);
-    context_.reportError(QStringLiteral("顧客台帳を読み込めませんでした。\r\n") +
-                         QDir::toNativeSeparators(context_.state.UserPath) +
-                         QStringLiteral("\r\n(") + table.readError + u')');
+    context_.report(table.failure());
 }
 
 bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
@@ -220,9 +238,7 @@ bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
             checkSortRadio(1);
         }
         GridSort(CustomerCol::Code);
-        // With no customer the grid shows one empty row that is not a customer.
-        const QStringList lines =
-            model_->hasData() ? customerTableLines(model_->rows(), leaveOutCode) : QStringList();
+        const QStringList lines = customerTableLines(model_->records(), leaveOutCode);
         saved = saveCustomerLines(context_.state.UserPath, context_.state.BkupSystemFolder, lines,
                                   fileEncoding_);
     }
@@ -235,14 +251,14 @@ bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
 }
 
 void TSub_UserSelForm::selectCustomer(const QString& code) {
-    const int row = findCustomerCode(model_->rows(), code);
+    const int row = findCustomerCode(model_->records(), code);
     if (row >= 0)
         StringGrid1->setCurrentRowKeepingColumn(row);
 }
 
 void TSub_UserSelForm::copyCurrentRowToCustomer() {
-    context_.state.CurrentCustomer =
-        customerOfListRow(model_->row(StringGrid1->currentRowOrFirst()));
+    const UserRow* customer = model_->recordAt(StringGrid1->currentRowOrFirst());
+    context_.state.CurrentCustomer = customer ? *customer : UserRow{};
 }
 
 void TSub_UserSelForm::SpeedB_NewClick() {
@@ -255,15 +271,15 @@ void TSub_UserSelForm::SpeedB_NewClick() {
     }
     if (state.UserHedResult != u"OK")
         return;
-    model_->appendRow(customerListRow(state.CurrentCustomer));
-    state.UserCount = model_->dataRowCount();
+    model_->appendRecord(state.CurrentCustomer);
+    state.UserCount = int(model_->recordCount());
     Sub_Output();
     selectCustomer(state.CurrentCustomer.UserCD);
     setRowButtonsEnabled(true);
 }
 
 void TSub_UserSelForm::SpeedB_UpdClick() {
-    if (!model_->hasData())
+    if (model_->isEmpty())
         return;
     MainState& state = context_.state;
     state.UserHedMode = kChangeMode;
@@ -276,8 +292,7 @@ void TSub_UserSelForm::SpeedB_UpdClick() {
     BusyCursor busy;
     const QString code = state.CurrentCustomer.UserCD;
     if (state.UserHedResult == u"OK") {
-        QStringList cells = customerListRow(state.CurrentCustomer);
-        model_->setRow(StringGrid1->currentRowOrFirst(), cells);
+        model_->setRecord(StringGrid1->currentRowOrFirst(), state.CurrentCustomer);
         Sub_Output();
         selectCustomer(code);
     } else if (state.UserHedResult == u"DEL") {
@@ -286,16 +301,16 @@ void TSub_UserSelForm::SpeedB_UpdClick() {
         } else {
             // The history is gone already: the list shows the deletion and keeps it
             // pending until User.Tbl can be written.
-            model_->removeDataRow(findCustomerCode(model_->rows(), code));
+            model_->removeRecord(findCustomerCode(model_->records(), code));
             unsavedChanges_ = true;
         }
-        state.UserCount = model_->dataRowCount();
-        setRowButtonsEnabled(model_->hasData());
+        state.UserCount = int(model_->recordCount());
+        setRowButtonsEnabled(!model_->isEmpty());
     }
 }
 
 void TSub_UserSelForm::SpeedB_LogClick() {
-    if (!model_->hasData())
+    if (model_->isEmpty())
         return;
     MainState& state = context_.state;
     copyCurrentRowToCustomer();
@@ -315,12 +330,11 @@ void TSub_UserSelForm::SpeedB_LogClick() {
     }
     if (state.ChangedFlag == 1) {
         BusyCursor busy;
-        const int row = findCustomerCode(model_->rows(), code);
+        const int row = findCustomerCode(model_->records(), code);
         if (row >= 0) {
-            QStringList cells = model_->row(row);
-            cells[CustomerCol::LastDate] = state.CurrentCustomer.LastDate;
-            refreshDerivedCells(cells);
-            model_->setRow(row, cells);
+            UserRow customer = model_->records()[row];
+            customer.LastDate = state.CurrentCustomer.LastDate;
+            model_->setRecord(row, std::move(customer));
         }
         if (Sub_Output())
             Sub_Read();
@@ -350,9 +364,9 @@ bool TSub_UserSelForm::Serch_Sec(int column, const QString& text) {
     StringGrid1->setCurrentIndex(
         model_->index(StringGrid1->currentRowOrFirst(), CustomerCol::Name));
     StringGrid1->setFocus();
-    if (!model_->hasData())
+    if (model_->isEmpty())
         return false;
-    const int row = findCustomerByPrefix(model_->rows(), column, text);
+    const int row = findCustomerByPrefix(model_->records(), column, text);
     if (row < 0)
         return false;
     const QModelIndex found = model_->index(row, column);
