@@ -3,6 +3,7 @@
 #include "store/AppContext.h"
 #include "store/Customers.h"
 #include "store/Dialogs.h"
+#include "store/StorableText.h"
 #include "store/Zsubrtn.h"
 #include "widgets/FormControls.h"
 #include "widgets/RecordTableModel.h"
@@ -176,12 +177,15 @@ bool TSub_UserHedform::cleanAndCheckInput() {
         return false;
     }
     if (isAddMode()) {
-        // The code names the customer's files; it is checked as typed, before cleaning
-        // could quietly turn a refused character into a different code.
-        const QString problem = newCustomerCodeProblem(Edt_UserCD->text());
-        if (!problem.isEmpty()) {
-            message(problem);
-            return false;
+        // The code names the customer's files; it is checked as typed, so a refused
+        // character is named, and as it will be stored, since cleaning can make one
+        // (".'." becomes "..").
+        for (const QString& code : {Edt_UserCD->text(), StripCsvChars(Edt_UserCD->text())}) {
+            const QString problem = newCustomerCodeProblem(code);
+            if (!problem.isEmpty()) {
+                message(problem);
+                return false;
+            }
         }
     }
     // An existing code is the key of the customer's files and stays exactly as stored.
@@ -190,6 +194,13 @@ bool TSub_UserHedform::cleanAndCheckInput() {
     for (QLineEdit* edit : {Edt_UserName, Edt_Kana, Edt_Addrees, Edt_Tel1, Edt_tel2})
         edit->setText(StripCsvChars(edit->text()));
     setZipText(StripCsvChars(zipText()));
+    if (const Status storable =
+            checkStorable({Edt_UserCD->text(), Edt_UserName->text(), Edt_Kana->text(), zipText(),
+                           Edt_Addrees->text(), Edt_Tel1->text(), Edt_tel2->text()});
+        !storable.ok()) {
+        message(failureMessage(storable.failure()));
+        return false;
+    }
 
     const bool requiredFilled = !Edt_UserName->text().isEmpty() && !Edt_Kana->text().isEmpty() &&
                                 !zipText().isEmpty() && !Edt_Addrees->text().isEmpty();

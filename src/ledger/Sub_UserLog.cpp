@@ -1,5 +1,6 @@
 #include "Sub_UserLog.h"
 
+#include "ledger/WindowFrame.h"
 #include "masters/Sel_SekoUnit.h"
 #include "masters/Sel_ZairyoUnit.h"
 #include "store/AppContext.h"
@@ -9,6 +10,7 @@
 #include "store/Launcher.h"
 #include "store/Schedule.h"
 #include "store/Settings.h"
+#include "store/StorableText.h"
 #include "store/Zsubrtn.h"
 #include "widgets/FormControls.h"
 #include "widgets/RecordTableModel.h"
@@ -388,7 +390,8 @@ void TSub_UserLogForm::resizeEvent(QResizeEvent* event) {
 
 void TSub_UserLogForm::applyStoredGeometry() {
     const WindowGeometry& g = context_.state.settings.UserLogGeometry;
-    resize(std::max(g.width, kMinClientWidth), std::max(g.height, kMinClientHeight));
+    resize(std::max(g.width - kWindowFrameWidth, kMinClientWidth),
+           std::max(g.height - kWindowFrameHeight, kMinClientHeight));
 }
 
 void TSub_UserLogForm::showEvent(QShowEvent* event) {
@@ -418,8 +421,8 @@ void TSub_UserLogForm::storeGeometry() {
     WindowGeometry& g = context_.state.settings.UserLogGeometry;
     g.top = frameGeometry().top();
     g.left = frameGeometry().left();
-    g.width = width();
-    g.height = height();
+    g.width = width() + kWindowFrameWidth;
+    g.height = height() + kWindowFrameHeight;
     IniFile ini(context_.state.SizeIniPath);
     const QString error = writeUserLogGeometry(ini, context_.state.settings);
     if (!error.isEmpty())
@@ -808,6 +811,10 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
     }
     input = withoutCsvChars(input);
     showCleanedTexts(input);
+    if (const Status storable = checkStorable(tableTexts(input)); !storable.ok()) {
+        dialogs.message(failureMessage(storable.failure()));
+        return;
+    }
     const SizeSettings& words = context_.state.settings;
     if (const QString problem = entryProblem(input, masters_, words.SekoWord, words.ZairyoWord);
         !problem.isEmpty()) {

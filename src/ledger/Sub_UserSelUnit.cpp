@@ -2,6 +2,7 @@
 
 #include "Sub_UserHedUnit.h"
 #include "Sub_UserLog.h"
+#include "WindowFrame.h"
 #include "store/AppContext.h"
 #include "store/Customers.h"
 #include "store/Dialogs.h"
@@ -31,9 +32,8 @@ namespace {
 
 constexpr int kClientWidth = 1162;
 constexpr int kClientHeight = 657;
-// Size.ini keeps the outer size of the window; the frame around the client area.
-constexpr int kFrameWidth = 16;
-constexpr int kFrameHeight = 38;
+constexpr int kFrameWidth = kWindowFrameWidth;
+constexpr int kFrameHeight = kWindowFrameHeight;
 constexpr int kGridLeft = 27;
 constexpr int kGridTop = 262;
 constexpr int kGridWidthAllowance = 70;
@@ -224,7 +224,7 @@ void TSub_UserSelForm::Sub_Read() {
     context_.report(table.failure());
 }
 
-bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
+bool TSub_UserSelForm::Sub_Output() {
     if (readFailed_)
         return false;
     Lbl_Msg->setText(QStringLiteral("テーブル更新中です。"));
@@ -238,7 +238,7 @@ bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
             checkSortRadio(1);
         }
         GridSort(CustomerCol::Code);
-        const QStringList lines = customerTableLines(model_->records(), leaveOutCode);
+        const QStringList lines = customerTableLines(model_->records());
         saved = saveCustomerLines(context_.state.UserPath, context_.state.BkupSystemFolder, lines,
                                   fileEncoding_);
     }
@@ -296,14 +296,17 @@ void TSub_UserSelForm::SpeedB_UpdClick() {
         Sub_Output();
         selectCustomer(code);
     } else if (state.UserHedResult == u"DEL") {
-        if (Sub_Output(code)) {
+        // The customer leaves the list by its row, as a code may be empty (a blank line
+        // of User.Tbl). The history is gone already: should User.Tbl refuse the write, the
+        // list shows the deletion and keeps it pending until the file can be written.
+        int row = StringGrid1->currentRowOrFirst();
+        if (const UserRow* shown = model_->recordAt(row); !shown || shown->UserCD != code)
+            row = findCustomerCode(model_->records(), code);
+        model_->removeRecord(row);
+        if (Sub_Output())
             Sub_Read();
-        } else {
-            // The history is gone already: the list shows the deletion and keeps it
-            // pending until User.Tbl can be written.
-            model_->removeRecord(findCustomerCode(model_->records(), code));
+        else
             unsavedChanges_ = true;
-        }
         state.UserCount = int(model_->recordCount());
         setRowButtonsEnabled(!model_->isEmpty());
     }

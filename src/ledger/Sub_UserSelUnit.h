@@ -52,7 +52,7 @@ private:
     void applyStoredGeometry();
 
     void Sub_Read();
-    bool Sub_Output(const QString& leaveOutCode = {});
+    bool Sub_Output();
     void GridSort(int column);
     bool Serch_Sec(int column, const QString& text);
     void checkSortRadio(int index);

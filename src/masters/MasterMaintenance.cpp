@@ -3,6 +3,7 @@
 #include "store/AppContext.h"
 #include "store/Clock.h"
 #include "store/Dialogs.h"
+#include "store/StorableText.h"
 #include "widgets/FormControls.h"
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
@@ -415,6 +416,11 @@ void MasterMaintenanceForm::SpeedB_SaveClick() {
         fieldEdits_[i]->setText(entry.fields[i]);
     if (entry.cancelled)
         cancelReason_->setText(entry.cancelReason);
+    if (const Status storable = checkStorable(entry.fields + QStringList{entry.cancelReason});
+        !storable.ok()) {
+        context_.services.dialogs.message(failureMessage(storable.failure()));
+        return;
+    }
 
     const int changing = state_ == EditState::Changing ? changingRow_ : -1;
     const MasterEdit edit = applyMasterEntry(records(), entry, changing, layout_, word_);

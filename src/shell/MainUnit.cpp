@@ -25,10 +25,12 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 namespace kivora {
 
@@ -64,6 +66,20 @@ TMainForm::TMainForm(MainState& state, Services services, QWidget* parent)
     context_.reloadOverview = [this] { Yotei_Load(); };
     buildControls();
     buildMenu();
+    // A fixed border: the window keeps the size of its client area and menu.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (centred_)
+        return;
+    centred_ = true;
+    if (const QScreen* shown = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(shown->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 TMainForm::~TMainForm() = default;

@@ -45,6 +45,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -72,6 +73,7 @@ private:
     AppContext context_;
     bool closeRequested_ = false;
     bool closing_ = false;
+    bool centred_ = false;
     QSet<QString> reportedBadLines_;
 
     QPushButton* SpeedB_User = nullptr;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kivora {
 
@@ -255,11 +256,15 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
         return result;
     }
 
+    // Old files hold entries that share a key, and with it the memo files: each file is
+    // collected once.
     QVector<FileToRemove> memos;
+    QSet<QString> keysSeen;
     for (int entry = 0; entry < history.lines.size(); ++entry) {
         const QString logKey = fieldOf(history.lines[entry], 1);
-        if (!staysInFolder(logKey))
+        if (!staysInFolder(logKey) || keysSeen.contains(logKey))
             continue;
+        keysSeen.insert(logKey);
         for (int which = 1; which <= 2; ++which) {
             const QString path = joinPath(dataFolder, memoFileName(code, logKey, which));
             if (QFileInfo(path).isFile())

@@ -210,6 +210,13 @@ EntryInput withoutCsvChars(EntryInput input) {
     return input;
 }
 
+QStringList tableTexts(const EntryInput& input) {
+    QStringList texts{input.syubetsu, input.sName, input.sNo, input.nextTitle, input.man};
+    for (const PartUse& part : input.parts)
+        texts << part.ZNo << part.Kataban;
+    return texts;
+}
+
 QString nextDateProblem(const EntryInput& input) {
     if (input.nextTicked && !(input.nextDate > input.logDate))
         return QStringLiteral("次回予定日を確認して下さい。");

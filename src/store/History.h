@@ -117,6 +117,9 @@ struct EntryInput {
 // The input with , ' " \ removed from every text that goes into the history line.
 EntryInput withoutCsvChars(EntryInput input);
 
+// The texts of the input that go into the history file and the schedule.
+QStringList tableTexts(const EntryInput& input);
+
 // First check of a save: a ticked next visit must fall after the entry date.
 QString nextDateProblem(const EntryInput& input);
 
