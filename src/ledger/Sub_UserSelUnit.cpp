@@ -55,8 +55,8 @@ TSub_UserSelForm::TSub_UserSelForm(AppContext& context, QWidget* parent)
     applyStoredGeometry();
     Sub_Read();
     const int order = context_.state.settings.UserSortOrder;
+    // Checking the stored order's radio sorts the list (its toggled handler): once.
     checkSortRadio(order >= 0 && order <= 4 ? order : 1);
-    GridSort(customerSortColumn(checkedSortIndex()));
 }
 
 void TSub_UserSelForm::createControls() {
