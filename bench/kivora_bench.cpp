@@ -364,9 +364,9 @@ void BM_ScheduleUpdate(benchmark::State& st) {
     for (auto _ : st) {
         // Every round really changes the line: its date flips between two values.
         s.YoteiRequest.NextDate = dates[round++ % 2];
-        const kivora::ScheduleWriteResult result = kivora::updateSchedule(s, clock, 0);
-        if (!result.error.isEmpty()) {
-            st.SkipWithError(result.error.toStdString().c_str());
+        const kivora::Status result = kivora::updateSchedule(s, clock, 0);
+        if (!result.ok()) {
+            st.SkipWithError(kivora::failureMessage(result.failure()).toStdString().c_str());
             return;
         }
     }
@@ -378,7 +378,7 @@ void BM_ScheduleWriteOnce(benchmark::State& st) {
     for (auto _ : st) {
         const kivora::Status result = kivora::saveTableLines(path, lines);
         if (!result.ok()) {
-            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
+            st.SkipWithError(kivora::failureMessage(result.failure()).toStdString().c_str());
             return;
         }
     }
@@ -450,7 +450,7 @@ void BM_CustomerTableWrite(benchmark::State& st) {
         const kivora::Status result = kivora::writeCustomerTable(
             setup.state.UserPath, setup.state.BkupSystemFolder, setup.rows);
         if (!result.ok()) {
-            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
+            st.SkipWithError(kivora::failureMessage(result.failure()).toStdString().c_str());
             return;
         }
     }
@@ -466,7 +466,7 @@ void BM_CustomerLinesWriteOnce(benchmark::State& st) {
     for (auto _ : st) {
         const kivora::Status result = kivora::saveTableLines(path, lines);
         if (!result.ok()) {
-            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
+            st.SkipWithError(kivora::failureMessage(result.failure()).toStdString().c_str());
             return;
         }
     }
@@ -555,7 +555,7 @@ void BM_HistoryWriteOnce(benchmark::State& st) {
     for (auto _ : st) {
         const kivora::Status result = kivora::saveTableLines(path, lines);
         if (!result.ok()) {
-            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
+            st.SkipWithError(kivora::failureMessage(result.failure()).toStdString().c_str());
             return;
         }
     }
