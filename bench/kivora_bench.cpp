@@ -26,7 +26,7 @@
 #include "store/Startup.h"
 #include "store/TableFile.h"
 #include "store/Zsubrtn.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,7 +214,11 @@ void BenchData::makeLongHistory() {
     QSet<QString> taken;
     for (const QString& line : kivora::readTableLines(source.UserPath)) {
         const kivora::CustomerFiles from(source.DataFolder, kivora::UserRow::fromLine(line).UserCD);
-        for (kivora::UserLogRow entry : kivora::readCustomerHistory(from.historyPath()).entries) {
+        const kivora::Result<kivora::CustomerHistory> read =
+            kivora::readCustomerHistory(from.historyPath());
+        if (!read.ok())
+            continue;
+        for (kivora::UserLogRow entry : read->entries) {
             if (entries.size() == kHistoryEntries)
                 break;
             const kivora::EntryFilesText text = kivora::readEntryFiles(from, entry.LogKey);
@@ -223,9 +227,10 @@ void BenchData::makeLongHistory() {
             if (text.memo1.isEmpty() && text.memo2.isEmpty() && text.attachments.isEmpty())
                 continue;
             h.memoFiles += int(!text.memo1.isEmpty()) + int(!text.memo2.isEmpty());
-            const QStringList errors = kivora::saveEntryFiles(h.files, entry.LogKey, text);
-            if (!errors.isEmpty()) {
-                h.error = errors.join(u' ');
+            const QVector<kivora::Failure> failures =
+                kivora::saveEntryFiles(h.files, entry.LogKey, text);
+            if (!failures.isEmpty()) {
+                h.error = kivora::failureMessage(failures.first());
                 return;
             }
         }
@@ -235,8 +240,10 @@ void BenchData::makeLongHistory() {
     h.entries = int(entries.size());
     if (h.entries < kHistoryEntries)
         h.error = QStringLiteral("only %1 history entries in the sample data").arg(h.entries);
-    else
-        h.error = kivora::saveCustomerHistory(h.files.historyPath(), entries, QString());
+    else if (const kivora::Status saved =
+                 kivora::saveCustomerHistory(h.files.historyPath(), entries, QString());
+             !saved.ok())
+        h.error = kivora::failureMessage(saved.failure());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -357,9 +364,9 @@ void BM_ScheduleUpdate(benchmark::State& st) {
     for (auto _ : st) {
         // Every round really changes the line: its date flips between two values.
         s.YoteiRequest.NextDate = dates[round++ % 2];
-        const kivora::ScheduleWriteResult result = kivora::updateSchedule(s, clock, 0);
-        if (!result.error.isEmpty()) {
-            st.SkipWithError(result.error.toStdString().c_str());
+        const kivora::Status result = kivora::updateSchedule(s, clock, 0);
+        if (!result.ok()) {
+            st.SkipWithError(kivora::failureMessage(result.failure()).toStdString().c_str());
             return;
         }
     }
@@ -371,7 +378,7 @@ void BM_ScheduleWriteOnce(benchmark::State& st) {
     for (auto _ : st) {
         const kivora::Status result = kivora::saveTableLines(path, lines);
         if (!result.ok()) {
-            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
+            st.SkipWithError(kivora::failureMessage(result.failure()).toStdString().c_str());
             return;
         }
     }
@@ -384,15 +391,30 @@ void BM_ScheduleWriteOnce(benchmark::State& st) {
 // The order the list opens in when Size.ini names none: by code.
 constexpr int kDefaultCustomerOrder = 1;
 
+// The list's columns: each shows its text of the customer, as the window's table does.
+QVector<kivora::RecordTableModel<kivora::UserRow>::Column> customerColumns() {
+    QVector<kivora::RecordTableModel<kivora::UserRow>::Column> columns;
+    for (int column = 0; column < kivora::CustomerCol::Count; ++column)
+        columns.append({QString(), 100, [column](const kivora::UserRow& customer) {
+                            return kivora::customerColumnText(customer, column);
+                        }});
+    return columns;
+}
+
 // What the list does when it opens: User.Tbl into list rows, sorted, into the grid model.
 void BM_CustomerListOpen(benchmark::State& st) {
     const QString userPath = benchData().state().UserPath;
     for (auto _ : st) {
-        kivora::CustomerTable table = kivora::readCustomerTable(userPath);
-        kivora::sortCustomerRows(table.rows, kDefaultCustomerOrder);
-        kivora::StringGridModel model(kivora::CustomerCol::Count);
-        model.setRows(std::move(table.rows));
-        benchmark::DoNotOptimize(model.dataRowCount());
+        kivora::Result<kivora::CustomerTable> table = kivora::readCustomerTable(userPath);
+        if (!table.ok()) {
+            st.SkipWithError(kivora::failureMessage(table.failure()).toStdString().c_str());
+            return;
+        }
+        QVector<kivora::UserRow> customers = std::move(table).value().customers;
+        kivora::sortCustomerRows(customers, kDefaultCustomerOrder);
+        kivora::RecordTableModel<kivora::UserRow> model(customerColumns());
+        model.setRecords(std::move(customers));
+        benchmark::DoNotOptimize(model.recordCount());
     }
 }
 
@@ -408,7 +430,7 @@ void BM_CustomerTableRead(benchmark::State& st) {
 // its rows as the list shows them most recent first (writing puts them in code order).
 struct CustomerWriteSetup {
     kivora::MainState state;
-    QVector<QStringList> rows;
+    QVector<kivora::UserRow> rows;
 };
 
 CustomerWriteSetup customerWriteSetup() {
@@ -416,7 +438,8 @@ CustomerWriteSetup customerWriteSetup() {
     const QString source = benchData().state().UserPath;
     QFile::remove(setup.state.UserPath);
     QFile::copy(source, setup.state.UserPath);
-    setup.rows = kivora::readCustomerTable(source).rows;
+    if (kivora::Result<kivora::CustomerTable> table = kivora::readCustomerTable(source); table.ok())
+        setup.rows = std::move(table).value().customers;
     kivora::sortCustomerRows(setup.rows, 0);
     return setup;
 }
@@ -427,7 +450,7 @@ void BM_CustomerTableWrite(benchmark::State& st) {
         const kivora::Status result = kivora::writeCustomerTable(
             setup.state.UserPath, setup.state.BkupSystemFolder, setup.rows);
         if (!result.ok()) {
-            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
+            st.SkipWithError(kivora::failureMessage(result.failure()).toStdString().c_str());
             return;
         }
     }
@@ -436,14 +459,14 @@ void BM_CustomerTableWrite(benchmark::State& st) {
 
 void BM_CustomerLinesWriteOnce(benchmark::State& st) {
     const CustomerWriteSetup setup = customerWriteSetup();
-    QVector<QStringList> inCodeOrder = setup.rows;
+    QVector<kivora::UserRow> inCodeOrder = setup.rows;
     kivora::sortCustomerRows(inCodeOrder, kDefaultCustomerOrder);
     const QStringList lines = kivora::customerTableLines(inCodeOrder);
     const QString path = setup.state.DataFolder + QStringLiteral("User_once.Tbl");
     for (auto _ : st) {
         const kivora::Status result = kivora::saveTableLines(path, lines);
         if (!result.ok()) {
-            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
+            st.SkipWithError(kivora::failureMessage(result.failure()).toStdString().c_str());
             return;
         }
     }
@@ -462,12 +485,21 @@ const BenchData::LongHistory* longHistoryOrSkip(benchmark::State& st) {
     return &history;
 }
 
-// What the editor does when it opens: the history file into entries and the list rows,
-// newest first, into the grid model.
-void loadHistoryInto(kivora::StringGridModel& model, const QString& path) {
-    const kivora::CustomerHistory history = kivora::readCustomerHistory(path);
-    const kivora::DisplayOrder order(history.entries.size());
-    model.setRows(kivora::historyGridRows(history.entries, order));
+// The entry list's columns as the editor shows them.
+QVector<kivora::RecordTableModel<kivora::UserLogRow>::Column> historyColumns() {
+    using Entry = kivora::UserLogRow;
+    return {{QString(), 10, {}},
+            {QStringLiteral("日付"), 90, [](const Entry& e) { return e.LogDate; }},
+            {QStringLiteral("種類"), 50, [](const Entry& e) { return e.Syubetsu; }},
+            {QStringLiteral("施工名"), 150, [](const Entry& e) { return e.SName; }}};
+}
+
+// What the editor does when it opens: the history file into entries, newest first, into
+// the grid model.
+void loadHistoryInto(kivora::RecordTableModel<kivora::UserLogRow>& model, const QString& path) {
+    kivora::Result<kivora::CustomerHistory> history = kivora::readCustomerHistory(path);
+    if (history.ok())
+        model.setRecords(kivora::newestFirst(std::move(history).value().entries));
 }
 
 void BM_HistoryLoad(benchmark::State& st) {
@@ -476,9 +508,9 @@ void BM_HistoryLoad(benchmark::State& st) {
         return;
     const QString path = history->files.historyPath();
     for (auto _ : st) {
-        kivora::StringGridModel model(kivora::kHistoryGridColumns);
+        kivora::RecordTableModel<kivora::UserLogRow> model(historyColumns());
         loadHistoryInto(model, path);
-        benchmark::DoNotOptimize(model.dataRowCount());
+        benchmark::DoNotOptimize(model.recordCount());
     }
     st.counters["entries"] = history->entries;
 }
@@ -501,13 +533,13 @@ void BM_HistorySave(benchmark::State& st) {
     if (!history)
         return;
     const QString path = history->files.historyPath();
-    kivora::StringGridModel model(kivora::kHistoryGridColumns);
+    kivora::RecordTableModel<kivora::UserLogRow> model(historyColumns());
     loadHistoryInto(model, path);
     for (auto _ : st) {
-        const QString error = kivora::saveCustomerHistory(
-            path, kivora::entriesOfGridRows(model.rows()), history->bkupSystemFolder);
-        if (!error.isEmpty()) {
-            st.SkipWithError(error.toStdString().c_str());
+        const kivora::Status saved = kivora::saveCustomerHistory(
+            path, kivora::fileOrderOf(model.records()), history->bkupSystemFolder);
+        if (!saved.ok()) {
+            st.SkipWithError(kivora::failureMessage(saved.failure()).toStdString().c_str());
             return;
         }
     }
@@ -523,7 +555,7 @@ void BM_HistoryWriteOnce(benchmark::State& st) {
     for (auto _ : st) {
         const kivora::Status result = kivora::saveTableLines(path, lines);
         if (!result.ok()) {
-            st.SkipWithError(kivora::messageOf(result).toStdString().c_str());
+            st.SkipWithError(kivora::failureMessage(result.failure()).toStdString().c_str());
             return;
         }
     }
@@ -553,7 +585,7 @@ int runPeakChild(const QString& spec) {
     } else if (mode == u"load") {
         kivora::MainState s = base;
         const kivora::OverviewRows rows = startupLoad(s);
-        std::printf("rows=%lld\n", static_cast<long long>(rows.rows.size()));
+        std::printf("rows=%lld\n", static_cast<long long>(rows.lines.size()));
     } else if (mode != u"idle") {
         return 2;
     }

@@ -1,11 +1,12 @@
 #include "Sub_UserHedUnit.h"
 
-#include "store/Dialogs.h"
 #include "store/AppContext.h"
 #include "store/Customers.h"
+#include "store/Dialogs.h"
+#include "store/StorableText.h"
 #include "store/Zsubrtn.h"
 #include "widgets/FormControls.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QApplication>
@@ -176,12 +177,15 @@ bool TSub_UserHedform::cleanAndCheckInput() {
         return false;
     }
     if (isAddMode()) {
-        // The code names the customer's files; it is checked as typed, before cleaning
-        // could quietly turn a refused character into a different code.
-        const QString problem = newCustomerCodeProblem(Edt_UserCD->text());
-        if (!problem.isEmpty()) {
-            message(problem);
-            return false;
+        // The code names the customer's files; it is checked as typed, so a refused
+        // character is named, and as it will be stored, since cleaning can make one
+        // (".'." becomes "..").
+        for (const QString& code : {Edt_UserCD->text(), StripCsvChars(Edt_UserCD->text())}) {
+            const QString problem = newCustomerCodeProblem(code);
+            if (!problem.isEmpty()) {
+                message(problem);
+                return false;
+            }
         }
     }
     // An existing code is the key of the customer's files and stays exactly as stored.
@@ -190,6 +194,13 @@ bool TSub_UserHedform::cleanAndCheckInput() {
     for (QLineEdit* edit : {Edt_UserName, Edt_Kana, Edt_Addrees, Edt_Tel1, Edt_tel2})
         edit->setText(StripCsvChars(edit->text()));
     setZipText(StripCsvChars(zipText()));
+    if (const Status storable =
+            checkStorable({Edt_UserCD->text(), Edt_UserName->text(), Edt_Kana->text(), zipText(),
+                           Edt_Addrees->text(), Edt_Tel1->text(), Edt_tel2->text()});
+        !storable.ok()) {
+        message(failureMessage(storable.failure()));
+        return false;
+    }
 
     const bool requiredFilled = !Edt_UserName->text().isEmpty() && !Edt_Kana->text().isEmpty() &&
                                 !zipText().isEmpty() && !Edt_Addrees->text().isEmpty();
@@ -204,11 +215,10 @@ bool TSub_UserHedform::cleanAndCheckInput() {
         message(u"顧客コード、顧客名、フリガナ、〒・住所は必須入力となります。"_s);
         return false;
     }
-    if (grid_ && grid_->gridModel()->hasData()) {
-        const QVector<QStringList>& rows = grid_->gridModel()->rows();
-        const int taken = findCustomerCode(rows, Edt_UserCD->text());
+    if (const QVector<UserRow>* customers = listedCustomers()) {
+        const int taken = findCustomerCode(*customers, Edt_UserCD->text());
         if (taken >= 0) {
-            message(u"指定の顧客コード号は既に\r\n"_s + rows[taken].value(CustomerCol::Name) +
+            message(u"指定の顧客コード号は既に\r\n"_s + (*customers)[taken].UserName +
                     u"さん用で登録されています。"_s);
             return false;
         }
@@ -268,9 +278,18 @@ void TSub_UserHedform::SpeedB_NextClick() {
     stepTo(listRow + 1);
 }
 
+const QVector<UserRow>* TSub_UserHedform::listedCustomers() const {
+    const auto* model =
+        grid_ ? dynamic_cast<RecordTableModel<UserRow>*>(grid_->gridModel()) : nullptr;
+    return model ? &model->records() : nullptr;
+}
+
 void TSub_UserHedform::stepTo(int listRow) {
+    const QVector<UserRow>* customers = listedCustomers();
+    if (!customers || listRow < 1 || listRow > customers->size())
+        return;
     grid_->setCurrentRowKeepingColumn(listRow - 1);
-    context_.state.CurrentCustomer = customerOfListRow(grid_->gridModel()->row(listRow - 1));
+    context_.state.CurrentCustomer = (*customers)[listRow - 1];
     showCustomer(context_.state.CurrentCustomer);
     Edt_UserCD->setEnabled(false);
 }
@@ -289,8 +308,8 @@ void TSub_UserHedform::SpeedB_DelClick() {
     const CustomerFilesRemoval removal = removeCustomerFiles(
         state.DataFolder, state.BkupSystemFolder, code, context_.services.clock);
     busy.release();
-    if (!removal.error.isEmpty()) {
-        context_.reportError(removal.error);
+    if (!removal.status.ok()) {
+        context_.report(removal.status.failure());
         // Without the history file removed the customer stays, and so does the window.
         if (!removal.historyRemoved())
             return;

@@ -47,6 +47,8 @@ private:
     void SpeedB_DelClick();
     void MaskEdt_ZipKeyUp();
     void stepTo(int listRow);
+    // The customers of the lent list grid; nullptr without one.
+    const QVector<UserRow>* listedCustomers() const;
     bool cleanAndCheckInput();
     void message(const QString& text);
 

@@ -1,17 +1,19 @@
 #include "Sub_UserLog.h"
 
+#include "ledger/WindowFrame.h"
 #include "masters/Sel_SekoUnit.h"
 #include "masters/Sel_ZairyoUnit.h"
+#include "store/AppContext.h"
 #include "store/Clock.h"
 #include "store/Dialogs.h"
-#include "store/Launcher.h"
-#include "store/AppContext.h"
 #include "store/IniFile.h"
+#include "store/Launcher.h"
 #include "store/Schedule.h"
 #include "store/Settings.h"
+#include "store/StorableText.h"
 #include "store/Zsubrtn.h"
 #include "widgets/FormControls.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QApplication>
@@ -211,37 +213,31 @@ void TSub_UserLogForm::createButtons() {
 void TSub_UserLogForm::createLists() {
     Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("対応記録一覧"),
                        {kListsLeft, kListsTop - 22, 200, 20});
-    grid1Model_ = new StringGridModel(kHistoryGridColumns, this);
-    QStringList headers;
-    for (int column = 0; column < kHistoryGridColumns; ++column)
-        headers.append(QString());
-    headers[2] = QStringLiteral("日付");
-    headers[3] = QStringLiteral("種類");
-    headers[4] = QStringLiteral("施工名");
-    grid1Model_->setHeaders(headers);
+    grid1Model_ = new RecordTableModel<UserLogRow>(
+        {{QString(), 10, {}},
+         {QStringLiteral("日付"), 90, [](const UserLogRow& e) { return e.LogDate; }},
+         {QStringLiteral("種類"), 50, [](const UserLogRow& e) { return e.Syubetsu; }},
+         {QStringLiteral("施工名"), 150, [](const UserLogRow& e) { return e.SName; }}},
+        this);
     StringGrid1 = new StringGridView(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGridModel(grid1Model_);
     StringGrid1->setHeaderColor(GridColors::SkyBlue);
-    QVector<int> widths(kHistoryGridColumns, 0);
-    widths[0] = 10;
-    widths[2] = 90;
-    widths[3] = 50;
-    widths[4] = 150;
-    StringGrid1->setColumnWidths(widths);
     connect(StringGrid1, &StringGridView::cellDoubleClicked, this,
             [this] { Sub_StrinGrid1_Click(); });
 
     Label4 = makeLabel(this, QStringLiteral("Label4"),
                        QStringLiteral("該当行のダブルクリックで変更・削除が可能です"), {});
     Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("予定一覧"), {});
-    grid2Model_ = new StringGridModel(3, this);
-    grid2Model_->setHeaders({QString(), QStringLiteral("次回予定日"), QStringLiteral("内容")});
+    grid2Model_ = new RecordTableModel<YoteiRow>(
+        {{QString(), 10, {}},
+         {QStringLiteral("次回予定日"), 90, [](const YoteiRow& y) { return y.NextDate; }},
+         {QStringLiteral("内容"), 210, [](const YoteiRow& y) { return y.NextTitle; }}},
+        this);
     StringGrid2 = new StringGridView(this);
     StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
     StringGrid2->setGridModel(grid2Model_);
     StringGrid2->setHeaderColor(GridColors::SkyBlue);
-    StringGrid2->setColumnWidths({10, 90, 210});
 }
 
 void TSub_UserLogForm::createTabs() {
@@ -394,7 +390,8 @@ void TSub_UserLogForm::resizeEvent(QResizeEvent* event) {
 
 void TSub_UserLogForm::applyStoredGeometry() {
     const WindowGeometry& g = context_.state.settings.UserLogGeometry;
-    resize(std::max(g.width, kMinClientWidth), std::max(g.height, kMinClientHeight));
+    resize(std::max(g.width - kWindowFrameWidth, kMinClientWidth),
+           std::max(g.height - kWindowFrameHeight, kMinClientHeight));
 }
 
 void TSub_UserLogForm::showEvent(QShowEvent* event) {
@@ -424,8 +421,8 @@ void TSub_UserLogForm::storeGeometry() {
     WindowGeometry& g = context_.state.settings.UserLogGeometry;
     g.top = frameGeometry().top();
     g.left = frameGeometry().left();
-    g.width = width();
-    g.height = height();
+    g.width = width() + kWindowFrameWidth;
+    g.height = height() + kWindowFrameHeight;
     IniFile ini(context_.state.SizeIniPath);
     const QString error = writeUserLogGeometry(ini, context_.state.settings);
     if (!error.isEmpty())
@@ -435,40 +432,38 @@ void TSub_UserLogForm::storeGeometry() {
 // ---- Loading and modes ----------------------------------------------------------------
 
 void TSub_UserLogForm::UserLog_Load() {
-    const CustomerHistory history = readCustomerHistory(files_.historyPath());
-    historyUnreadable_ = !history.readError.isEmpty();
+    Result<CustomerHistory> history = readCustomerHistory(files_.historyPath());
+    historyUnreadable_ = !history.ok();
     if (historyUnreadable_) {
-        context_.reportError(QStringLiteral("対応記録ファイルを読めませんでした。\r\n") +
-                             files_.historyPath() + QStringLiteral("\r\n(") + history.readError +
-                             u')');
-        grid1Model_->setRows({});
+        context_.report(history.failure());
+        grid1Model_->setRecords({});
         enterViewMode(true);
         SpeedB_New->setEnabled(false);
         return;
     }
-    order_ = DisplayOrder(history.entries.size());
-    grid1Model_->setRows(historyGridRows(history.entries, order_));
+    const bool empty = history->entries.isEmpty();
+    grid1Model_->setRecords(newestFirst(std::move(history).value().entries));
     makeTopRowCurrent();
-    if (history.entries.isEmpty())
+    if (empty)
         Sub_New();
     else
         enterViewMode(false);
 }
 
 void TSub_UserLogForm::makeTopRowCurrent() {
-    // Column 1 (the key) is hidden; the date is the first cell the user sees.
-    StringGrid1->setCurrentIndex(grid1Model_->index(0, 2));
+    // The date is the first cell the user sees.
+    StringGrid1->setCurrentIndex(grid1Model_->index(0, 1));
 }
 
 void TSub_UserLogForm::fillScheduleList() {
     const QString& code = context_.state.CurrentCustomer.UserCD;
-    QVector<QStringList> rows;
+    QVector<YoteiRow> visits;
     for (const QString& line : context_.state.Memo_Yotei) {
-        const YoteiRow row = YoteiRow::fromLine(line);
-        if (row.UserCD == code)
-            rows.append({QString(), row.NextDate, row.NextTitle});
+        YoteiRow visit = YoteiRow::fromLine(line);
+        if (visit.UserCD == code)
+            visits.append(std::move(visit));
     }
-    grid2Model_->setRows(std::move(rows));
+    grid2Model_->setRecords(std::move(visits));
 }
 
 void TSub_UserLogForm::fillPickLists() {
@@ -522,7 +517,7 @@ void TSub_UserLogForm::clearEntryFields() {
 void TSub_UserLogForm::enterViewMode(bool showFirstTab) {
     clearEntryFields();
     CurrentLogKey.clear();
-    openOrderKey_.clear();
+    openRow_ = -1;
     opened_ = {};
     setMode(Mode::View);
     if (showFirstTab)
@@ -534,18 +529,18 @@ void TSub_UserLogForm::Sub_New() {
         return;
     clearEntryFields();
     CurrentLogKey.clear();
-    openOrderKey_.clear();
+    openRow_ = -1;
     opened_ = {};
     setMode(Mode::Adding);
 }
 
 void TSub_UserLogForm::Sub_StrinGrid1_Click() {
     const int row = StringGrid1->currentRowOrFirst();
-    if (!grid1Model_->hasData() || grid1Model_->cell(row, 2).isEmpty())
+    const UserLogRow* entry = grid1Model_->recordAt(row);
+    if (!entry || entry->LogDate.isEmpty())
         return;
-    const QStringList cells = grid1Model_->row(row);
-    openOrderKey_ = cells.value(kOrderKeyColumn);
-    showEntry(entryOfGridRow(cells));
+    openRow_ = row;
+    showEntry(*entry);
     setMode(Mode::Changing);
 }
 
@@ -789,25 +784,15 @@ void TSub_UserLogForm::showCleanedTexts(const EntryInput& input) {
     }
 }
 
-int TSub_UserLogForm::openRowIndex() const {
-    if (openOrderKey_.isEmpty() || !grid1Model_->hasData())
-        return -1;
-    const QVector<QStringList>& rows = grid1Model_->rows();
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows[i].value(kOrderKeyColumn) == openOrderKey_)
-            return i;
-    return -1;
-}
-
-bool TSub_UserLogForm::writeHistory(const QVector<QStringList>& displayRows) {
-    QString error;
+bool TSub_UserLogForm::writeHistory(const QVector<UserLogRow>& newestFirst) {
+    Status saved;
     {
         const BusyScope busy(*this, *StatusBar1);
-        error = saveCustomerHistory(files_.historyPath(), entriesOfGridRows(displayRows),
+        saved = saveCustomerHistory(files_.historyPath(), fileOrderOf(newestFirst),
                                     context_.state.BkupSystemFolder);
     }
-    if (!error.isEmpty()) {
-        context_.reportError(error);
+    if (!saved.ok()) {
+        context_.report(saved.failure());
         return false;
     }
     context_.state.ChangedFlag = 1;
@@ -826,6 +811,10 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
     }
     input = withoutCsvChars(input);
     showCleanedTexts(input);
+    if (const Status storable = checkStorable(tableTexts(input)); !storable.ok()) {
+        dialogs.message(failureMessage(storable.failure()));
+        return;
+    }
     const SizeSettings& words = context_.state.settings;
     if (const QString problem = entryProblem(input, masters_, words.SekoWord, words.ZairyoWord);
         !problem.isEmpty()) {
@@ -834,39 +823,36 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
     }
 
     const bool adding = mode_ == Mode::Adding;
-    const int openRow = adding ? -1 : openRowIndex();
-    if (!adding && openRow < 0)
+    const UserLogRow* open = adding ? nullptr : grid1Model_->recordAt(openRow_);
+    if (!adding && !open)
         return;
-    QVector<QStringList> rows =
-        grid1Model_->hasData() ? grid1Model_->rows() : QVector<QStringList>{};
-    QString key = adding ? QString() : rows[openRow].value(1);
+    QVector<UserLogRow> entries = grid1Model_->records();
+    QString key = adding ? QString() : open->LogKey;
     if (key.isEmpty()) {
         // A new entry, or one read from a line that had lost its key, gets a key no other
         // entry of the customer carries.
         QSet<QString> taken;
-        for (const QStringList& row : rows)
-            taken.insert(row.value(1));
+        for (const UserLogRow& entry : entries)
+            taken.insert(entry.LogKey);
         key = uniqueLogKey(input.logDate, context_.services.clock.now().time(), taken);
     }
-    DisplayOrder order = order_;
-    const QString orderKey = adding ? order.takeKeyForNewEntry() : openOrderKey_;
-    const QStringList newRow = historyGridRow(entryRow(key, input), orderKey);
+    const UserLogRow saved = entryRow(key, input);
+    const int row = adding ? 0 : openRow_;
     if (adding)
-        rows.prepend(newRow);
+        entries.prepend(saved);
     else
-        rows[openRow] = newRow;
+        entries[row] = saved;
 
-    if (!writeHistory(rows))
+    if (!writeHistory(entries))
         return;
-    order_ = order;
     if (adding) {
-        grid1Model_->setRows(rows);
+        grid1Model_->insertRecord(0, saved);
         makeTopRowCurrent();
         context_.state.CurrentCustomer.LastDate = lastDateStamp(input.logDate);
     } else {
-        grid1Model_->setRow(openRow, newRow);
+        grid1Model_->setRecord(row, saved);
     }
-    keepSavedEntryOpen(newRow);
+    keepSavedEntryOpen(row, saved);
 
     const bool scheduled =
         applyScheduleChange(scheduleOperationForSave(adding, input.nextTicked), input);
@@ -875,12 +861,12 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
         enterViewMode(true);
 }
 
-void TSub_UserLogForm::keepSavedEntryOpen(const QStringList& row) {
+void TSub_UserLogForm::keepSavedEntryOpen(int row, const UserLogRow& entry) {
     // From here the entry is stored: should a later step fail, the input stays on screen
     // as this entry, and saving again repeats the failed steps for the same key.
-    CurrentLogKey = row.value(1);
-    openOrderKey_ = row.value(kOrderKeyColumn);
-    opened_.row = entryOfGridRow(row);
+    CurrentLogKey = entry.LogKey;
+    openRow_ = row;
+    opened_.row = entry;
     setMode(Mode::Changing);
 }
 
@@ -910,45 +896,45 @@ void TSub_UserLogForm::sendScheduleRequest(const QString& operation, const QStri
 
 bool TSub_UserLogForm::writeEntryFiles(const QString& logKey) {
     const EntryScreen screen = screenEntry();
-    QStringList errors;
+    QVector<Failure> failures;
     {
         const BusyScope busy(*this, *StatusBar1);
-        errors = saveEntryFiles(files_, logKey, {screen.memo1, screen.memo2, screen.attachments});
+        failures = saveEntryFiles(files_, logKey, {screen.memo1, screen.memo2, screen.attachments});
     }
-    for (const QString& error : errors)
-        context_.reportError(error);
+    for (const Failure& failure : failures)
+        context_.report(failure);
     // What the files now hold is what a later cancel compares with.
     const EntryFilesText stored = readEntryFiles(files_, logKey);
     opened_.savedMemo1 = stored.memo1;
     opened_.savedMemo2 = stored.memo2;
     opened_.loadedAttachments = stored.attachments;
-    return errors.isEmpty();
+    return failures.isEmpty();
 }
 
 // ---- Delete ---------------------------------------------------------------------------
 
 void TSub_UserLogForm::SpeedB_DelClick() {
-    const int openRow = openRowIndex();
-    if (mode_ != Mode::Changing || openRow < 0)
+    if (mode_ != Mode::Changing || !grid1Model_->recordAt(openRow_))
         return;
     if (!context_.services.dialogs.confirm(
             QStringLiteral("現在表示されています対応内容を\r\n削除してもよしいですか？\r\n\r\n同時"
                            "に予定も削除されます。")))
         return;
-    const QVector<QStringList> rows = grid1Model_->rows();
-    QVector<UserLogRow> entries = entriesOfGridRows(rows);
+    QVector<UserLogRow> entries = fileOrderOf(grid1Model_->records());
+    const qsizetype fileIndex = entries.size() - 1 - openRow_;
     const EntryInput input = screenInput();
     const QString key = CurrentLogKey;
-    EntryDeletion deletion;
+    std::optional<Result<EntryDeletion>> outcome;
     {
         const BusyScope busy(*this, *StatusBar1);
-        deletion = deleteHistoryEntry(files_, entries, rows.size() - 1 - openRow,
-                                      context_.state.BkupSystemFolder);
+        outcome.emplace(
+            deleteHistoryEntry(files_, entries, fileIndex, context_.state.BkupSystemFolder));
     }
-    if (!deletion.historyError.isEmpty()) {
-        context_.reportError(deletion.historyError);
+    if (!outcome->ok()) {
+        context_.report(outcome->failure());
         return;
     }
+    const EntryDeletion& deletion = outcome->value();
     context_.state.ChangedFlag = 1;
     context_.state.DataUpdated = 1;
     UserLog_Load();
@@ -958,8 +944,8 @@ void TSub_UserLogForm::SpeedB_DelClick() {
         context_.Yotei_Load();
         fillScheduleList();
     }
-    for (const QString& error : deletion.memoErrors)
-        context_.reportError(error);
+    for (const Failure& failure : deletion.memoFailures)
+        context_.report(failure);
     enterViewMode(false);
 }
 

@@ -20,7 +20,7 @@ class QWidget;
 namespace kivora {
 
 struct AppContext;
-class StringGridModel;
+template <typename Record> class RecordTableModel;
 class StringGridView;
 
 // The history of one customer (CurrentCustomer): the entry list, the customer's
@@ -105,11 +105,10 @@ private:
     EntryInput screenInput() const;
     EntryScreen screenEntry() const;
     void showCleanedTexts(const EntryInput& input);
-    int openRowIndex() const;
-    bool writeHistory(const QVector<QStringList>& displayRows);
+    bool writeHistory(const QVector<UserLogRow>& newestFirst);
     bool applyScheduleChange(const QString& operation, const EntryInput& input);
     bool writeEntryFiles(const QString& logKey);
-    void keepSavedEntryOpen(const QStringList& row);
+    void keepSavedEntryOpen(int row, const UserLogRow& entry);
     void sendScheduleRequest(const QString& operation, const QString& logKey,
                              const EntryInput& input);
     QString selectedAttachment() const;
@@ -120,10 +119,9 @@ private:
     QString refusal_;
     bool historyUnreadable_ = false;
     MasterIndexes masters_;
-    DisplayOrder order_{0};
     Mode mode_ = Mode::View;
     QString CurrentLogKey;
-    QString openOrderKey_; // display-order key of the open entry's row
+    int openRow_ = -1; // list row of the open entry, -1 while none is open
     OpenedEntry opened_;
     bool centred_ = false;
 
@@ -146,11 +144,11 @@ private:
     QLabel* Lbl_Mode = nullptr;
 
     QLabel* Label1 = nullptr;
-    StringGridModel* grid1Model_ = nullptr;
+    RecordTableModel<UserLogRow>* grid1Model_ = nullptr;
     StringGridView* StringGrid1 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label2 = nullptr;
-    StringGridModel* grid2Model_ = nullptr;
+    RecordTableModel<YoteiRow>* grid2Model_ = nullptr;
     StringGridView* StringGrid2 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 

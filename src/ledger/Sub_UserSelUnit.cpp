@@ -2,13 +2,14 @@
 
 #include "Sub_UserHedUnit.h"
 #include "Sub_UserLog.h"
+#include "WindowFrame.h"
 #include "store/AppContext.h"
 #include "store/Customers.h"
 #include "store/Dialogs.h"
 #include "store/IniFile.h"
 #include "store/Settings.h"
 #include "widgets/FormControls.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QApplication>
@@ -31,9 +32,8 @@ namespace {
 
 constexpr int kClientWidth = 1162;
 constexpr int kClientHeight = 657;
-// Size.ini keeps the outer size of the window; the frame around the client area.
-constexpr int kFrameWidth = 16;
-constexpr int kFrameHeight = 38;
+constexpr int kFrameWidth = kWindowFrameWidth;
+constexpr int kFrameHeight = kWindowFrameHeight;
 constexpr int kGridLeft = 27;
 constexpr int kGridTop = 262;
 constexpr int kGridWidthAllowance = 70;
@@ -55,8 +55,8 @@ TSub_UserSelForm::TSub_UserSelForm(AppContext& context, QWidget* parent)
     applyStoredGeometry();
     Sub_Read();
     const int order = context_.state.settings.UserSortOrder;
+    // Checking the stored order's radio sorts the list (its toggled handler): once.
     checkSortRadio(order >= 0 && order <= 4 ? order : 1);
-    GridSort(customerSortColumn(checkedSortIndex()));
 }
 
 void TSub_UserSelForm::createControls() {
@@ -131,17 +131,32 @@ void TSub_UserSelForm::createSearchRow(int row, const SearchRowNames& names, int
     button = makeButton(this, names.button, QStringLiteral("検索"), {130 + editWidth, top, 70, 30});
 }
 
+QVector<RecordTableModel<UserRow>::Column> TSub_UserSelForm::columns() {
+    const QStringList headers{QString(),
+                              QStringLiteral("顧客コード"),
+                              QStringLiteral("顧客名"),
+                              QStringLiteral("フリガナ"),
+                              QStringLiteral("〒"),
+                              QStringLiteral("住所"),
+                              QStringLiteral("電話番号"),
+                              QStringLiteral("電話番号"),
+                              QStringLiteral("最新対応日"),
+                              QStringLiteral("最新対応日昇順仮番号")};
+    const int widths[CustomerCol::Count] = {20, 100, 170, 120, 70, 380, 120, 120, 0, 0};
+    QVector<RecordTableModel<UserRow>::Column> table;
+    for (int column = 0; column < CustomerCol::Count; ++column)
+        table.append({headers[column], widths[column], [column](const UserRow& customer) {
+                          return customerColumnText(customer, column);
+                      }});
+    return table;
+}
+
 void TSub_UserSelForm::setUpGrid() {
-    model_ = new StringGridModel(CustomerCol::Count, this);
-    model_->setHeaders({QString(), QStringLiteral("顧客コード"), QStringLiteral("顧客名"),
-                        QStringLiteral("フリガナ"), QStringLiteral("〒"), QStringLiteral("住所"),
-                        QStringLiteral("電話番号"), QStringLiteral("電話番号"),
-                        QStringLiteral("最新対応日"), QStringLiteral("最新対応日昇順仮番号")});
+    model_ = new RecordTableModel<UserRow>(columns(), this);
     StringGrid1 = new StringGridView(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGridModel(model_);
     StringGrid1->setHeaderColor(GridColors::SkyBlue);
-    StringGrid1->setColumnWidths({20, 100, 170, 120, 70, 380, 120, 120, 0, 0});
     StringGrid1->verticalHeader()->setDefaultSectionSize(24);
     StringGrid1->horizontalHeader()->setFixedHeight(26);
     StringGrid1->setGeometry(kGridLeft, kGridTop, kClientWidth + kFrameWidth - kGridWidthAllowance,
@@ -182,7 +197,8 @@ void TSub_UserSelForm::checkSortRadio(int index) {
 }
 
 void TSub_UserSelForm::GridSort(int column) {
-    model_->sortByColumn(column);
+    if (model_->recordCount() > 1)
+        model_->reorder(customerSortOrder(model_->records(), column));
 }
 
 void TSub_UserSelForm::setRowButtonsEnabled(bool enabled) {
@@ -191,22 +207,24 @@ void TSub_UserSelForm::setRowButtonsEnabled(bool enabled) {
 }
 
 void TSub_UserSelForm::Sub_Read() {
-    CustomerTable table = readCustomerTable(context_.state.UserPath);
-    fileEncoding_ = table.encoding;
-    model_->setRows(std::move(table.rows));
-    context_.state.UserCount = model_->dataRowCount();
-    setRowButtonsEnabled(model_->hasData());
-    if (table.readError.isEmpty())
+    Result<CustomerTable> table = readCustomerTable(context_.state.UserPath);
+    if (table.ok()) {
+        fileEncoding_ = table->encoding;
+        model_->setRecords(std::move(table).value().customers);
+    } else {
+        model_->setRecords({});
+    }
+    context_.state.UserCount = int(model_->recordCount());
+    setRowButtonsEnabled(!model_->isEmpty());
+    if (table.ok())
         return;
     // Writing after a failed read would replace every customer with what the list shows.
     readFailed_ = true;
     SpeedB_New->setEnabled(false);
-    context_.reportError(QStringLiteral("顧客台帳を読み込めませんでした。\r\n") +
-                         QDir::toNativeSeparators(context_.state.UserPath) +
-                         QStringLiteral("\r\n(") + table.readError + u')');
+    context_.report(table.failure());
 }
 
-bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
+bool TSub_UserSelForm::Sub_Output() {
     if (readFailed_)
         return false;
     Lbl_Msg->setText(QStringLiteral("テーブル更新中です。"));
@@ -220,9 +238,7 @@ bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
             checkSortRadio(1);
         }
         GridSort(CustomerCol::Code);
-        // With no customer the grid shows one empty row that is not a customer.
-        const QStringList lines =
-            model_->hasData() ? customerTableLines(model_->rows(), leaveOutCode) : QStringList();
+        const QStringList lines = customerTableLines(model_->records());
         saved = saveCustomerLines(context_.state.UserPath, context_.state.BkupSystemFolder, lines,
                                   fileEncoding_);
     }
@@ -235,14 +251,14 @@ bool TSub_UserSelForm::Sub_Output(const QString& leaveOutCode) {
 }
 
 void TSub_UserSelForm::selectCustomer(const QString& code) {
-    const int row = findCustomerCode(model_->rows(), code);
+    const int row = findCustomerCode(model_->records(), code);
     if (row >= 0)
         StringGrid1->setCurrentRowKeepingColumn(row);
 }
 
 void TSub_UserSelForm::copyCurrentRowToCustomer() {
-    context_.state.CurrentCustomer =
-        customerOfListRow(model_->row(StringGrid1->currentRowOrFirst()));
+    const UserRow* customer = model_->recordAt(StringGrid1->currentRowOrFirst());
+    context_.state.CurrentCustomer = customer ? *customer : UserRow{};
 }
 
 void TSub_UserSelForm::SpeedB_NewClick() {
@@ -255,15 +271,15 @@ void TSub_UserSelForm::SpeedB_NewClick() {
     }
     if (state.UserHedResult != u"OK")
         return;
-    model_->appendRow(customerListRow(state.CurrentCustomer));
-    state.UserCount = model_->dataRowCount();
+    model_->appendRecord(state.CurrentCustomer);
+    state.UserCount = int(model_->recordCount());
     Sub_Output();
     selectCustomer(state.CurrentCustomer.UserCD);
     setRowButtonsEnabled(true);
 }
 
 void TSub_UserSelForm::SpeedB_UpdClick() {
-    if (!model_->hasData())
+    if (model_->isEmpty())
         return;
     MainState& state = context_.state;
     state.UserHedMode = kChangeMode;
@@ -276,26 +292,28 @@ void TSub_UserSelForm::SpeedB_UpdClick() {
     BusyCursor busy;
     const QString code = state.CurrentCustomer.UserCD;
     if (state.UserHedResult == u"OK") {
-        QStringList cells = customerListRow(state.CurrentCustomer);
-        model_->setRow(StringGrid1->currentRowOrFirst(), cells);
+        model_->setRecord(StringGrid1->currentRowOrFirst(), state.CurrentCustomer);
         Sub_Output();
         selectCustomer(code);
     } else if (state.UserHedResult == u"DEL") {
-        if (Sub_Output(code)) {
+        // The customer leaves the list by its row, as a code may be empty (a blank line
+        // of User.Tbl). The history is gone already: should User.Tbl refuse the write, the
+        // list shows the deletion and keeps it pending until the file can be written.
+        int row = StringGrid1->currentRowOrFirst();
+        if (const UserRow* shown = model_->recordAt(row); !shown || shown->UserCD != code)
+            row = findCustomerCode(model_->records(), code);
+        model_->removeRecord(row);
+        if (Sub_Output())
             Sub_Read();
-        } else {
-            // The history is gone already: the list shows the deletion and keeps it
-            // pending until User.Tbl can be written.
-            model_->removeDataRow(findCustomerCode(model_->rows(), code));
+        else
             unsavedChanges_ = true;
-        }
-        state.UserCount = model_->dataRowCount();
-        setRowButtonsEnabled(model_->hasData());
+        state.UserCount = int(model_->recordCount());
+        setRowButtonsEnabled(!model_->isEmpty());
     }
 }
 
 void TSub_UserSelForm::SpeedB_LogClick() {
-    if (!model_->hasData())
+    if (model_->isEmpty())
         return;
     MainState& state = context_.state;
     copyCurrentRowToCustomer();
@@ -315,12 +333,11 @@ void TSub_UserSelForm::SpeedB_LogClick() {
     }
     if (state.ChangedFlag == 1) {
         BusyCursor busy;
-        const int row = findCustomerCode(model_->rows(), code);
+        const int row = findCustomerCode(model_->records(), code);
         if (row >= 0) {
-            QStringList cells = model_->row(row);
-            cells[CustomerCol::LastDate] = state.CurrentCustomer.LastDate;
-            refreshDerivedCells(cells);
-            model_->setRow(row, cells);
+            UserRow customer = model_->records()[row];
+            customer.LastDate = state.CurrentCustomer.LastDate;
+            model_->setRecord(row, std::move(customer));
         }
         if (Sub_Output())
             Sub_Read();
@@ -350,9 +367,9 @@ bool TSub_UserSelForm::Serch_Sec(int column, const QString& text) {
     StringGrid1->setCurrentIndex(
         model_->index(StringGrid1->currentRowOrFirst(), CustomerCol::Name));
     StringGrid1->setFocus();
-    if (!model_->hasData())
+    if (model_->isEmpty())
         return false;
-    const int row = findCustomerByPrefix(model_->rows(), column, text);
+    const int row = findCustomerByPrefix(model_->records(), column, text);
     if (row < 0)
         return false;
     const QModelIndex found = model_->index(row, column);

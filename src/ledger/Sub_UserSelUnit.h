@@ -1,6 +1,9 @@
 #pragma once
 
 #include "store/Encoding.h"
+#include "store/Records.h"
+
+#include "widgets/RecordTableModel.h"
 
 #include <QDialog>
 
@@ -13,7 +16,6 @@ class QRadioButton;
 namespace kivora {
 
 struct AppContext;
-class StringGridModel;
 class StringGridView;
 
 // The customer list: every customer of User.Tbl in a sortable grid with searches by
@@ -23,7 +25,12 @@ class TSub_UserSelForm final : public QDialog {
 public:
     explicit TSub_UserSelForm(AppContext& context, QWidget* parent = nullptr);
 
+    // The columns of the list: the mark, the eight fields of User.Tbl and the hidden
+    // recency key, in the order of CustomerCol.
+    static QVector<RecordTableModel<UserRow>::Column> columns();
+
     StringGridView* grid() const { return StringGrid1; }
+    RecordTableModel<UserRow>* customers() const { return model_; }
     int checkedSortIndex() const;
     // True while a change shown in the list could not be written to User.Tbl.
     bool hasUnsavedChanges() const { return unsavedChanges_; }
@@ -45,7 +52,7 @@ private:
     void applyStoredGeometry();
 
     void Sub_Read();
-    bool Sub_Output(const QString& leaveOutCode = {});
+    bool Sub_Output();
     void GridSort(int column);
     bool Serch_Sec(int column, const QString& text);
     void checkSortRadio(int index);
@@ -87,7 +94,7 @@ private:
     QLabel* Label4 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Lbl_Msg = nullptr;
-    StringGridModel* model_ = nullptr;
+    RecordTableModel<UserRow>* model_ = nullptr;
     StringGridView* StringGrid1 = nullptr;
 };
 

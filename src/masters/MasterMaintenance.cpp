@@ -3,8 +3,9 @@
 #include "store/AppContext.h"
 #include "store/Clock.h"
 #include "store/Dialogs.h"
+#include "store/StorableText.h"
 #include "widgets/FormControls.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QApplication>
@@ -214,7 +215,6 @@ void MasterMaintenanceForm::buildGrid() {
               QStringLiteral("該当行のダブルクリックで変更が可能です"),
               {LeftLabelX, top, 400, RowHeight});
 
-    model_ = new StringGridModel(layout_.fieldCount + 1, this);
     QStringList headers{QString(), word_ + QStringLiteral("番号"), word_ + QStringLiteral("名"),
                         QStringLiteral("メーカー"), QStringLiteral("メーカー番号")};
     QVector<int> widths{10, 100, 170, 170, 100};
@@ -225,13 +225,17 @@ void MasterMaintenanceForm::buildGrid() {
     headers << QStringLiteral("定価") << QStringLiteral("販売価") << QStringLiteral("コメント")
             << QStringLiteral("取消") << QStringLiteral("取消日付") << QStringLiteral("取消理由");
     widths << 50 << 60 << 100 << 70 << 70 << 100;
-    model_->setHeaders(headers);
+    // Column k shows field k of the record; column 0 is the narrow fixed column.
+    QVector<RecordTableModel<MasterRow>::Column> columns;
+    for (int column = 0; column < headers.size(); ++column)
+        columns.append({headers[column], widths[column],
+                        [column](const MasterRow& row) { return row.value(column); }});
+    model_ = new RecordTableModel<MasterRow>(std::move(columns), this);
 
     grid_ = new StringGridView(this);
     grid_->setObjectName(QStringLiteral("StringGrid1"));
     grid_->setGridModel(model_);
     grid_->setHeaderColor(GridColors::LightGreen);
-    grid_->setColumnWidths(widths);
     grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     const int gridTop = top + RowHeight + 2;
     grid_->setGeometry(8, gridTop, width() - 16, height() - gridTop - 8);
@@ -242,7 +246,7 @@ void MasterMaintenanceForm::buildGrid() {
 void MasterMaintenanceForm::Sub_Read() {
     const MasterTable table = readMasterTable(path_, layout_);
     encoding_ = table.encoding;
-    model_->setRows(table.rows);
+    model_->setRecords(table.rows);
     if (!table.readError.isEmpty()) {
         // Saving over a file that could not be read would replace every record with the new one.
         readOnly_ = true;
@@ -276,7 +280,7 @@ bool MasterMaintenanceForm::Sub_Output(const MasterRows& rows) {
 }
 
 MasterRows MasterMaintenanceForm::records() const {
-    return model_->hasData() ? model_->rows() : MasterRows{};
+    return model_->records();
 }
 
 void MasterMaintenanceForm::setEditState(EditState state) {
@@ -368,7 +372,7 @@ QString MasterMaintenanceForm::cancelDateOnScreen() const {
 bool MasterMaintenanceForm::entryChanged() const {
     if (state_ == EditState::Adding)
         return !fieldEdits_[0]->text().isEmpty() || !fieldEdits_[1]->text().isEmpty();
-    return entryDiffersFromRow(entryOnScreen(), model_->row(changingRow_), layout_);
+    return entryDiffersFromRow(entryOnScreen(), model_->records().value(changingRow_), layout_);
 }
 
 void MasterMaintenanceForm::reject() {}
@@ -388,7 +392,7 @@ void MasterMaintenanceForm::SpeedB_NewClick() {
 void MasterMaintenanceForm::SpeedB_CopyClick() {
     if (state_ != EditState::Adding)
         return;
-    const QStringList row = model_->row(grid_->currentRowOrFirst());
+    const MasterRow row = model_->records().value(grid_->currentRowOrFirst());
     for (int field = 2; field <= layout_.entryFieldCount(); ++field)
         fieldEdits_[field - 1]->setText(row.value(field));
     fieldEdits_.first()->setFocus();
@@ -412,6 +416,11 @@ void MasterMaintenanceForm::SpeedB_SaveClick() {
         fieldEdits_[i]->setText(entry.fields[i]);
     if (entry.cancelled)
         cancelReason_->setText(entry.cancelReason);
+    if (const Status storable = checkStorable(entry.fields + QStringList{entry.cancelReason});
+        !storable.ok()) {
+        context_.services.dialogs.message(failureMessage(storable.failure()));
+        return;
+    }
 
     const int changing = state_ == EditState::Changing ? changingRow_ : -1;
     const MasterEdit edit = applyMasterEntry(records(), entry, changing, layout_, word_);
@@ -423,17 +432,18 @@ void MasterMaintenanceForm::SpeedB_SaveClick() {
     // they were and the entry on screen for another try.
     if (!Sub_Output(edit.rows))
         return;
-    model_->setRows(edit.rows);
+    model_->setRecords(edit.rows);
     grid_->setCurrentRowKeepingColumn(edit.position);
     setEditState(EditState::Browse);
     context_.state.DataUpdated = 1;
 }
 
 void MasterMaintenanceForm::StringGrid1DblClick() {
-    if (state_ == EditState::Adding || readOnly_ || !model_->hasData())
-        return;
     const int row = grid_->currentRowOrFirst();
-    const MasterEntry entry = entryFromRow(model_->row(row), layout_);
+    const MasterRow* record = model_->recordAt(row);
+    if (state_ == EditState::Adding || readOnly_ || !record)
+        return;
+    const MasterEntry entry = entryFromRow(*record, layout_);
     clearCycleChoices();
     showEntry(entry);
     changingRow_ = row;

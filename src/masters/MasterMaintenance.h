@@ -18,7 +18,7 @@ class QWidget;
 namespace kivora {
 
 struct AppContext;
-class StringGridModel;
+template <typename Record> class RecordTableModel;
 class StringGridView;
 
 // The maintenance window of a master table: the table in a grid, one record at a time edited
@@ -106,7 +106,7 @@ private:
     QLineEdit* cancelReason_ = nullptr;
     QLabel* cancelDateLabel_ = nullptr;
     QLabel* cancelReasonLabel_ = nullptr;
-    StringGridModel* model_ = nullptr;
+    RecordTableModel<QStringList>* model_ = nullptr;
     StringGridView* grid_ = nullptr;
 };
 

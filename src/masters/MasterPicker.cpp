@@ -1,7 +1,7 @@
 #include "MasterPicker.h"
 
 #include "store/AppContext.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QCheckBox>
@@ -47,15 +47,19 @@ MasterPickerForm::MasterPickerForm(AppContext& context, const Setup& setup, QWid
     excludeCancelled_->setChecked(true);
     connect(excludeCancelled_, &QCheckBox::toggled, this, &MasterPickerForm::CheckBox1Click);
 
-    model_ = new StringGridModel(int(layout_.sourceFields.size()) + 1, this);
-    model_->setHeaders(QStringList{QString(), setup.word + QStringLiteral("番号"),
-                                   setup.word + QStringLiteral("名")} +
-                       setup.extraHeaders);
+    const QStringList headers = QStringList{QString(), setup.word + QStringLiteral("番号"),
+                                            setup.word + QStringLiteral("名")} +
+                                setup.extraHeaders;
+    const QVector<int> widths = QVector<int>{10, 100, 170} + setup.extraWidths;
+    QVector<RecordTableModel<QStringList>::Column> columns;
+    for (int column = 0; column < headers.size(); ++column)
+        columns.append({headers[column], int(widths.value(column)),
+                        [column](const QStringList& row) { return row.value(column); }});
+    model_ = new RecordTableModel<QStringList>(std::move(columns), this);
     grid_ = new StringGridView(this);
     grid_->setObjectName(QStringLiteral("StringGrid1"));
     grid_->setGridModel(model_);
     grid_->setHeaderColor(GridColors::LightGreen);
-    grid_->setColumnWidths(QVector<int>{10, 100, 170} + setup.extraWidths);
     grid_->setGeometry(8, 48, width() - 16, height() - 56);
     connect(grid_, &StringGridView::cellDoubleClicked, this,
             &MasterPickerForm::StringGrid1DblClick);
@@ -64,7 +68,7 @@ MasterPickerForm::MasterPickerForm(AppContext& context, const Setup& setup, QWid
 }
 
 void MasterPickerForm::Tbl_Load() {
-    model_->setRows(pickerRows(lines_, layout_, excludeCancelled_->isChecked()));
+    model_->setRecords(pickerRows(lines_, layout_, excludeCancelled_->isChecked()));
 }
 
 void MasterPickerForm::CheckBox1Click() {
@@ -72,7 +76,8 @@ void MasterPickerForm::CheckBox1Click() {
 }
 
 void MasterPickerForm::SpeedB_NewClick() {
-    takeChoice(model_->row(grid_->currentRowOrFirst()));
+    const QStringList* row = model_->recordAt(grid_->currentRowOrFirst());
+    takeChoice(row ? *row : QStringList());
     accept();
 }
 

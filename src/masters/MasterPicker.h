@@ -9,7 +9,7 @@ class QCheckBox;
 namespace kivora {
 
 struct AppContext;
-class StringGridModel;
+template <typename Record> class RecordTableModel;
 class StringGridView;
 
 // A picker over one of the main window's master line lists: the chosen record goes into the
@@ -46,7 +46,7 @@ private:
     const PickerLayout& layout_;
     const QStringList& lines_;
     QCheckBox* excludeCancelled_ = nullptr;
-    StringGridModel* model_ = nullptr;
+    RecordTableModel<QStringList>* model_ = nullptr;
     StringGridView* grid_ = nullptr;
 };
 

@@ -7,15 +7,15 @@
 #include "password/PassGUnit.h"
 #include "store/Clock.h"
 #include "store/Dialogs.h"
-#include "store/Launcher.h"
 #include "store/GridSort.h"
 #include "store/IniFile.h"
+#include "store/Launcher.h"
 #include "store/Overview.h"
 #include "store/Startup.h"
 #include "store/TableFile.h"
 #include "store/Zsubrtn.h"
 #include "widgets/FormControls.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QCheckBox>
@@ -25,10 +25,12 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 namespace kivora {
 
@@ -64,6 +66,20 @@ TMainForm::TMainForm(MainState& state, Services services, QWidget* parent)
     context_.reloadOverview = [this] { Yotei_Load(); };
     buildControls();
     buildMenu();
+    // A fixed border: the window keeps the size of its client area and menu.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (centred_)
+        return;
+    centred_ = true;
+    if (const QScreen* shown = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(shown->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 TMainForm::~TMainForm() = default;
@@ -131,7 +147,22 @@ void TMainForm::buildControls() {
                 GridSort(sortColumn);
         });
     }
-    overviewModel_ = new StringGridModel(OverviewColumnCount, this);
+    const QStringList headers{QString(),
+                              QString(),
+                              QStringLiteral("key"),
+                              QStringLiteral("顧客コード"),
+                              QStringLiteral("次回予定日"),
+                              QStringLiteral("内容"),
+                              QStringLiteral("顧客名"),
+                              QStringLiteral("住所"),
+                              QStringLiteral("担当者")};
+    const int widths[OverviewColumnCount] = {10, 30, 0, 0, 95, 280, 130, 200, 120};
+    QVector<RecordTableModel<OverviewLine>::Column> columns;
+    for (int column = 0; column < OverviewColumnCount; ++column)
+        columns.append({headers[column], widths[column], [column](const OverviewLine& line) {
+                            return overviewColumnText(line, column);
+                        }});
+    overviewModel_ = new RecordTableModel<OverviewLine>(std::move(columns), this);
     StringGrid1 = new StringGridView(client);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(212, 40, 945, 478);
@@ -159,11 +190,6 @@ void TMainForm::buildControls() {
 }
 
 void TMainForm::setupOverviewGrid() {
-    overviewModel_->setHeaders({QString(), QString(), QStringLiteral("key"),
-                                QStringLiteral("顧客コード"), QStringLiteral("次回予定日"),
-                                QStringLiteral("内容"), QStringLiteral("顧客名"),
-                                QStringLiteral("住所"), QStringLiteral("担当者")});
-    StringGrid1->setColumnWidths({10, 30, 0, 0, 95, 280, 130, 200, 120});
     StringGrid1->verticalHeader()->setDefaultSectionSize(26);
 }
 
@@ -272,19 +298,20 @@ void TMainForm::Yotei_Load() {
     const QString path = state_.kivoPath();
     const TableText schedule = readTableFile(path);
     if (!schedule.exists || !schedule.readError.isEmpty()) {
-        overviewModel_->setRows({});
+        overviewModel_->setRecords({});
         if (!schedule.readError.isEmpty())
-            context_.reportError(QStringLiteral("予定ファイルを読み込めませんでした。\r\n") +
-                                 QDir::toNativeSeparators(path) + QStringLiteral("\r\n(") +
-                                 schedule.readError + u')');
+            context_.report(fail(Cause::ReadFailed, path, schedule.readError));
         return;
     }
     state_.Memo_Yotei = schedule.lines;
     OverviewRows overview =
         buildOverviewRows(state_.Memo_Yotei, state_.Memo_User, context_.services.clock.today());
     // Sorted by date before the grid is filled, so the grid is reset once.
-    gridSortRows(overview.rows, OvDate);
-    overviewModel_->setRows(std::move(overview.rows));
+    QVector<OverviewLine> byDate;
+    byDate.reserve(overview.lines.size());
+    for (int from : overviewSortOrder(overview.lines, OvDate))
+        byDate.append(std::move(overview.lines[from]));
+    overviewModel_->setRecords(std::move(byDate));
     reportBadScheduleLines(overview.badLines);
     RadioB_S1->setChecked(true);
 }
@@ -311,7 +338,8 @@ void TMainForm::reportBadScheduleLines(const QVector<OverviewBadLine>& badLines)
 }
 
 void TMainForm::GridSort(int column) {
-    overviewModel_->sortByColumn(column);
+    if (overviewModel_->recordCount() > 1)
+        overviewModel_->reorder(overviewSortOrder(overviewModel_->records(), column));
 }
 
 bool TMainForm::passwordGate() {

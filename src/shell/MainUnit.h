@@ -13,7 +13,8 @@ class QRadioButton;
 
 namespace kivora {
 
-class StringGridModel;
+template <typename Record> class RecordTableModel;
+struct OverviewLine;
 class StringGridView;
 
 // Where the program runs from and where its installation record is kept.
@@ -37,13 +38,14 @@ public:
     bool closeRequested() const { return closeRequested_; }
 
     AppContext& context() { return context_; }
-    StringGridModel* overviewModel() const { return overviewModel_; }
+    RecordTableModel<OverviewLine>* overviewModel() const { return overviewModel_; }
 
     void Yotei_Load();
     void GridSort(int column);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -71,6 +73,7 @@ private:
     AppContext context_;
     bool closeRequested_ = false;
     bool closing_ = false;
+    bool centred_ = false;
     QSet<QString> reportedBadLines_;
 
     QPushButton* SpeedB_User = nullptr;
@@ -83,7 +86,7 @@ private:
     QRadioButton* RadioB_S2 = nullptr;
     QRadioButton* RadioB_S3 = nullptr;
     StringGridView* StringGrid1 = nullptr;
-    StringGridModel* overviewModel_ = nullptr;
+    RecordTableModel<OverviewLine>* overviewModel_ = nullptr;
     QCheckBox* CheckB_Auto = nullptr;
     QLabel* Lbl_Msg = nullptr;
     QLabel* Lbl_DataPath = nullptr;

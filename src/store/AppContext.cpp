@@ -26,10 +26,10 @@ void AppContext::report(const Failure& failure) {
 }
 
 bool AppContext::Yotei_Update() {
-    const ScheduleWriteResult result = updateSchedule(state, services.clock, schedulePauseMs);
-    if (result.error.isEmpty())
+    const Status written = updateSchedule(state, services.clock, schedulePauseMs);
+    if (written.ok())
         return true;
-    reportError(result.error);
+    report(written.failure());
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kivora {
 
@@ -29,58 +30,49 @@ QString recencyKeyOf(const QString& lastDate) {
     return key;
 }
 
-namespace {
-
-// The list row of a customer whose fields are no longer needed elsewhere: the fields move
-// into their cells.
-QStringList listRowTakingFields(UserRow customer) {
-    QString mark = historyMarkOf(customer.LastDate);
-    QString recency = recencyKeyOf(customer.LastDate);
-    QStringList cells;
-    cells.reserve(CustomerCol::Count);
-    cells.append(std::move(mark));
-    for (QString* field : {&customer.UserCD, &customer.UserName, &customer.Kana, &customer.Zip,
-                           &customer.Address, &customer.Tel1, &customer.Tel2, &customer.LastDate})
-        cells.append(std::move(*field));
-    cells.append(std::move(recency));
-    return cells;
+QString customerColumnText(const UserRow& customer, int column) {
+    switch (column) {
+    case CustomerCol::Mark:
+        return historyMarkOf(customer.LastDate);
+    case CustomerCol::Code:
+        return customer.UserCD;
+    case CustomerCol::Name:
+        return customer.UserName;
+    case CustomerCol::Kana:
+        return customer.Kana;
+    case CustomerCol::Zip:
+        return customer.Zip;
+    case CustomerCol::Address:
+        return customer.Address;
+    case CustomerCol::Tel1:
+        return customer.Tel1;
+    case CustomerCol::Tel2:
+        return customer.Tel2;
+    case CustomerCol::LastDate:
+        return customer.LastDate;
+    case CustomerCol::Recency:
+        return recencyKeyOf(customer.LastDate);
+    default:
+        return {};
+    }
 }
 
-} // namespace
-
-QStringList customerListRow(const UserRow& customer) {
-    return listRowTakingFields(customer);
-}
-
-UserRow customerOfListRow(const QStringList& cells) {
-    const auto cell = [&](int column) { return cells.value(column); };
-    return {cell(CustomerCol::Code), cell(CustomerCol::Name),    cell(CustomerCol::Kana),
-            cell(CustomerCol::Zip),  cell(CustomerCol::Address), cell(CustomerCol::Tel1),
-            cell(CustomerCol::Tel2), cell(CustomerCol::LastDate)};
-}
-
-void refreshDerivedCells(QStringList& cells) {
-    while (cells.size() < CustomerCol::Count)
-        cells.append(QString());
-    cells[CustomerCol::Mark] = historyMarkOf(cells[CustomerCol::LastDate]);
-    cells[CustomerCol::Recency] = recencyKeyOf(cells[CustomerCol::LastDate]);
-}
-
-QVector<QStringList> customerRowsOfLines(const QStringList& lines) {
-    QVector<QStringList> rows;
-    rows.reserve(lines.size());
+QVector<UserRow> customerRowsOfLines(const QStringList& lines) {
+    QVector<UserRow> customers;
+    customers.reserve(lines.size());
     for (const QString& line : lines)
-        rows.append(listRowTakingFields(UserRow::fromLine(line)));
-    return rows;
+        customers.append(UserRow::fromLine(line));
+    return customers;
 }
 
-CustomerTable readCustomerTable(const QString& userPath) {
+Result<CustomerTable> readCustomerTable(const QString& userPath) {
     const TableText table = readTableFile(userPath);
+    if (!table.readError.isEmpty())
+        return fail(Cause::ReadFailed, userPath, table.readError);
     CustomerTable result;
     result.exists = table.exists;
-    result.readError = table.readError;
     result.encoding = table.encoding;
-    result.rows = customerRowsOfLines(table.lines);
+    result.customers = customerRowsOfLines(table.lines);
     return result;
 }
 
@@ -99,8 +91,29 @@ int customerSortColumn(int sortIndex) {
     }
 }
 
-void sortCustomerRows(QVector<QStringList>& rows, int sortIndex) {
-    gridSortRows(rows, customerSortColumn(sortIndex));
+QVector<int> customerSortOrder(const QVector<UserRow>& customers, int column) {
+    QStringList keys;
+    keys.reserve(customers.size());
+    for (const UserRow& customer : customers)
+        keys.append(customerColumnText(customer, column));
+    return gridSortOrder(keys);
+}
+
+namespace {
+
+void sortCustomersByColumn(QVector<UserRow>& customers, int column) {
+    const QVector<int> order = customerSortOrder(customers, column);
+    QVector<UserRow> sorted;
+    sorted.reserve(customers.size());
+    for (int from : order)
+        sorted.append(std::move(customers[from]));
+    customers = std::move(sorted);
+}
+
+} // namespace
+
+void sortCustomerRows(QVector<UserRow>& customers, int sortIndex) {
+    sortCustomersByColumn(customers, customerSortColumn(sortIndex));
 }
 
 CustomerSearchField customerSearchField(int button) {
@@ -118,18 +131,18 @@ CustomerSearchField customerSearchField(int button) {
     }
 }
 
-int findCustomerByPrefix(const QVector<QStringList>& rows, int column, const QString& text) {
+int findCustomerByPrefix(const QVector<UserRow>& customers, int column, const QString& text) {
     if (text.isEmpty())
         return -1;
-    for (int row = 0; row < rows.size(); ++row)
-        if (rows[row].value(column).startsWith(text, Qt::CaseSensitive))
+    for (int row = 0; row < customers.size(); ++row)
+        if (customerColumnText(customers[row], column).startsWith(text, Qt::CaseSensitive))
             return row;
     return -1;
 }
 
-int findCustomerCode(const QVector<QStringList>& rows, const QString& code) {
-    for (int row = 0; row < rows.size(); ++row)
-        if (rows[row].value(CustomerCol::Code) == code)
+int findCustomerCode(const QVector<UserRow>& customers, const QString& code) {
+    for (int row = 0; row < customers.size(); ++row)
+        if (customers[row].UserCD == code)
             return row;
     return -1;
 }
@@ -150,13 +163,13 @@ QString zipLookupKey(const QString& zip) {
     return zip.left(3) + zip.mid(4, 4);
 }
 
-QStringList customerTableLines(const QVector<QStringList>& rows, const QString& leaveOutCode) {
+QStringList customerTableLines(const QVector<UserRow>& customers, const QString& leaveOutCode) {
     QStringList lines;
-    lines.reserve(rows.size());
-    for (const QStringList& cells : rows) {
-        if (!leaveOutCode.isEmpty() && cells.value(CustomerCol::Code) == leaveOutCode)
+    lines.reserve(customers.size());
+    for (const UserRow& customer : customers) {
+        if (!leaveOutCode.isEmpty() && customer.UserCD == leaveOutCode)
             continue;
-        lines.append(customerOfListRow(cells).toLine());
+        lines.append(customer.toLine());
     }
     return lines;
 }
@@ -170,11 +183,11 @@ Status saveCustomerLines(const QString& userPath, const QString& bkupSystemFolde
 }
 
 Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
-                          QVector<QStringList> rows, const QString& leaveOutCode,
+                          QVector<UserRow> customers, const QString& leaveOutCode,
                           TextEncoding encoding) {
-    gridSortRows(rows, CustomerCol::Code);
-    return saveCustomerLines(userPath, bkupSystemFolder, customerTableLines(rows, leaveOutCode),
-                             encoding);
+    sortCustomersByColumn(customers, CustomerCol::Code);
+    return saveCustomerLines(userPath, bkupSystemFolder,
+                             customerTableLines(customers, leaveOutCode), encoding);
 }
 
 namespace {
@@ -226,10 +239,6 @@ struct FileToRemove {
     int entry; // index of the history line it belongs to, -1 for the history file
 };
 
-QString removalFailure(const QString& what, const QString& path) {
-    return what + QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
-}
-
 } // namespace
 
 CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QString& bkupSystemFolder,
@@ -243,16 +252,19 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
     if (!history.exists)
         return result;
     if (!history.readError.isEmpty()) {
-        result.error = removalFailure(
-            QStringLiteral("対応履歴を読み込めないため、顧客台帳を削除できません。"), historyPath);
+        result.status = fail(Cause::ReadFailed, historyPath, history.readError);
         return result;
     }
 
+    // Old files hold entries that share a key, and with it the memo files: each file is
+    // collected once.
     QVector<FileToRemove> memos;
+    QSet<QString> keysSeen;
     for (int entry = 0; entry < history.lines.size(); ++entry) {
         const QString logKey = fieldOf(history.lines[entry], 1);
-        if (!staysInFolder(logKey))
+        if (!staysInFolder(logKey) || keysSeen.contains(logKey))
             continue;
+        keysSeen.insert(logKey);
         for (int which = 1; which <= 2; ++which) {
             const QString path = joinPath(dataFolder, memoFileName(code, logKey, which));
             if (QFileInfo(path).isFile())
@@ -265,16 +277,13 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
         toCopy.append(memo.path);
     for (const QString& path : toCopy) {
         if (!CopyToSystemBackup(path, bkupSystemFolder)) {
-            result.error = removalFailure(
-                QStringLiteral(
-                    "バックアップ用の控えを作成できないため、顧客台帳を削除できません。"),
-                path);
+            result.status = fail(Cause::NotRemovedWithoutSafetyCopy, path, bkupSystemFolder);
             return result;
         }
     }
 
-    if (!QFile::remove(historyPath)) {
-        result.error = removalFailure(QStringLiteral("対応履歴を削除できません。"), historyPath);
+    if (QFile historyFile(historyPath); !historyFile.remove()) {
+        result.status = fail(Cause::RemoveFailed, historyPath, historyFile.errorString());
         return result;
     }
     result.removed.append(historyPath);
@@ -282,11 +291,9 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
     int next = 0;
     for (int entry = 0; entry < history.lines.size(); ++entry) {
         for (; next < memos.size() && memos[next].entry == entry; ++next) {
-            if (!QFile::remove(memos[next].path)) {
-                result.error = removalFailure(
-                    QStringLiteral(
-                        "メモファイルを削除できませんでした（控えはバックアップにあります）。"),
-                    memos[next].path);
+            if (QFile memo(memos[next].path); !memo.remove()) {
+                // The copy in the system backup folder is kept.
+                result.status = fail(Cause::RemoveFailed, memos[next].path, memo.errorString());
                 return result;
             }
             result.removed.append(memos[next].path);

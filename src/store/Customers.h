@@ -34,26 +34,28 @@ QString historyMarkOf(const QString& lastDate);
 // counts as "19000101", so it sorts last.
 QString recencyKeyOf(const QString& lastDate);
 
-QStringList customerListRow(const UserRow& customer);
-UserRow customerOfListRow(const QStringList& cells);
-// Recomputes the mark and the recency key from the LastDate cell.
-void refreshDerivedCells(QStringList& cells);
+// The text a column of the customer list shows for a customer.
+QString customerColumnText(const UserRow& customer, int column);
 
-// The list rows of User.Tbl lines, in file order.
-QVector<QStringList> customerRowsOfLines(const QStringList& lines);
+// The customers of User.Tbl lines, in file order.
+QVector<UserRow> customerRowsOfLines(const QStringList& lines);
 
 struct CustomerTable {
-    QVector<QStringList> rows;
+    QVector<UserRow> customers;
     TextEncoding encoding = TextEncoding::Cp932;
     bool exists = false;
-    QString readError; // the file exists but could not be read
 };
-CustomerTable readCustomerTable(const QString& userPath);
+// A missing file is an empty table; one that exists but cannot be read fails with
+// Cause::ReadFailed.
+Result<CustomerTable> readCustomerTable(const QString& userPath);
 
 // The five orders of the list: 0 most recent first, 1 code, 2 reading, 3 postal code,
 // 4 address.
 int customerSortColumn(int sortIndex);
-void sortCustomerRows(QVector<QStringList>& rows, int sortIndex);
+// The order of the customers sorted by one column of the list (the grid comparison,
+// equal texts keeping their order), as positions into `customers`.
+QVector<int> customerSortOrder(const QVector<UserRow>& customers, int column);
+void sortCustomerRows(QVector<UserRow>& customers, int sortIndex);
 
 // One of the four searches (button 1 name, 2 reading, 3 postal code, 4 address).
 struct CustomerSearchField {
@@ -65,9 +67,9 @@ CustomerSearchField customerSearchField(int button);
 
 // First row whose cell begins with text exactly (case and width sensitive); -1 when
 // none does or text is empty.
-int findCustomerByPrefix(const QVector<QStringList>& rows, int column, const QString& text);
-// First row whose code equals code exactly; -1 when none.
-int findCustomerCode(const QVector<QStringList>& rows, const QString& code);
+int findCustomerByPrefix(const QVector<UserRow>& customers, int column, const QString& text);
+// First customer whose code equals code exactly; -1 when none.
+int findCustomerCode(const QVector<UserRow>& customers, const QString& code);
 
 // Postal code as stored ("123-4567", spaces for empty positions) from the text a masked
 // edit shows with blank as the placeholder, and back.
@@ -76,15 +78,15 @@ QString maskTextOfZip(const QString& zip, QChar blank = u'_');
 // The seven digits of a stored postal code without the hyphen (not checked).
 QString zipLookupKey(const QString& zip);
 
-// The lines of User.Tbl for rows in the order given, without the customer code
+// The lines of User.Tbl for the customers in the order given, without the customer code
 // leaveOutCode (when not empty).
-QStringList customerTableLines(const QVector<QStringList>& rows, const QString& leaveOutCode = {});
+QStringList customerTableLines(const QVector<UserRow>& customers, const QString& leaveOutCode = {});
 // Saves lines as User.Tbl after copying the current file into the system backup folder.
 Status saveCustomerLines(const QString& userPath, const QString& bkupSystemFolder,
                          const QStringList& lines, TextEncoding encoding = TextEncoding::Cp932);
 // Writes the rows in code order (the list comparison, so "10" before "9").
 Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
-                          QVector<QStringList> rows, const QString& leaveOutCode = {},
+                          QVector<UserRow> customers, const QString& leaveOutCode = {},
                           TextEncoding encoding = TextEncoding::Cp932);
 
 // Why a new customer code is refused, empty when it can be used. The code becomes part
@@ -100,10 +102,10 @@ bool staysInFolder(QStringView text);
 // stay. Nothing is removed unless every copy was made; the history file goes before the
 // memo files, so a failure part way leaves no history that names removed memos.
 struct CustomerFilesRemoval {
-    QString error;       // empty on success
+    Status status;
     QStringList removed; // paths removed, in order
     // The history file is gone, so the customer can be taken out of the list even when
-    // the error names a memo file that could not be removed.
+    // the status names a memo file that could not be removed.
     bool historyRemoved() const { return !removed.isEmpty(); }
 };
 CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QString& bkupSystemFolder,

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kivora {
 
 // ---- Customer files -------------------------------------------------------------------
@@ -74,32 +76,16 @@ QVector<QStringView> lineViews(QStringView text) {
     return lines;
 }
 
-// The fields of an entry in the order of the history line.
-template <typename Entry> auto fieldsInLineOrder(Entry& e) {
-    return std::array{&e.LogKey,
-                      &e.LogDate,
-                      &e.Syubetsu,
-                      &e.SName,
-                      &e.SNo,
-                      &e.parts[0].ZNo,
-                      &e.parts[0].Kataban,
-                      &e.parts[1].ZNo,
-                      &e.parts[1].Kataban,
-                      &e.parts[2].ZNo,
-                      &e.parts[2].Kataban,
-                      &e.parts[3].ZNo,
-                      &e.parts[3].Kataban,
-                      &e.parts[4].ZNo,
-                      &e.parts[4].Kataban,
-                      &e.NextFlag,
-                      &e.NextDate,
-                      &e.NextTitle,
-                      &e.Man};
+Status removeFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists() || file.remove())
+        return {};
+    return fail(Cause::RemoveFailed, path, file.errorString());
 }
 
 } // namespace
 
-CustomerHistory readCustomerHistory(const QString& path) {
+Result<CustomerHistory> readCustomerHistory(const QString& path) {
     CustomerHistory history;
     if (path.isEmpty())
         return history;
@@ -107,11 +93,11 @@ CustomerHistory readCustomerHistory(const QString& path) {
     // never needed.
     const DecodedFile file = readDecodedFile(path);
     history.exists = file.exists;
-    history.readError = file.readError;
-    if (!file.exists || !file.readError.isEmpty())
+    if (!file.exists)
         return history;
-    const DecodedText& decoded = file.decoded;
-    const QVector<QStringView> lines = lineViews(decoded.text);
+    if (!file.readError.isEmpty())
+        return fail(Cause::ReadFailed, path, file.readError);
+    const QVector<QStringView> lines = lineViews(file.decoded.text);
     history.entries.reserve(lines.size());
     for (const QStringView line : lines) {
         if (line.trimmed().isEmpty())
@@ -133,102 +119,33 @@ QStringList historyFileLines(const QVector<UserLogRow>& entries) {
     return lines;
 }
 
-QString saveCustomerHistory(const QString& path, const QVector<UserLogRow>& entries,
-                            const QString& bkupSystemFolder) {
+Status saveCustomerHistory(const QString& path, const QVector<UserLogRow>& entries,
+                           const QString& bkupSystemFolder) {
     if (path.isEmpty())
-        return failureMessage(fail(Cause::InvalidName, path));
+        return fail(Cause::InvalidName, path);
     if (!entries.isEmpty()) {
         SaveOptions options;
         options.bkupSystemFolder = bkupSystemFolder;
         options.encoding = peekFileEncoding(path);
-        return messageOf(saveTableLines(path, historyFileLines(entries), options));
+        return saveTableLines(path, historyFileLines(entries), options);
     }
     if (!QFileInfo::exists(path))
         return {};
     if (!CopyToSystemBackup(path, bkupSystemFolder))
-        return failureMessage(fail(Cause::SafetyCopyFailed, path, bkupSystemFolder));
-    QFile file(path);
-    if (!file.remove())
-        return QStringLiteral("ファイルを削除できませんでした。\r\n") + path +
-               QStringLiteral("\r\n(") + file.errorString() + u')';
-    return {};
+        return fail(Cause::NotRemovedWithoutSafetyCopy, path, bkupSystemFolder);
+    return removeFile(path);
 }
 
 // ---- Entry list order -----------------------------------------------------------------
 
-DisplayOrder::DisplayOrder(qsizetype entryCount)
-    : base_(entryCount <= 5000 ? 10000 : entryCount + 5000), smallest_(base_ + 1),
-      width_(std::max(5, int(QString::number(base_).size()))) {
-    if (entryCount > 0)
-        smallest_ = base_ - entryCount + 1;
+QVector<UserLogRow> newestFirst(QVector<UserLogRow> fileOrder) {
+    std::reverse(fileOrder.begin(), fileOrder.end());
+    return fileOrder;
 }
 
-QString DisplayOrder::takeKeyForNewEntry() {
-    if (smallest_ > 0)
-        --smallest_;
-    return format(smallest_);
-}
-
-QString DisplayOrder::format(qsizetype value) const {
-    if (value < 0)
-        return QStringLiteral("%1").arg(value, width_, 10, QLatin1Char('0'));
-    // The digits written straight into the key: a list of thousands of entries asks for
-    // one key per entry every time it is loaded.
-    std::array<char16_t, 32> digits{};
-    auto first = digits.end();
-    do {
-        *--first = char16_t(u'0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (digits.end() - first < width_ && first != digits.begin())
-        *--first = u'0';
-    return QString::fromUtf16(first, digits.end() - first);
-}
-
-QStringList historyGridRow(const UserLogRow& entry, const QString& orderKey) {
-    // Cells 1-19 are the fields in line order; filled in place, as a list is loaded with
-    // one row per entry.
-    QStringList cells(kHistoryGridColumns);
-    QString* cell = cells.data() + 1;
-    for (const QString* field : fieldsInLineOrder(entry))
-        *cell++ = QString(*field); // moved in: no assignment call for the many empty fields
-    cells[kOrderKeyColumn] = orderKey;
-    return cells;
-}
-
-UserLogRow entryOfGridRow(const QStringList& cells) {
-    const auto cell = [&cells](int column) { return cells.value(column); };
-    UserLogRow entry;
-    entry.LogKey = cell(1);
-    entry.LogDate = cell(2);
-    entry.Syubetsu = cell(3);
-    entry.SName = cell(4);
-    entry.SNo = cell(5);
-    for (int i = 0; i < 5; ++i)
-        entry.parts[size_t(i)] = {cell(6 + 2 * i), cell(7 + 2 * i)};
-    entry.NextFlag = cell(16);
-    entry.NextDate = cell(17);
-    entry.NextTitle = cell(18);
-    entry.Man = cell(19);
-    return entry;
-}
-
-QVector<UserLogRow> entriesOfGridRows(const QVector<QStringList>& newestFirst) {
-    QVector<UserLogRow> entries;
-    entries.reserve(newestFirst.size());
-    for (auto row = newestFirst.crbegin(); row != newestFirst.crend(); ++row)
-        entries.append(entryOfGridRow(*row));
-    return entries;
-}
-
-QVector<QStringList> historyGridRows(const QVector<UserLogRow>& fileOrder,
-                                     const DisplayOrder& order) {
-    // Keys fall as the file index rises, so sorting by them is the file order reversed.
-    QVector<QStringList> rows;
-    rows.reserve(fileOrder.size());
-    for (qsizetype i = fileOrder.size() - 1; i >= 0; --i)
-        rows.append(historyGridRow(fileOrder[i], order.keyForFileIndex(i)));
-    return rows;
+QVector<UserLogRow> fileOrderOf(QVector<UserLogRow> newestFirst) {
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    return newestFirst;
 }
 
 // ---- Keys -----------------------------------------------------------------------------
@@ -291,6 +208,13 @@ EntryInput withoutCsvChars(EntryInput input) {
         part.Kataban = StripCsvChars(part.Kataban);
     }
     return input;
+}
+
+QStringList tableTexts(const EntryInput& input) {
+    QStringList texts{input.syubetsu, input.sName, input.sNo, input.nextTitle, input.man};
+    for (const PartUse& part : input.parts)
+        texts << part.ZNo << part.Kataban;
+    return texts;
 }
 
 QString nextDateProblem(const EntryInput& input) {
@@ -358,22 +282,6 @@ bool differsFromOpenedEntry(const EntryScreen& screen, const OpenedEntry& opened
 
 // ---- Memo and attachment list files ---------------------------------------------------
 
-namespace {
-
-QString removeFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists() || file.remove())
-        return {};
-    return QStringLiteral("ファイルを削除できませんでした。\r\n") + path + QStringLiteral("\r\n(") +
-           file.errorString() + u')';
-}
-
-QString unusableNameMessage() {
-    return QStringLiteral("ファイル名を作れないため、メモと添付資料を保存できませんでした。");
-}
-
-} // namespace
-
 QString readMemo(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
@@ -382,14 +290,14 @@ QString readMemo(const QString& path) {
     return text;
 }
 
-QString writeOrRemoveMemo(const QString& path, const QString& text) {
+Status writeOrRemoveMemo(const QString& path, const QString& text) {
     if (path.isEmpty())
-        return unusableNameMessage();
+        return fail(Cause::InvalidName, path);
     if (text.isEmpty())
         return removeFile(path);
     SaveOptions options;
     options.encoding = peekFileEncoding(path);
-    return messageOf(saveTableText(path, text, options));
+    return saveTableText(path, text, options);
 }
 
 QStringList readAttachmentList(const QString& path) {
@@ -398,14 +306,14 @@ QStringList readAttachmentList(const QString& path) {
     return readTableLines(path);
 }
 
-QString writeOrRemoveAttachmentList(const QString& path, const QStringList& paths) {
+Status writeOrRemoveAttachmentList(const QString& path, const QStringList& paths) {
     if (path.isEmpty())
-        return unusableNameMessage();
+        return fail(Cause::InvalidName, path);
     if (paths.isEmpty())
         return removeFile(path);
     SaveOptions options;
     options.encoding = peekFileEncoding(path);
-    return messageOf(saveTableLines(path, paths, options));
+    return saveTableLines(path, paths, options);
 }
 
 QString attachmentFolder(const QString& documentPath) {
@@ -426,31 +334,38 @@ EntryFilesText readEntryFiles(const CustomerFiles& files, const QString& logKey)
     return text;
 }
 
-QStringList saveEntryFiles(const CustomerFiles& files, const QString& logKey,
-                           const EntryFilesText& text) {
-    QStringList errors;
-    for (const QString& error :
+QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
+                                const EntryFilesText& text) {
+    QVector<Failure> failures;
+    for (const Status& written :
          {writeOrRemoveMemo(files.memoPath(logKey, 1), text.memo1),
           writeOrRemoveMemo(files.memoPath(logKey, 2), text.memo2),
-          writeOrRemoveAttachmentList(files.attachmentListPath(logKey), text.attachments)})
-        if (!error.isEmpty())
-            errors.append(error);
-    errors.removeDuplicates();
-    return errors;
+          writeOrRemoveAttachmentList(files.attachmentListPath(logKey), text.attachments)}) {
+        if (written.ok())
+            continue;
+        // An unusable key fails all three files alike: the user hears of it once.
+        const Failure& failure = written.failure();
+        const bool known = std::any_of(failures.cbegin(), failures.cend(), [&](const Failure& f) {
+            return f.cause == failure.cause && f.path == failure.path;
+        });
+        if (!known)
+            failures.append(failure);
+    }
+    return failures;
 }
 
 // ---- Deleting an entry ----------------------------------------------------------------
 
-EntryDeletion deleteHistoryEntry(const CustomerFiles& files, QVector<UserLogRow>& entries,
-                                 qsizetype index, const QString& bkupSystemFolder) {
+Result<EntryDeletion> deleteHistoryEntry(const CustomerFiles& files, QVector<UserLogRow>& entries,
+                                         qsizetype index, const QString& bkupSystemFolder) {
     EntryDeletion result;
     if (index < 0 || index >= entries.size())
         return result;
     QVector<UserLogRow> remaining = entries;
     const QString key = remaining.takeAt(index).LogKey;
-    result.historyError = saveCustomerHistory(files.historyPath(), remaining, bkupSystemFolder);
-    if (!result.historyError.isEmpty())
-        return result;
+    if (Status saved = saveCustomerHistory(files.historyPath(), remaining, bkupSystemFolder);
+        !saved.ok())
+        return saved.failure();
     entries = std::move(remaining);
     for (const UserLogRow& entry : entries)
         if (entry.LogKey == key)
@@ -462,14 +377,11 @@ EntryDeletion deleteHistoryEntry(const CustomerFiles& files, QVector<UserLogRow>
         if (path.isEmpty() || !QFileInfo::exists(path))
             continue;
         if (!CopyToSystemBackup(path, bkupSystemFolder)) {
-            result.memoErrors.append(
-                QStringLiteral("メモのバックアップを作成できないため、削除しませんでした。\r\n") +
-                path);
+            result.memoFailures.append(fail(Cause::NotRemovedWithoutSafetyCopy, path));
             continue;
         }
-        const QString error = removeFile(path);
-        if (!error.isEmpty())
-            result.memoErrors.append(error);
+        if (Status removed = removeFile(path); !removed.ok())
+            result.memoFailures.append(removed.failure());
     }
     return result;
 }

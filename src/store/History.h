@@ -45,58 +45,30 @@ private:
 struct CustomerHistory {
     QVector<UserLogRow> entries; // file order
     bool exists = false;
-    QString readError;
 };
 
 // Reads User_<code>.Dat; a missing file is an empty history, short lines read with empty
-// fields, blank lines carry no entry.
-CustomerHistory readCustomerHistory(const QString& path);
+// fields, blank lines carry no entry. A file that exists but cannot be read fails with
+// Cause::ReadFailed.
+Result<CustomerHistory> readCustomerHistory(const QString& path);
 
 // The lines of the history file: every entry's 19 fields in LogKey order (the grid
 // comparison, equal keys keeping their order).
 QStringList historyFileLines(const QVector<UserLogRow>& entries);
 
 // Rewrites the history file in LogKey order after copying the old file into the system
-// backup folder; with no entry left the file is removed (after the same copy). Returns
-// the error text, empty on success; on failure the old file is left as it was.
-QString saveCustomerHistory(const QString& path, const QVector<UserLogRow>& entries,
-                            const QString& bkupSystemFolder);
+// backup folder; with no entry left the file is removed (after the same copy). On
+// failure the old file is left as it was.
+Status saveCustomerHistory(const QString& path, const QVector<UserLogRow>& entries,
+                           const QString& bkupSystemFolder);
 
 // ---- Entry list order -----------------------------------------------------------------
 
-// Number of columns of the entry list: 0 empty, 1-19 the fields, 20 the display-order key.
-inline constexpr int kHistoryGridColumns = 21;
-inline constexpr int kOrderKeyColumn = 20;
-
-// Keys that order the entry list newest first: the entry at file index i gets
-// base - i, written with a fixed number of digits (five for up to 5000 entries, so the
-// first entry of a file gets "10000"). Entries added in the window take smaller keys.
-class DisplayOrder {
-public:
-    explicit DisplayOrder(qsizetype entryCount);
-    QString keyForFileIndex(qsizetype index) const { return format(base_ - index); }
-    // The key for an entry added in the window; it sorts above every key handed out.
-    QString takeKeyForNewEntry();
-    qsizetype smallest() const { return smallest_; }
-
-private:
-    QString format(qsizetype value) const;
-    qsizetype base_;
-    qsizetype smallest_;
-    int width_;
-};
-
-// The 21 cells of an entry's list row.
-QStringList historyGridRow(const UserLogRow& entry, const QString& orderKey);
-UserLogRow entryOfGridRow(const QStringList& cells);
-
-// The list rows of a history read from the file, newest (last in the file) first;
-// `order` hands out the keys.
-QVector<QStringList> historyGridRows(const QVector<UserLogRow>& fileOrder,
-                                     const DisplayOrder& order);
-// The entries of list rows shown newest first, back in file order: reversed, the rows
-// stand in the order the entries were added, which keeps equal keys in their file order.
-QVector<UserLogRow> entriesOfGridRows(const QVector<QStringList>& newestFirst);
+// The entry list shows the newest entry (the last in the file) on top; entries added in
+// the window go on top. These turn file order into list order and back; entries with
+// equal keys keep their file order through the pair.
+QVector<UserLogRow> newestFirst(QVector<UserLogRow> fileOrder);
+QVector<UserLogRow> fileOrderOf(QVector<UserLogRow> newestFirst);
 
 // ---- Keys -----------------------------------------------------------------------------
 
@@ -145,6 +117,9 @@ struct EntryInput {
 // The input with , ' " \ removed from every text that goes into the history line.
 EntryInput withoutCsvChars(EntryInput input);
 
+// The texts of the input that go into the history file and the schedule.
+QStringList tableTexts(const EntryInput& input);
+
 // First check of a save: a ticked next visit must fall after the entry date.
 QString nextDateProblem(const EntryInput& input);
 
@@ -185,13 +160,12 @@ bool differsFromOpenedEntry(const EntryScreen& screen, const OpenedEntry& opened
 
 // The memo text as typed (line breaks as "\n"); empty when there is no file.
 QString readMemo(const QString& path);
-// Writes the memo exactly as typed, or removes the file when the text is empty. Returns
-// the error text, empty on success.
-QString writeOrRemoveMemo(const QString& path, const QString& text);
+// Writes the memo exactly as typed, or removes the file when the text is empty.
+Status writeOrRemoveMemo(const QString& path, const QString& text);
 
 QStringList readAttachmentList(const QString& path);
 // One path per line, or no file when the list is empty.
-QString writeOrRemoveAttachmentList(const QString& path, const QStringList& paths);
+Status writeOrRemoveAttachmentList(const QString& path, const QStringList& paths);
 
 // The folder that holds an attached document ("" when the path names no folder).
 QString attachmentFolder(const QString& documentPath);
@@ -202,22 +176,22 @@ struct EntryFilesText {
 };
 EntryFilesText readEntryFiles(const CustomerFiles& files, const QString& logKey);
 // Writes or removes the two memo files and the attachment list of an entry. Returns one
-// error text per file that failed.
-QStringList saveEntryFiles(const CustomerFiles& files, const QString& logKey,
-                           const EntryFilesText& text);
+// failure per file that could not be written or removed.
+QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
+                                const EntryFilesText& text);
 
 // ---- Deleting an entry ----------------------------------------------------------------
 
 struct EntryDeletion {
-    QString historyError;      // the history file could not be rewritten: nothing changed
-    QStringList memoErrors;    // memo files that could not be backed up or removed
-    bool keyStillUsed = false; // another entry carries the same key (files and schedule kept)
+    QVector<Failure> memoFailures; // memo files that could not be backed up or removed
+    bool keyStillUsed = false;     // another entry carries the same key (files and schedule kept)
 };
 
 // Removes the entry at `index` (file order) from `entries` and rewrites the history file;
 // then backs up and removes the entry's memo files unless another entry still has its
-// key. The attachment list file stays. `entries` is changed only when the rewrite worked.
-EntryDeletion deleteHistoryEntry(const CustomerFiles& files, QVector<UserLogRow>& entries,
-                                 qsizetype index, const QString& bkupSystemFolder);
+// key. The attachment list file stays. Fails, with `entries` and every file unchanged,
+// when the history file cannot be rewritten.
+Result<EntryDeletion> deleteHistoryEntry(const CustomerFiles& files, QVector<UserLogRow>& entries,
+                                         qsizetype index, const QString& bkupSystemFolder);
 
 } // namespace kivora

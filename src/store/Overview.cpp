@@ -1,6 +1,7 @@
 #include "Overview.h"
 
 #include "FieldViews.h"
+#include "GridSort.h"
 #include "Schedule.h"
 
 #include <QHash>
@@ -21,12 +22,43 @@ QHash<QStringView, qsizetype> customerIndex(const QStringList& userLines) {
 
 } // namespace
 
+QString overviewColumnText(const OverviewLine& line, int column) {
+    switch (column) {
+    case OvMark:
+        return line.mark;
+    case OvKey:
+        return line.visit.LogKey;
+    case OvUserCd:
+        return line.visit.UserCD;
+    case OvDate:
+        return line.visit.NextDate;
+    case OvTitle:
+        return line.visit.NextTitle;
+    case OvName:
+        return line.UserName;
+    case OvAddress:
+        return line.Address;
+    case OvMan:
+        return line.visit.Man;
+    default:
+        return {};
+    }
+}
+
+QVector<int> overviewSortOrder(const QVector<OverviewLine>& lines, int column) {
+    QStringList keys;
+    keys.reserve(lines.size());
+    for (const OverviewLine& line : lines)
+        keys.append(overviewColumnText(line, column));
+    return gridSortOrder(keys);
+}
+
 OverviewRows buildOverviewRows(const QStringList& scheduleLines, const QStringList& userLines,
                                const QDate& today) {
     // Runs at every start and after every window that changed the schedule, over the
     // whole schedule: fields are taken as views and only the shown cells are copied.
     OverviewRows result;
-    result.rows.reserve(scheduleLines.size());
+    result.lines.reserve(scheduleLines.size());
     const QHash<QStringView, qsizetype> customers = customerIndex(userLines);
     for (qsizetype i = 0; i < scheduleLines.size(); ++i) {
         // LogKey, UserCD, NextDate, NextTitle, Man
@@ -36,26 +68,21 @@ OverviewRows buildOverviewRows(const QStringList& scheduleLines, const QStringLi
             result.badLines.append({int(i) + 1, scheduleLines[i]});
             continue;
         }
-        QStringList row;
-        row.reserve(OverviewColumnCount);
-        row.emplaceBack();
-        row.append(urgencyMark(date, today));
-        row.append(yotei[0].toString());
-        row.append(yotei[1].toString());
-        row.append(yotei[2].toString());
-        row.append(yotei[3].toString());
+        OverviewLine line;
+        line.mark = urgencyMark(date, today);
+        line.visit.LogKey = yotei[0].toString();
+        line.visit.UserCD = yotei[1].toString();
+        line.visit.NextDate = yotei[2].toString();
+        line.visit.NextTitle = yotei[3].toString();
+        line.visit.Man = yotei[4].toString();
         const auto found = customers.constFind(yotei[1]);
         if (found != customers.constEnd()) {
             // UserCD, UserName, Kana, Zip, Address
             const auto user = fieldViews<5>(userLines[*found]);
-            row.append(user[1].toString());
-            row.append(user[4].toString());
-        } else {
-            row.append(QString());
-            row.append(QString());
+            line.UserName = user[1].toString();
+            line.Address = user[4].toString();
         }
-        row.append(yotei[4].toString());
-        result.rows.append(std::move(row));
+        result.lines.append(std::move(line));
     }
     return result;
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "Records.h"
+
 namespace kivora {
 
 // Columns of the schedule overview grid.
@@ -26,14 +28,27 @@ struct OverviewBadLine {
     QString text;
 };
 
+// One scheduled visit as the overview shows it: the schedule line, its urgency mark and
+// the customer's name and address from User.Tbl (first line with that code).
+struct OverviewLine {
+    YoteiRow visit;
+    QString mark;
+    QString UserName, Address;
+};
+
+// The text an overview column shows for a line.
+QString overviewColumnText(const OverviewLine& line, int column);
+
 struct OverviewRows {
-    QVector<QStringList> rows;         // one per good schedule line, in file order
+    QVector<OverviewLine> lines;       // one per good schedule line, in file order
     QVector<OverviewBadLine> badLines; // lines whose date is not "yyyy/mm/dd"
 };
 
-// Builds the overview rows: mark, key, customer code, date, title, the customer's name
-// and address from User.Tbl (first line with that code), staff.
 OverviewRows buildOverviewRows(const QStringList& scheduleLines, const QStringList& userLines,
                                const QDate& today);
+
+// The order of the lines sorted by one overview column (the grid comparison, equal texts
+// keeping their order), as positions into `lines`.
+QVector<int> overviewSortOrder(const QVector<OverviewLine>& lines, int column);
 
 } // namespace kivora

@@ -28,6 +28,9 @@ QString headline(Cause cause) {
         return QStringLiteral("ファイルをコピーできませんでした。");
     case Cause::RemoveFailed:
         return QStringLiteral("ファイルを削除できませんでした。");
+    case Cause::NotRemovedWithoutSafetyCopy:
+        return QStringLiteral(
+            "バックアップ用の控えを作成できないため、ファイルを削除しませんでした。");
     case Cause::InvalidName:
         return QStringLiteral("ファイル名に使えない文字が含まれています。");
     case Cause::Unencodable:
@@ -50,6 +53,8 @@ QString advice(const Failure& failure) {
         return QStringLiteral("ファイルの読み取り権限を確認してください。");
     case Cause::FolderNotCreatable:
         return QStringLiteral("フォルダの場所と書き込み権限を確認してください。");
+    case Cause::Unencodable:
+        return QStringLiteral("表の文字は Shift_JIS で保存されます。次の文字を別の文字に置き換えてください。");
     default:
         return {};
     }

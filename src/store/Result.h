@@ -11,18 +11,19 @@ namespace kivora {
 // Why an operation failed. Callers and tests branch on the cause; the user's message is
 // made from the cause, the path and the detail in one place (failureMessage).
 enum class Cause {
-    ReadFailed,            // a file exists but could not be read
-    NotFound,              // a file or folder that must exist is missing
-    UndecodableText,       // bytes that fit neither code page 932 nor UTF-8
-    WriteFailed,           // writing, flushing or renaming the file failed
-    FolderRefusesNewFiles, // the folder does not allow the temporary file beside the target
-    SafetyCopyFailed,      // the copy into the system backup folder could not be made
-    FolderNotCreatable,    // a folder could not be created
-    CopyFailed,            // copying a file failed
-    RemoveFailed,          // removing a file failed
-    InvalidName,           // a name that cannot be a file name
-    Unencodable,           // text holds characters the table files cannot store
-    Cancelled,             // the user cancelled
+    ReadFailed,                  // a file exists but could not be read
+    NotFound,                    // a file or folder that must exist is missing
+    UndecodableText,             // bytes that fit neither code page 932 nor UTF-8
+    WriteFailed,                 // writing, flushing or renaming the file failed
+    FolderRefusesNewFiles,       // the folder does not allow the temporary file beside the target
+    SafetyCopyFailed,            // the copy into the system backup folder could not be made
+    FolderNotCreatable,          // a folder could not be created
+    CopyFailed,                  // copying a file failed
+    RemoveFailed,                // removing a file failed
+    NotRemovedWithoutSafetyCopy, // a file was kept: its copy into the backup folder failed
+    InvalidName,                 // a name that cannot be a file name
+    Unencodable,                 // text holds characters the table files cannot store
+    Cancelled,                   // the user cancelled
 };
 
 // A failed operation: its cause, the file or folder it concerns and what the system said.

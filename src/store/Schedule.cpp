@@ -64,19 +64,18 @@ QStringList applyScheduleChange(const QStringList& lines, const QString& op,
     return out;
 }
 
-ScheduleWriteResult updateSchedule(MainState& state, Clock& clock, int pauseMilliseconds) {
-    ScheduleWriteResult result;
+Status updateSchedule(MainState& state, Clock& clock, int pauseMilliseconds) {
     const QString op = state.YoteiOp;
     if (op != u"A" && op != u"U" && op != u"D")
-        return result;
+        return {};
     state.Memo_Yotei = applyScheduleChange(state.Memo_Yotei, op, state.YoteiRequest);
     sortLinesCaseInsensitive(state.Memo_Yotei);
     SaveOptions options;
     options.bkupSystemFolder = state.BkupSystemFolder;
     options.encoding = peekFileEncoding(state.kivoPath());
-    result.error = messageOf(saveTableLines(state.kivoPath(), state.Memo_Yotei, options));
+    Status saved = saveTableLines(state.kivoPath(), state.Memo_Yotei, options);
     clock.pause(pauseMilliseconds);
-    return result;
+    return saved;
 }
 
 QDate parseTableDate(QStringView text) {

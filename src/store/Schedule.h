@@ -14,15 +14,11 @@ namespace kivora {
 QStringList applyScheduleChange(const QStringList& lines, const QString& op,
                                 const YoteiRequestGroup& request);
 
-struct ScheduleWriteResult {
-    QString error; // empty on success
-};
-
 // Yotei_Update without its user interface: applies YoteiRequest to Memo_Yotei, keeps a
 // copy of the file as it was in the system backup folder, sorts the lines and writes
 // Kivo.dat. Memo_Yotei keeps the new lines even when the write fails.
 // `pauseMilliseconds` is the pause after the write (500 in the program).
-ScheduleWriteResult updateSchedule(MainState& state, Clock& clock, int pauseMilliseconds = 500);
+Status updateSchedule(MainState& state, Clock& clock, int pauseMilliseconds = 500);
 
 // Parses a table date "yyyy/mm/dd"; invalid when the text is not such a date.
 QDate parseTableDate(QStringView text);

@@ -1,6 +1,6 @@
 #include "StringGridView.h"
 
-#include "StringGridModel.h"
+#include "RecordTableModel.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -51,9 +51,15 @@ StringGridView::StringGridView(QWidget* parent) : QTableView(parent) {
     });
 }
 
-void StringGridView::setGridModel(StringGridModel* model) {
+void StringGridView::setGridModel(RecordGridModel* model) {
     model_ = model;
     setModel(model);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const int width = model->columnWidth(column);
+        setColumnHidden(column, width == 0);
+        if (width > 0)
+            setColumnWidth(column, width);
+    }
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         if (model_->rowCount() > 0)
             setCurrentIndex(model_->index(0, 1 < model_->columnCount() ? 1 : 0));
@@ -69,14 +75,6 @@ void StringGridView::setHeaderColor(const QColor& color) {
             "border: 0px; border-right: 1px solid #808080; border-bottom: 1px solid #808080; "
             "padding-left: 2px; }")
             .arg(color.name()));
-}
-
-void StringGridView::setColumnWidths(const QVector<int>& widths) {
-    for (int column = 0; column < widths.size(); ++column) {
-        setColumnHidden(column, widths[column] == 0);
-        if (widths[column] > 0)
-            setColumnWidth(column, widths[column]);
-    }
 }
 
 int StringGridView::currentRowOrFirst() const {

@@ -6,7 +6,7 @@
 
 namespace kivora {
 
-class StringGridModel;
+class RecordGridModel;
 
 // Header colours of the list grids.
 namespace GridColors {
@@ -27,17 +27,16 @@ public:
                const QModelIndex& index) const override;
 };
 
-// The list grid: a table view over a StringGridModel with the program's look. Column
-// widths are given in pixels; a width of 0 hides the column while it keeps its data.
+// The list grid: a table view over a record model with the program's look; the column
+// widths come from the model's column table.
 class StringGridView final : public QTableView {
     Q_OBJECT
 public:
     explicit StringGridView(QWidget* parent = nullptr);
 
-    void setGridModel(StringGridModel* model);
-    StringGridModel* gridModel() const { return model_; }
+    void setGridModel(RecordGridModel* model);
+    RecordGridModel* gridModel() const { return model_; }
     void setHeaderColor(const QColor& color);
-    void setColumnWidths(const QVector<int>& widths);
     // Row of the current cell, 0 when there is none.
     int currentRowOrFirst() const;
     void setCurrentRowKeepingColumn(int row);
@@ -46,7 +45,7 @@ signals:
     void cellDoubleClicked(int row, int column);
 
 private:
-    StringGridModel* model_ = nullptr;
+    RecordGridModel* model_ = nullptr;
 };
 
 } // namespace kivora

@@ -1,5 +1,6 @@
 // The history files without a screen: keys, next-visit rules, the history file's bytes,
 // memo and attachment list files, deleting an entry.
+#include "Succeeded.h"
 #include "TestEnv.h"
 #include "store/History.h"
 #include "store/TableFile.h"
@@ -173,8 +174,8 @@ TEST(HistoryFile, WritesCp932CrLfNineteenFieldsInKeyOrderWithSafetyCopy) {
     QVector<UserLogRow> entries{entry(u"20240501_143005"_s, u"2024/05/01"_s),
                                 entry(u"20240301_100000"_s, u"2024/03/01"_s, u"鈴木～"_s),
                                 entry(u"20240401_090000"_s, u"2024/04/20"_s)};
-    ASSERT_EQ(saveCustomerHistory(files.historyPath(), entries, env.state.BkupSystemFolder),
-              QString());
+    ASSERT_TRUE(
+        succeeded(saveCustomerHistory(files.historyPath(), entries, env.state.BkupSystemFolder)));
 
     const QByteArray expected = sjis(
         u"20240301_100000,2024/03/01,点検,エアコン点検,S01,Z01,AB-123,,,,,,,,,0,2024/03/"
@@ -195,7 +196,8 @@ TEST(HistoryFile, NoEntryLeftRemovesTheFileAfterTheSafetyCopy) {
     TestEnv env;
     const CustomerFiles files(env.dataFolder(), u"C001"_s);
     env.writeLines(u"User_C001.Dat"_s, {entry(u"20240501_143005"_s, u"2024/05/01"_s).toLine()});
-    ASSERT_EQ(saveCustomerHistory(files.historyPath(), {}, env.state.BkupSystemFolder), QString());
+    ASSERT_TRUE(
+        succeeded(saveCustomerHistory(files.historyPath(), {}, env.state.BkupSystemFolder)));
     EXPECT_FALSE(env.exists(u"User_C001.Dat"_s));
     EXPECT_TRUE(
         env.readFile(env.state.BkupSystemFolder + u"User_C001.Dat"_s).startsWith("20240501"));
@@ -207,13 +209,15 @@ TEST(HistoryFile, FailedSafetyCopyLeavesTheFileAsItWas) {
     env.writeLines(u"User_C001.Dat"_s, {u"keep me"_s});
     // A folder where the copy should go makes the copy fail.
     QDir().mkpath(env.state.BkupSystemFolder + u"User_C001.Dat"_s);
-    const QString error =
+    const Status rewritten =
         saveCustomerHistory(files.historyPath(), {entry(u"20240501_143005"_s, u"2024/05/01"_s)},
                             env.state.BkupSystemFolder);
-    EXPECT_FALSE(error.isEmpty());
+    ASSERT_FALSE(rewritten.ok());
+    EXPECT_EQ(rewritten.cause(), Cause::SafetyCopyFailed);
     EXPECT_EQ(env.readFile(u"User_C001.Dat"_s), "keep me\r\n");
-    EXPECT_FALSE(
-        saveCustomerHistory(files.historyPath(), {}, env.state.BkupSystemFolder).isEmpty());
+    const Status removed = saveCustomerHistory(files.historyPath(), {}, env.state.BkupSystemFolder);
+    ASSERT_FALSE(removed.ok());
+    EXPECT_EQ(removed.cause(), Cause::NotRemovedWithoutSafetyCopy);
     EXPECT_TRUE(env.exists(u"User_C001.Dat"_s));
 }
 
@@ -224,8 +228,10 @@ TEST(HistoryFile, ShortAndMalformedLinesReadWithEmptyFields) {
         {u"20240101_090000,2024/01/01,点検"_s, QString(), u"20240102_090000,2024/13/45"_s,
          u"only-a-key"_s,
          u"20240103_090000,2024/01/03,点検,名,S01,,,,,,,,,,,1,2024/07/01,題,佐藤,extra"_s});
-    const CustomerHistory history =
+    const Result<CustomerHistory> read =
         readCustomerHistory(CustomerFiles(env.dataFolder(), u"C001"_s).historyPath());
+    ASSERT_TRUE(succeeded(read));
+    const CustomerHistory& history = read.value();
     ASSERT_EQ(history.entries.size(), 4) << "the blank line carries no entry";
     EXPECT_EQ(history.entries[0].Syubetsu, u"点検"_s);
     EXPECT_EQ(history.entries[0].Man, QString());
@@ -234,29 +240,29 @@ TEST(HistoryFile, ShortAndMalformedLinesReadWithEmptyFields) {
     EXPECT_EQ(history.entries[2].LogDate, QString());
     EXPECT_EQ(history.entries[3].Man, u"佐藤"_s) << "fields after the 19th are ignored";
 
-    const DisplayOrder order(history.entries.size());
-    const QVector<QStringList> rows = historyGridRows(history.entries, order);
-    ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0][1], u"20240103_090000"_s) << "newest first";
-    EXPECT_EQ(rows[0][kOrderKeyColumn], u"09997"_s);
-    EXPECT_EQ(rows[3][kOrderKeyColumn], u"10000"_s);
-    for (const QStringList& row : rows)
-        EXPECT_EQ(row.size(), kHistoryGridColumns);
-    EXPECT_EQ(entryOfGridRow(rows[0]).toLine(), history.entries[3].toLine());
+    const QVector<UserLogRow> listed = newestFirst(history.entries);
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_EQ(listed[0].LogKey, u"20240103_090000"_s) << "newest first";
+    EXPECT_EQ(listed[3].LogKey, u"20240101_090000"_s);
+    EXPECT_EQ(listed[0].toLine(), history.entries[3].toLine());
 }
 
-TEST(HistoryFile, DisplayOrderKeysSortNewEntriesOnTop) {
-    DisplayOrder empty(0);
-    EXPECT_EQ(empty.takeKeyForNewEntry(), u"10000"_s);
-    EXPECT_EQ(empty.takeKeyForNewEntry(), u"09999"_s);
-    DisplayOrder three(3);
-    EXPECT_EQ(three.keyForFileIndex(2), u"09998"_s);
-    EXPECT_EQ(three.takeKeyForNewEntry(), u"09997"_s);
-    // A long history still gets keys of one width that fall with the file index.
-    DisplayOrder large(20000);
-    EXPECT_EQ(large.keyForFileIndex(0), u"25000"_s);
-    EXPECT_EQ(large.keyForFileIndex(19999), u"05001"_s);
-    EXPECT_EQ(large.takeKeyForNewEntry(), u"05000"_s);
+TEST(HistoryFile, ListOrderPutsNewEntriesOnTopAndEqualKeysBackInFileOrder) {
+    QVector<UserLogRow> fileOrder{entry(u"20240501_143005"_s, u"2024/05/01"_s, u"佐藤"_s),
+                                  entry(u"20240501_143005"_s, u"2024/05/01"_s, u"鈴木"_s),
+                                  entry(u"20240601_090000"_s, u"2024/06/01"_s)};
+    QVector<UserLogRow> listed = newestFirst(fileOrder);
+    EXPECT_EQ(listed[0].LogKey, u"20240601_090000"_s);
+    EXPECT_EQ(listed[1].Man, u"鈴木"_s);
+    listed.prepend(entry(u"20240701_090000"_s, u"2024/07/01"_s));
+    const QVector<UserLogRow> back = fileOrderOf(listed);
+    ASSERT_EQ(back.size(), 4);
+    EXPECT_EQ(back[0].Man, u"佐藤"_s) << "equal keys keep their file order";
+    EXPECT_EQ(back[1].Man, u"鈴木"_s);
+    EXPECT_EQ(back[3].LogKey, u"20240701_090000"_s) << "an added entry comes last in the file";
+    const QStringList lines = historyFileLines(back);
+    EXPECT_TRUE(lines[0].endsWith(u"佐藤"_s));
+    EXPECT_TRUE(lines[1].endsWith(u"鈴木"_s));
 }
 
 TEST(HistoryFiles, CustomerCodeThatWouldLeaveTheDataFolderIsRefused) {
@@ -282,25 +288,25 @@ TEST(HistoryMemo, CommasAndLineBreaksRoundTripAndEmptyTextRemovesTheFile) {
     TestEnv env;
     const QString path = env.pathOf(u"C001_Memo_20240501_1430051.dat"_s);
     const QString text = u"室外機, 異音あり\n\"フィルター\" 交換,清掃\n最後の行は改行なし"_s;
-    ASSERT_EQ(writeOrRemoveMemo(path, text), QString());
+    ASSERT_TRUE(succeeded(writeOrRemoveMemo(path, text)));
     EXPECT_EQ(env.readFile(path),
               sjis(u"室外機, 異音あり\r\n\"フィルター\" 交換,清掃\r\n最後の行は改行なし"_s));
     EXPECT_EQ(readMemo(path), text);
 
-    ASSERT_EQ(writeOrRemoveMemo(path, u"改行で終わる\n\n"_s), QString());
+    ASSERT_TRUE(succeeded(writeOrRemoveMemo(path, u"改行で終わる\n\n"_s)));
     EXPECT_EQ(env.readFile(path), sjis(u"改行で終わる\r\n\r\n"_s));
     EXPECT_EQ(readMemo(path), u"改行で終わる\n\n"_s);
 
-    ASSERT_EQ(writeOrRemoveMemo(path, QString()), QString());
+    ASSERT_TRUE(succeeded(writeOrRemoveMemo(path, QString())));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(readMemo(path), QString());
-    EXPECT_EQ(writeOrRemoveMemo(path, QString()), QString()) << "no file to remove is fine";
+    EXPECT_TRUE(succeeded(writeOrRemoveMemo(path, QString()))) << "no file to remove is fine";
 }
 
 TEST(HistoryMemo, TextOutsideTheCodePageIsKept) {
     TestEnv env;
     const QString path = env.pathOf(u"memo.dat"_s);
-    ASSERT_EQ(writeOrRemoveMemo(path, u"𠮷野家で打合せ"_s), QString());
+    ASSERT_TRUE(succeeded(writeOrRemoveMemo(path, u"𠮷野家で打合せ"_s)));
     EXPECT_EQ(readMemo(path), u"𠮷野家で打合せ"_s);
 }
 
@@ -308,11 +314,11 @@ TEST(HistoryAttachments, ListWrittenOnePathPerLineAndRemovedWhenEmpty) {
     TestEnv env;
     const QString path = env.pathOf(u"C001_Tenpu_20240501_143005.dat"_s);
     const QStringList documents{u"/home/user/文書/見積.xlsx"_s, u"/home/user/写真 1.jpg"_s};
-    ASSERT_EQ(writeOrRemoveAttachmentList(path, documents), QString());
+    ASSERT_TRUE(succeeded(writeOrRemoveAttachmentList(path, documents)));
     EXPECT_EQ(env.readFile(path),
               sjis(u"/home/user/文書/見積.xlsx\r\n/home/user/写真 1.jpg\r\n"_s));
     EXPECT_EQ(readAttachmentList(path), documents);
-    ASSERT_EQ(writeOrRemoveAttachmentList(path, {}), QString());
+    ASSERT_TRUE(succeeded(writeOrRemoveAttachmentList(path, {})));
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -330,15 +336,15 @@ TEST(HistoryDelete, MiddleEntryRemovedMemosBackedUpAttachmentListKept) {
     QVector<UserLogRow> entries{entry(u"20240301_100000"_s, u"2024/03/01"_s),
                                 entry(u"20240401_090000"_s, u"2024/04/01"_s),
                                 entry(u"20240501_143005"_s, u"2024/05/01"_s)};
-    ASSERT_EQ(saveCustomerHistory(files.historyPath(), entries, env.state.BkupSystemFolder),
-              QString());
+    ASSERT_TRUE(
+        succeeded(saveCustomerHistory(files.historyPath(), entries, env.state.BkupSystemFolder)));
     const QString key = u"20240401_090000"_s;
-    ASSERT_EQ(saveEntryFiles(files, key, {u"内容"_s, u"次回"_s, {u"/tmp/a.pdf"_s}}), QStringList());
+    ASSERT_TRUE(saveEntryFiles(files, key, {u"内容"_s, u"次回"_s, {u"/tmp/a.pdf"_s}}).isEmpty());
 
-    const EntryDeletion deletion =
+    const Result<EntryDeletion> deletion =
         deleteHistoryEntry(files, entries, 1, env.state.BkupSystemFolder);
-    EXPECT_EQ(deletion.historyError, QString());
-    EXPECT_TRUE(deletion.memoErrors.isEmpty());
+    ASSERT_TRUE(succeeded(deletion));
+    EXPECT_TRUE(deletion->memoFailures.isEmpty());
     ASSERT_EQ(entries.size(), 2);
     const QStringList lines = env.readLines(u"User_C001.Dat"_s);
     ASSERT_EQ(lines.size(), 2);
@@ -360,10 +366,11 @@ TEST(HistoryDelete, EntryWhoseKeyAnotherEntrySharesKeepsTheSharedMemos) {
     const QString key = u"20240501_143005"_s;
     QVector<UserLogRow> entries{entry(key, u"2024/05/01"_s, u"佐藤"_s),
                                 entry(key, u"2024/05/01"_s, u"鈴木"_s)};
-    ASSERT_EQ(saveEntryFiles(files, key, {u"共有メモ"_s, QString(), {}}), QStringList());
-    const EntryDeletion deletion =
+    ASSERT_TRUE(saveEntryFiles(files, key, {u"共有メモ"_s, QString(), {}}).isEmpty());
+    const Result<EntryDeletion> deletion =
         deleteHistoryEntry(files, entries, 0, env.state.BkupSystemFolder);
-    EXPECT_TRUE(deletion.keyStillUsed);
+    ASSERT_TRUE(succeeded(deletion));
+    EXPECT_TRUE(deletion->keyStillUsed);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].Man, u"鈴木"_s) << "only the chosen entry goes";
     EXPECT_TRUE(env.exists(memoFileName(u"C001"_s, key, 1)));

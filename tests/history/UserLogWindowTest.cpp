@@ -5,7 +5,7 @@
 #include "store/IniFile.h"
 #include "store/Records.h"
 #include "store/TableFile.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QCheckBox>
@@ -97,11 +97,13 @@ public:
     void tick(bool on) { find<QCheckBox>(u"CheckB_Next"_s)->setChecked(on); }
     QString mode() { return text(u"Lbl_Mode"_s); }
 
-    StringGridModel* entries() { return find<StringGridView>(u"StringGrid1"_s)->gridModel(); }
-    StringGridModel* schedule() { return find<StringGridView>(u"StringGrid2"_s)->gridModel(); }
+    // Column 1 of the entry list is the date, 2 the kind; the schedule list shows the date
+    // in column 1 and the title in column 2.
+    RecordGridModel* entries() { return find<StringGridView>(u"StringGrid1"_s)->gridModel(); }
+    RecordGridModel* schedule() { return find<StringGridView>(u"StringGrid2"_s)->gridModel(); }
     void openRow(int row) {
         auto* grid = find<StringGridView>(u"StringGrid1"_s);
-        const QModelIndex index = grid->model()->index(row, 2);
+        const QModelIndex index = grid->model()->index(row, 1);
         const QPoint at = grid->visualRect(index).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
@@ -138,7 +140,7 @@ TEST_F(UserLogWindow, ShowsTheCustomerAndOpensEmptyHistoryForAdding) {
         EXPECT_EQ(text(u"Lbl_Hed_Addrees"_s), u"東京都千代田区1-1"_s);
         EXPECT_EQ(text(u"Lbl_Hed_tel1"_s), u"03-1111-2222"_s);
         EXPECT_EQ(mode(), u"追加"_s);
-        EXPECT_FALSE(entries()->hasData());
+        EXPECT_TRUE(entries()->isEmpty());
         EXPECT_TRUE(find<QTabWidget>(u"PageControl3"_s)->isEnabled());
         EXPECT_FALSE(find<QPushButton>(u"SpeedB_New"_s)->isEnabled());
         EXPECT_TRUE(find<QPushButton>(u"SpeedB_Save"_s)->isEnabled());
@@ -157,7 +159,7 @@ TEST_F(UserLogWindow, EntriesAddedAreWrittenInKeyOrderAndShownNewestFirst) {
         enterNew(date, u"S02"_s);
         click(u"SpeedB_Save"_s);
         ASSERT_EQ(mode(), QString()) << boxTexts().join(u'|').toStdString();
-        EXPECT_EQ(entries()->cell(0, 2), date.toString(u"yyyy/MM/dd"_s)) << "new entry on top";
+        EXPECT_EQ(entries()->text(0, 1), date.toString(u"yyyy/MM/dd"_s)) << "new entry on top";
         env.clock.advanceSeconds(60);
     }
     const QByteArray expected =
@@ -174,12 +176,48 @@ TEST_F(UserLogWindow, EntriesAddedAreWrittenInKeyOrderAndShownNewestFirst) {
     EXPECT_FALSE(env.exists(u"Kivo.dat"_s)) << "no next visit, no schedule change";
 
     reopen();
-    ASSERT_EQ(entries()->dataRowCount(), 3);
-    EXPECT_EQ(entries()->cell(0, 2), u"2024/05/01"_s);
-    EXPECT_EQ(entries()->cell(1, 2), u"2024/04/01"_s);
-    EXPECT_EQ(entries()->cell(2, 2), u"2024/03/01"_s);
+    ASSERT_EQ(entries()->recordCount(), 3);
+    EXPECT_EQ(entries()->text(0, 1), u"2024/05/01"_s);
+    EXPECT_EQ(entries()->text(1, 1), u"2024/04/01"_s);
+    EXPECT_EQ(entries()->text(2, 1), u"2024/03/01"_s);
     EXPECT_EQ(mode(), QString());
     EXPECT_FALSE(find<QTabWidget>(u"PageControl3"_s)->isEnabled());
+}
+
+TEST_F(UserLogWindow, FieldsTheTablesCannotStoreAreRefusedWhileMemosKeepAnyText) {
+    struct Case {
+        QString field, typed, named;
+    };
+    const QList<Case> cases{
+        {u"Edt_Man"_s, u"𠮷田"_s, u"「𠮷」→「吉」"_s},
+        {u"Edt_Syu"_s, u"点検😀"_s, u"「😀」"_s},
+        {u"Edt_Next"_s, u"♡交換"_s, u"「♡」"_s},
+        {u"Edt_B1"_s, u"型𠮷"_s, u"「𠮷」"_s},
+    };
+    env.writeLines(kHistory, {});
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        env.dialogs.boxes.clear();
+        enterNew(QDate(2024, 5, 1), u"S01"_s);
+        tick(true);
+        edit(c.field)->setText(c.typed);
+        click(u"SpeedB_Save"_s);
+        EXPECT_EQ(mode(), u"追加"_s);
+        EXPECT_TRUE(boxTexts().join(u'|').contains(c.named)) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(text(c.field), c.typed) << "the input stays on screen";
+        EXPECT_TRUE(env.readFile(kHistory).isEmpty());
+        EXPECT_FALSE(env.exists(u"Kivo.dat"_s));
+        env.dialogs.answers.enqueue(true);
+        click(u"SpeedB_Cancel"_s);
+    }
+
+    enterNew(QDate(2024, 5, 1), u"S01"_s);
+    setMemo(u"Memo1"_s, u"𠮷野家で打合せ😀"_s);
+    click(u"SpeedB_Save"_s);
+    ASSERT_EQ(mode(), QString()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(env.readFile(kHistory).left(8), QByteArray("20240501"));
+    EXPECT_FALSE(env.readFile(kHistory).startsWith("\xEF\xBB\xBF"));
 }
 
 TEST_F(UserLogWindow, ChangingTheDateKeepsTheKeyThePlaceAndTheOtherLines) {
@@ -206,7 +244,7 @@ TEST_F(UserLogWindow, ChangingTheDateKeepsTheKeyThePlaceAndTheOtherLines) {
     EXPECT_EQ(env.readFile(kHistory), sjis(expected.join(u"\r\n"_s) + u"\r\n"_s));
     EXPECT_EQ(env.readFile(memoFileName(kCode, u"20240430_143005"_s, 1)), sjis(u"修理の内容"_s));
     EXPECT_EQ(env.state.CurrentCustomer.LastDate, u"19000101"_s) << "changes leave LastDate";
-    EXPECT_EQ(entries()->cell(1, 2), u"2024/05/02"_s);
+    EXPECT_EQ(entries()->text(1, 1), u"2024/05/02"_s);
 }
 
 TEST_F(UserLogWindow, WorkCycleSetsTheNextVisit) {
@@ -332,9 +370,9 @@ TEST_F(UserLogWindow, ScheduleLineAddedUpdatedRemovedAndAddedAgain) {
     EXPECT_EQ(kivo(), sjis(u"20230101_000000,C999,2024/06/01,他の顧客,田中,\r\n"_s + key +
                            u",C001,2024/10/28,エアコン点検 180日後予定,佐藤\r\n"_s))
         << "A keeps other lines as they were";
-    ASSERT_EQ(schedule()->dataRowCount(), 1);
-    EXPECT_EQ(schedule()->cell(0, 1), u"2024/10/28"_s);
-    EXPECT_EQ(schedule()->cell(0, 2), u"エアコン点検 180日後予定"_s);
+    ASSERT_EQ(schedule()->recordCount(), 1);
+    EXPECT_EQ(schedule()->text(0, 1), u"2024/10/28"_s);
+    EXPECT_EQ(schedule()->text(0, 2), u"エアコン点検 180日後予定"_s);
 
     openRow(0);
     type(u"Edt_Next"_s, u"フィルター交換"_s);
@@ -348,7 +386,7 @@ TEST_F(UserLogWindow, ScheduleLineAddedUpdatedRemovedAndAddedAgain) {
     EXPECT_EQ(text(u"Edt_Next"_s), QString());
     click(u"SpeedB_Save"_s);
     EXPECT_EQ(kivo(), sjis(other + u"\r\n"_s));
-    EXPECT_FALSE(schedule()->hasData());
+    EXPECT_TRUE(schedule()->isEmpty());
     EXPECT_TRUE(history()[0].endsWith(u",0,2024/10/28,,鈴木"_s));
 
     openRow(0);
@@ -575,7 +613,7 @@ TEST_F(UserLogWindow, FailedHistoryWriteKeepsFileAndInput) {
     EXPECT_EQ(mode(), u"変更"_s);
     EXPECT_EQ(text(u"Edt_Syu"_s), u"修理"_s);
     EXPECT_EQ(text(u"Memo1"_s), u"残すべき入力"_s);
-    EXPECT_EQ(entries()->cell(0, 3), u"点検"_s) << "the list still matches the file";
+    EXPECT_EQ(entries()->text(0, 2), u"点検"_s) << "the list still matches the file";
     EXPECT_FALSE(env.exists(memoFileName(kCode, u"20240401_090000"_s, 1)));
     EXPECT_EQ(env.state.ChangedFlag, 0);
     EXPECT_TRUE(window->isEnabled());
@@ -619,7 +657,7 @@ TEST_F(UserLogWindow, DeletingTheOnlyEntryRemovesFileMemosAndScheduleLine) {
     env.writeFile(memoFileName(kCode, key, 2), sjis(u"次回"_s));
     env.state.CurrentCustomer.LastDate = u"20240401"_s;
     open();
-    ASSERT_EQ(schedule()->dataRowCount(), 1);
+    ASSERT_EQ(schedule()->recordCount(), 1);
     openRow(0);
     env.dialogs.answers.enqueue(false);
     click(u"SpeedB_Del"_s);
@@ -638,8 +676,8 @@ TEST_F(UserLogWindow, DeletingTheOnlyEntryRemovesFileMemosAndScheduleLine) {
               sjis(u"次回"_s));
     EXPECT_EQ(kivo(), QByteArray());
     EXPECT_EQ(overviewReloads, 1);
-    EXPECT_FALSE(schedule()->hasData());
-    EXPECT_FALSE(entries()->hasData());
+    EXPECT_TRUE(schedule()->isEmpty());
+    EXPECT_TRUE(entries()->isEmpty());
     EXPECT_EQ(mode(), QString());
     EXPECT_TRUE(find<QPushButton>(u"SpeedB_New"_s)->isEnabled());
     EXPECT_EQ(env.state.CurrentCustomer.LastDate, u"20240401"_s);
@@ -650,7 +688,7 @@ TEST_F(UserLogWindow, MalformedLinesOpenWithoutHarm) {
     env.writeLines(kHistory, {u"20240101_090000,2024/01/01,点検"_s, QString(),
                               u"20240102_090000,2024/13/45,修理,名,S01"_s, u"only-a-key"_s});
     open();
-    ASSERT_EQ(entries()->dataRowCount(), 3);
+    ASSERT_EQ(entries()->recordCount(), 3);
     openRow(0); // no date: nothing opens
     EXPECT_EQ(mode(), QString());
     openRow(1); // a date that is not one
@@ -691,16 +729,36 @@ TEST_F(UserLogWindow, CustomerCodeOutsideTheDataFolderIsRefused) {
     EXPECT_EQ(QDir(env.dataFolder()).entryList(QDir::Files), QStringList());
 }
 
+TEST_F(UserLogWindow, OpensAtTheStoredOuterSize) {
+    struct Case {
+        int storedWidth, storedHeight;
+        QSize client;
+    };
+    const QList<Case> cases{
+        {1225, 757, {1209, 719}}, // the size the window is designed with
+        {1400, 800, {1384, 762}},
+        {900, 500, {1202, 664}}, // never below the designed client size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedWidth);
+        env.state.settings.UserLogGeometry.width = c.storedWidth;
+        env.state.settings.UserLogGeometry.height = c.storedHeight;
+        TSub_UserLogForm dialog(env.context);
+        EXPECT_EQ(dialog.size(), c.client);
+    }
+}
+
 TEST_F(UserLogWindow, GeometryKeptInSizeIniAtClose) {
     env.writeFile(env.state.SizeIniPath, "[NAME]\r\nSEKOU=作業\r\n");
     open();
     window->resize(1300, 720);
     window->close();
-    EXPECT_EQ(env.state.settings.UserLogGeometry.width, 1300);
-    EXPECT_EQ(env.state.settings.UserLogGeometry.height, 720);
+    // Size.ini keeps the outer size, the client area with the 16 x 38 frame around it.
+    EXPECT_EQ(env.state.settings.UserLogGeometry.width, 1316);
+    EXPECT_EQ(env.state.settings.UserLogGeometry.height, 758);
     IniFile ini(env.state.SizeIniPath);
-    EXPECT_EQ(ini.readInteger(u"SIZELOG"_s, u"WIDTH"_s, 0), 1300);
-    EXPECT_EQ(ini.readInteger(u"SIZELOG"_s, u"HEIGHT"_s, 0), 720);
+    EXPECT_EQ(ini.readInteger(u"SIZELOG"_s, u"WIDTH"_s, 0), 1316);
+    EXPECT_EQ(ini.readInteger(u"SIZELOG"_s, u"HEIGHT"_s, 0), 758);
     EXPECT_EQ(ini.readString(u"NAME"_s, u"SEKOU"_s, {}), u"作業"_s);
 
     window->resize(800, 500);

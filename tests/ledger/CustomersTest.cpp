@@ -1,3 +1,4 @@
+#include "Succeeded.h"
 #include "TestEnv.h"
 
 #include "store/Customers.h"
@@ -14,15 +15,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList codesOf(const QVector<QStringList>& rows) {
+QStringList codesOf(const QVector<UserRow>& rows) {
     QStringList codes;
-    for (const QStringList& row : rows)
-        codes.append(row[CustomerCol::Code]);
+    for (const UserRow& row : rows)
+        codes.append(row.UserCD);
     return codes;
 }
 
+// Every column of the list as the grid shows it.
+QStringList listCells(const UserRow& customer) {
+    QStringList cells;
+    for (int column = 0; column < CustomerCol::Count; ++column)
+        cells.append(customerColumnText(customer, column));
+    return cells;
+}
+
 // Five customers whose orders differ by every sort key.
-QVector<QStringList> sampleRows() {
+QVector<UserRow> sampleRows() {
     return customerRowsOfLines({
         u"9,山田太郎,ヤマダタロウ,150-0001,東京都渋谷区神宮前,03-1111-1111,,20240110"_s,
         u"10,青木花子,アオキハナコ,100-0005,東京都千代田区丸の内,,,19000101"_s,
@@ -59,19 +68,22 @@ TEST(CustomerRows, ShortAndMalformedLinesReadWithEmptyFields) {
     TestEnv env;
     env.writeLines(u"User.Tbl"_s,
                    {u"A1,山田"_s, QString(), u"B2,佐藤,サトウ,100-0001,東京,1,2,2024"_s});
-    const CustomerTable table = readCustomerTable(env.state.UserPath);
-    ASSERT_EQ(table.rows.size(), 3);
-    EXPECT_EQ(table.rows[0],
+    const Result<CustomerTable> read = readCustomerTable(env.state.UserPath);
+    ASSERT_TRUE(read.ok());
+    const QVector<UserRow>& rows = read->customers;
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(listCells(rows[0]),
               (QStringList{QString(), u"A1"_s, u"山田"_s, QString(), QString(), QString(),
                            QString(), QString(), QString(), u"80999898"_s}));
-    EXPECT_EQ(table.rows[1][CustomerCol::Code], QString());
-    EXPECT_EQ(table.rows[2][CustomerCol::LastDate], u"2024"_s);
-    EXPECT_EQ(table.rows[2][CustomerCol::Recency], u"80999898"_s);
-    EXPECT_TRUE(table.readError.isEmpty());
+    EXPECT_EQ(rows[1].UserCD, QString());
+    EXPECT_EQ(customerColumnText(rows[2], CustomerCol::LastDate), u"2024"_s);
+    EXPECT_EQ(customerColumnText(rows[2], CustomerCol::Recency), u"80999898"_s);
+    EXPECT_EQ(customerColumnText(rows[2], CustomerCol::Tel2), u"2"_s);
 
-    const CustomerTable missing = readCustomerTable(env.pathOf(u"None.Tbl"_s));
-    EXPECT_FALSE(missing.exists);
-    EXPECT_TRUE(missing.rows.isEmpty());
+    const Result<CustomerTable> missing = readCustomerTable(env.pathOf(u"None.Tbl"_s));
+    ASSERT_TRUE(missing.ok());
+    EXPECT_FALSE(missing->exists);
+    EXPECT_TRUE(missing->customers.isEmpty());
 }
 
 TEST(CustomerSort, FiveOrders) {
@@ -88,14 +100,14 @@ TEST(CustomerSort, FiveOrders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sortIndex);
-        QVector<QStringList> rows = sampleRows();
+        QVector<UserRow> rows = sampleRows();
         sortCustomerRows(rows, c.sortIndex);
         EXPECT_EQ(codesOf(rows), c.codes);
     }
 }
 
 TEST(CustomerSort, EqualKeysKeepTheirOrder) {
-    QVector<QStringList> rows =
+    QVector<UserRow> rows =
         customerRowsOfLines({u"C,x,ア,,同じ住所,,,19000101"_s, u"A,x,ア,,同じ住所,,,19000101"_s,
                              u"B,x,ア,,同じ住所,,,19000101"_s});
     sortCustomerRows(rows, 4);
@@ -105,8 +117,10 @@ TEST(CustomerSort, EqualKeysKeepTheirOrder) {
 }
 
 TEST(CustomerSearch, PrefixMatchOnTheSearchedColumn) {
-    QVector<QStringList> rows = sampleRows();
-    gridSortRows(rows, CustomerCol::Name);
+    const QVector<UserRow> sample = sampleRows();
+    QVector<UserRow> rows;
+    for (int from : customerSortOrder(sample, CustomerCol::Name))
+        rows.append(sample[from]);
     struct Case {
         int column;
         QString text;
@@ -129,7 +143,7 @@ TEST(CustomerSearch, PrefixMatchOnTheSearchedColumn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const int row = findCustomerByPrefix(rows, c.column, c.text);
-        EXPECT_EQ(row < 0 ? QString() : rows[row][CustomerCol::Code], c.foundCode);
+        EXPECT_EQ(row < 0 ? QString() : rows[row].UserCD, c.foundCode);
     }
 }
 
@@ -145,8 +159,7 @@ TEST(CustomerSearch, ButtonsSortAndSearchTheirColumns) {
 }
 
 TEST(CustomerSearch, CodesAreComparedExactly) {
-    const QVector<QStringList> rows =
-        customerRowsOfLines({u"A1,山田,,,,,,"_s, u"0001,佐藤,,,,,,"_s});
+    const QVector<UserRow> rows = customerRowsOfLines({u"A1,山田,,,,,,"_s, u"0001,佐藤,,,,,,"_s});
     EXPECT_EQ(findCustomerCode(rows, u"A1"_s), 0);
     EXPECT_EQ(findCustomerCode(rows, u"a1"_s), -1);
     EXPECT_EQ(findCustomerCode(rows, u"1"_s), -1);
@@ -167,11 +180,11 @@ TEST(CustomerTableWrite, CodeOrderCodePage932AndCrLf) {
     TestEnv env;
     env.writeLines(u"User.Tbl"_s, {u"old,旧,キュウ,   -    ,どこか,,,19000101"_s});
     const QByteArray before = env.readFile(u"User.Tbl"_s);
-    QVector<QStringList> rows = customerRowsOfLines(
+    QVector<UserRow> rows = customerRowsOfLines(
         {u"9,山田太郎,ヤマダタロウ,150-0001,東京都〜渋谷区,03-1111-1111,,20240110"_s,
          u"10,青木花子,アオキハナコ,   -    ,大阪府,,,19000101"_s});
     const Status saved = writeCustomerTable(env.state.UserPath, env.state.BkupSystemFolder, rows);
-    ASSERT_TRUE(saved.ok()) << messageOf(saved).toStdString();
+    ASSERT_TRUE(succeeded(saved));
 
     const QByteArray expected =
         sjis(u"10,青木花子,アオキハナコ,   -    ,大阪府,,,19000101\r\n"
@@ -187,7 +200,7 @@ TEST(CustomerTableWrite, CodeOrderCodePage932AndCrLf) {
 
 TEST(CustomerTableWrite, LeavesOutTheDeletedCustomerAndWritesAnEmptyFile) {
     TestEnv env;
-    const QVector<QStringList> rows = customerRowsOfLines(
+    const QVector<UserRow> rows = customerRowsOfLines(
         {u"A,甲,コウ,   -    ,x,,,19000101"_s, u"B,乙,オツ,   -    ,y,,,19000101"_s});
     ASSERT_TRUE(
         writeCustomerTable(env.state.UserPath, env.state.BkupSystemFolder, rows, u"A"_s).ok());
@@ -200,7 +213,7 @@ TEST(CustomerTableWrite, LeavesOutTheDeletedCustomerAndWritesAnEmptyFile) {
 
 TEST(CustomerTableWrite, FailedWritesKeepThePreviousFile) {
     TestEnv env;
-    const QVector<QStringList> rows = customerRowsOfLines({u"A,甲,コウ,   -    ,x,,,19000101"_s});
+    const QVector<UserRow> rows = customerRowsOfLines({u"A,甲,コウ,   -    ,x,,,19000101"_s});
 
     // The target is a folder: nothing can be written there.
     const QString blocked = env.pathOf(u"Blocked.Tbl"_s);
@@ -297,7 +310,7 @@ TEST(CustomerDeletion, RemovesHistoryAndMemosAfterSafetyCopies) {
 
     const CustomerFilesRemoval removal =
         removeCustomerFiles(env.state.DataFolder, env.state.BkupSystemFolder, u"A1"_s, env.clock);
-    ASSERT_TRUE(removal.error.isEmpty()) << removal.error.toStdString();
+    ASSERT_TRUE(succeeded(removal.status));
     EXPECT_EQ(removal.removed.size(), 4);
 
     EXPECT_FALSE(env.exists(u"User_A1.Dat"_s));
@@ -320,7 +333,7 @@ TEST(CustomerDeletion, NoHistoryMeansNothingToDo) {
     TestEnv env;
     const CustomerFilesRemoval removal =
         removeCustomerFiles(env.state.DataFolder, env.state.BkupSystemFolder, u"Z9"_s, env.clock);
-    EXPECT_TRUE(removal.error.isEmpty());
+    EXPECT_TRUE(succeeded(removal.status));
     EXPECT_TRUE(removal.removed.isEmpty());
 }
 
@@ -331,7 +344,8 @@ TEST(CustomerDeletion, NothingIsRemovedWithoutTheSafetyCopies) {
     env.writeFile(noBackupFolder, "x");
     const CustomerFilesRemoval removal =
         removeCustomerFiles(env.state.DataFolder, noBackupFolder, u"A1"_s, env.clock);
-    EXPECT_FALSE(removal.error.isEmpty());
+    ASSERT_FALSE(removal.status.ok());
+    EXPECT_EQ(removal.status.cause(), Cause::NotRemovedWithoutSafetyCopy);
     EXPECT_FALSE(removal.historyRemoved());
     EXPECT_TRUE(env.exists(u"User_A1.Dat"_s));
     EXPECT_TRUE(env.exists(u"A1_Memo_"_s + f.keys[0] + u"1.dat"_s));
@@ -345,7 +359,7 @@ TEST(CustomerDeletion, EntryKeysCannotReachOtherFiles) {
     env.writeLines(u"User_A1.Dat"_s, {u"./../victim,2024/01/01,点検,,1,,,,,,,,,,,0,,,田中"_s});
     const CustomerFilesRemoval removal =
         removeCustomerFiles(env.state.DataFolder, env.state.BkupSystemFolder, u"A1"_s, env.clock);
-    EXPECT_TRUE(removal.error.isEmpty());
+    EXPECT_TRUE(succeeded(removal.status));
     EXPECT_TRUE(env.exists(u"victim1.dat"_s));
     EXPECT_FALSE(env.exists(u"User_A1.Dat"_s));
 
@@ -355,4 +369,27 @@ TEST(CustomerDeletion, EntryKeysCannotReachOtherFiles) {
         env.state.DataFolder, env.state.BkupSystemFolder, u"/../User_x"_s, env.clock);
     EXPECT_TRUE(outside.removed.isEmpty());
     EXPECT_TRUE(env.exists(env.appFolder() + u"User_x.Dat"_s));
+}
+
+TEST(CustomerRemoval, EntriesSharingAKeyRemoveTheirMemoOnceAndLaterMemosToo) {
+    TestEnv env;
+    const QString shared = u"20240101_090000"_s;
+    const QString later = u"20240303_110000"_s;
+    env.writeLines(u"User_S1.Dat"_s, {shared + u",2024/01/01,点検,作業,1,,,,,,,,,,,0,,,田中"_s,
+                                      shared + u",2024/01/01,修理,作業,1,,,,,,,,,,,0,,,佐藤"_s,
+                                      later + u",2024/03/03,点検,作業,1,,,,,,,,,,,0,,,田中"_s});
+    const QStringList memos{memoFileName(u"S1"_s, shared, 1), memoFileName(u"S1"_s, shared, 2),
+                            memoFileName(u"S1"_s, later, 1)};
+    for (const QString& memo : memos)
+        env.writeLines(memo, {u"メモ"_s});
+
+    const CustomerFilesRemoval removal = removeCustomerFiles(
+        env.state.DataFolder, env.state.BkupSystemFolder, u"S1"_s, env.clock, 0);
+    EXPECT_TRUE(succeeded(removal.status));
+    EXPECT_EQ(removal.removed.size(), 4);
+    EXPECT_FALSE(env.exists(u"User_S1.Dat"_s));
+    for (const QString& memo : memos) {
+        EXPECT_FALSE(env.exists(memo)) << memo.toStdString();
+        EXPECT_TRUE(env.exists(env.state.BkupSystemFolder + memo)) << memo.toStdString();
+    }
 }

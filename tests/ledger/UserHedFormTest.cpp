@@ -2,8 +2,9 @@
 #include "TestEnv.h"
 
 #include "ledger/Sub_UserHedUnit.h"
+#include "ledger/Sub_UserSelUnit.h"
 #include "store/Customers.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QLabel>
@@ -32,14 +33,14 @@ public:
         grid = new StringGridView(&host);
         grid->setObjectName(u"StringGrid1"_s);
         grid->setGridModel(&model);
-        model.setRows(customerRowsOfLines(customers));
-        env.state.UserCount = model.dataRowCount();
+        model.setRecords(customerRowsOfLines(customers));
+        env.state.UserCount = int(model.recordCount());
     }
 
     void openToAdd() { open(u"追加"_s); }
     void openToChange(int row) {
         grid->setCurrentRowKeepingColumn(row);
-        env.state.CurrentCustomer = customerOfListRow(model.row(row));
+        env.state.CurrentCustomer = model.records()[row];
         open(u"変更"_s);
     }
 
@@ -61,7 +62,7 @@ public:
     QString result() const { return env.state.UserHedResult; }
 
     TestEnv env;
-    StringGridModel model{CustomerCol::Count};
+    RecordTableModel<UserRow> model{TSub_UserSelForm::columns()};
     QWidget host;
     StringGridView* grid = nullptr;
     std::unique_ptr<TSub_UserHedform> editor;
@@ -153,6 +154,57 @@ TEST(UserHedForm, CodesThatCannotNameFilesAreRefused) {
         EXPECT_EQ(h.text(u"Edt_UserCD"_s), code); // the typed code stays to be corrected
         EXPECT_EQ(h.env.state.ChangedFlag, 0);
     }
+}
+
+TEST(UserHedForm, CodesAreCheckedAsTheyWillBeStored) {
+    // , ' " \ are taken out of every field; what is left of a code must still name files.
+    const QStringList refused{u".'."_s, u",A ,"_s, u"\".\"."_s, u"A\\ "_s};
+    for (const QString& code : refused) {
+        SCOPED_TRACE(code.toStdString());
+        HeaderEditor h;
+        h.openToAdd();
+        fillNewCustomer(h, code);
+        h.click(u"SpeedB_Save"_s);
+        EXPECT_EQ(h.result(), u"CANCEL"_s);
+        EXPECT_TRUE(h.isOpen());
+        ASSERT_EQ(h.env.dialogs.boxes.size(), 1);
+        EXPECT_TRUE(h.env.dialogs.lastText().startsWith(u"顧客コード"_s));
+        EXPECT_EQ(h.text(u"Edt_UserCD"_s), code); // the typed code stays to be corrected
+        EXPECT_EQ(h.env.state.ChangedFlag, 0);
+    }
+}
+
+TEST(UserHedForm, CharactersTheTableCannotStoreAreNamedAndTheInputKept) {
+    struct Case {
+        QString field, typed, named;
+    };
+    const QList<Case> cases{
+        {u"Edt_UserName"_s, u"𠮷田太郎"_s, u"「𠮷」→「吉」"_s},
+        {u"Edt_Kana"_s, u"ヨシダ😀"_s, u"「😀」"_s},
+        {u"Edt_Addrees"_s, u"東京都♡区"_s, u"「♡」"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        HeaderEditor h;
+        h.openToAdd();
+        fillNewCustomer(h, u"C9"_s);
+        h.edit(c.field)->setText(c.typed);
+        h.click(u"SpeedB_Save"_s);
+        EXPECT_EQ(h.result(), u"CANCEL"_s);
+        EXPECT_TRUE(h.isOpen());
+        ASSERT_EQ(h.env.dialogs.boxes.size(), 1);
+        EXPECT_TRUE(h.env.dialogs.lastText().contains(c.named))
+            << h.env.dialogs.lastText().toStdString();
+        EXPECT_EQ(h.text(c.field), c.typed);
+        EXPECT_EQ(h.env.state.ChangedFlag, 0);
+    }
+    // The input method's forms of 〜 and − are stored as the code page's own.
+    HeaderEditor h;
+    h.openToAdd();
+    fillNewCustomer(h, u"C9"_s);
+    h.edit(u"Edt_Addrees"_s)->setText(u"東京都〜港区−1"_s);
+    h.click(u"SpeedB_Save"_s);
+    EXPECT_EQ(h.result(), u"OK"_s);
 }
 
 TEST(UserHedForm, RequiredFieldsPerMode) {

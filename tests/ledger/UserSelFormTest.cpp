@@ -8,7 +8,7 @@
 #include "store/GridSort.h"
 #include "store/IniFile.h"
 #include "store/Settings.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QDir>
@@ -58,17 +58,18 @@ public:
         edit->home(false);
         typeText(edit, text);
     }
-    StringGridModel* model() const { return list->grid()->gridModel(); }
+    RecordTableModel<UserRow>* model() const { return list->customers(); }
+    // The texts the grid shows in one column, top to bottom.
     QStringList column(int c) const {
         QStringList cells;
-        for (const QStringList& row : model()->rows())
-            cells.append(row[c]);
+        for (int row = 0; row < model()->rowCount(); ++row)
+            cells.append(model()->index(row, c).data().toString());
         return cells;
     }
     int currentRow() const { return list->grid()->currentIndex().row(); }
-    QString currentCode() const { return model()->cell(currentRow(), CustomerCol::Code); }
+    QString currentCode() const { return model()->text(currentRow(), CustomerCol::Code); }
     void selectCode(const QString& code) {
-        list->grid()->setCurrentRowKeepingColumn(findCustomerCode(model()->rows(), code));
+        list->grid()->setCurrentRowKeepingColumn(findCustomerCode(model()->records(), code));
     }
     bool radioChecked(int index) const {
         return child<QRadioButton>(u"RadioB_Sort%1"_s.arg(index))->isChecked();
@@ -133,11 +134,10 @@ TEST(UserSelForm, FirstCustomerIntoAnEmptyList) {
 
     EXPECT_EQ(c.env.state.UserHedResult, u"OK"_s);
     ASSERT_EQ(c.model()->rowCount(), 1);
-    EXPECT_EQ(
-        c.model()->row(0),
-        customerListRow(UserRow::fromLine(
-            u"C100,新井真一,アライシンイチ,   -    ,神奈川県横浜市,045-000-0000,,19000101"_s)));
-    EXPECT_EQ(c.model()->cell(0, CustomerCol::Recency), u"80999898"_s);
+    ASSERT_EQ(c.model()->recordCount(), 1);
+    EXPECT_EQ(c.model()->records()[0].toLine(),
+              u"C100,新井真一,アライシンイチ,   -    ,神奈川県横浜市,045-000-0000,,19000101"_s);
+    EXPECT_EQ(c.model()->text(0, CustomerCol::Recency), u"80999898"_s);
     EXPECT_EQ(
         c.env.readFile(u"User.Tbl"_s),
         sjis(u"C100,新井真一,アライシンイチ,   -    ,神奈川県横浜市,045-000-0000,,19000101\r\n"_s));
@@ -189,7 +189,7 @@ TEST(UserSelForm, ChangeIsWrittenIntoTheRowShown) {
             u"B7,山口三郎,ヤマグチサブロウ,150-0002,東京都渋谷区渋谷,,,19000101"_s}));
     EXPECT_EQ(c.env.readFile(c.env.state.BkupSystemFolder + u"User.Tbl"_s), before);
     EXPECT_EQ(c.currentCode(), u"9"_s);
-    EXPECT_EQ(c.model()->cell(c.currentRow(), CustomerCol::Mark), u"◎"_s);
+    EXPECT_EQ(c.model()->text(c.currentRow(), CustomerCol::Mark), u"◎"_s);
 }
 
 TEST(UserSelForm, CancelledEditorWritesNothing) {
@@ -229,10 +229,29 @@ TEST(UserSelForm, DeleteTakesTheCustomerOutOfTheFile) {
     EXPECT_TRUE(c.env.exists(u"User.Tbl"_s));
     EXPECT_TRUE(c.env.readFile(u"User.Tbl"_s).isEmpty());
     EXPECT_EQ(c.model()->rowCount(), 1);
-    EXPECT_FALSE(c.model()->hasData());
+    EXPECT_TRUE(c.model()->isEmpty());
     EXPECT_FALSE(c.enabled(u"SpeedB_Upd"_s));
     EXPECT_FALSE(c.enabled(u"SpeedB_Log"_s));
     EXPECT_EQ(c.env.state.UserCount, 0);
+}
+
+TEST(UserSelForm, DeletingACustomerWithoutCodeTakesItsLineOut) {
+    // A blank line of User.Tbl reads as a customer with every field empty.
+    CustomerList c(
+        {u"A,甲,コウ,   -    ,x,,,19000101"_s, QString(), u"B,乙,オツ,   -    ,y,,,19000101"_s});
+    c.open();
+    ASSERT_EQ(c.column(CustomerCol::Code), (QStringList{QString(), u"A"_s, u"B"_s}));
+    c.selectCode(QString());
+    c.env.dialogs.answers.enqueue(true);
+    inHeaderEditor({}, u"SpeedB_Del"_s);
+    c.click(u"SpeedB_Upd"_s);
+
+    EXPECT_EQ(c.env.state.UserHedResult, u"DEL"_s);
+    EXPECT_EQ(c.env.readLines(u"User.Tbl"_s), (QStringList{u"A,甲,コウ,   -    ,x,,,19000101"_s,
+                                                           u"B,乙,オツ,   -    ,y,,,19000101"_s}));
+    EXPECT_EQ(c.column(CustomerCol::Code), (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_EQ(c.env.state.UserCount, 2);
+    EXPECT_FALSE(c.list->hasUnsavedChanges());
 }
 
 TEST(UserSelForm, SearchesSortThenFindThePrefix) {
@@ -292,9 +311,10 @@ TEST(UserSelForm, SearchesSortThenFindThePrefix) {
         c.type(k.edit, k.text);
         c.click(k.button);
         EXPECT_TRUE(c.radioChecked(k.radio));
-        QVector<QStringList> rows = c.model()->rows();
-        gridSortRows(rows, k.column);
-        EXPECT_EQ(c.model()->rows(), rows); // sorted by the searched column
+        const QStringList shown = c.column(k.column);
+        QStringList sorted = shown;
+        sortLinesCaseInsensitive(sorted);
+        EXPECT_EQ(shown, sorted); // sorted by the searched column
         if (k.foundCode.isEmpty()) {
             EXPECT_EQ(c.env.dialogs.lastKind(), u"情報"_s);
             EXPECT_EQ(c.env.dialogs.lastText(), k.message);
@@ -330,9 +350,9 @@ TEST(UserSelForm, HistoryEditorUpdatesTheLatestContact) {
     EXPECT_EQ(c.env.state.ChangedFlag, 1);
     EXPECT_TRUE(c.radioChecked(0)); // the order chosen before comes back
     EXPECT_EQ(c.column(CustomerCol::Code).first(), u"B7"_s);
-    EXPECT_EQ(c.model()->row(0)[CustomerCol::LastDate], u"20240602"_s);
-    EXPECT_EQ(c.model()->row(0)[CustomerCol::Recency], u"79759397"_s);
-    EXPECT_EQ(c.model()->row(0)[CustomerCol::Mark], u"◎"_s);
+    EXPECT_EQ(c.model()->text(0, CustomerCol::LastDate), u"20240602"_s);
+    EXPECT_EQ(c.model()->text(0, CustomerCol::Recency), u"79759397"_s);
+    EXPECT_EQ(c.model()->text(0, CustomerCol::Mark), u"◎"_s);
     EXPECT_EQ(c.currentCode(), u"B7"_s);
     EXPECT_TRUE(
         c.env.readLines(u"User.Tbl"_s)

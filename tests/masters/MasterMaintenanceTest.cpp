@@ -156,7 +156,7 @@ TEST_F(SekoWindow, TypedCsvCharactersAreRemovedAndShownCleaned) {
     ui.click(u"SpeedB_Save"_s);
     EXPECT_EQ(env.readFile(u"Sekou.Tbl"_s),
               sjis(u"1,one,,,0,,,,,,\r\nA1,its new ab,貼り付け 二行目,,0,,,全角，読点,,,\r\n"_s));
-    EXPECT_EQ(ui.model()->cell(1, 1), u"A1");
+    EXPECT_EQ(ui.model()->text(1, 1), u"A1");
 
     // A refused save leaves the cleaned texts on screen.
     ui.click(u"SpeedB_New"_s);
@@ -172,7 +172,7 @@ TEST_F(SekoWindow, AnEmptyCycleIsWrittenBackUntilItsOwnRecordIsSaved) {
     writeTable({u"H1,手入力,,,,,,,,,"_s, u"H2,other,,,30,,,,,,"_s});
     auto form = open();
     WindowDriver ui(*form);
-    EXPECT_TRUE(ui.model()->cell(0, 5).isEmpty());
+    EXPECT_TRUE(ui.model()->text(0, 5).isEmpty());
 
     ui.doubleClickCell(1);
     EXPECT_EQ(form->editState(), State::Changing);
@@ -185,6 +185,23 @@ TEST_F(SekoWindow, AnEmptyCycleIsWrittenBackUntilItsOwnRecordIsSaved) {
     EXPECT_TRUE(ui.text(u"Edt_Cycle"_s).isEmpty());
     ui.click(u"SpeedB_Save"_s);
     EXPECT_EQ(env.readLines(u"Sekou.Tbl"_s).first(), u"H1,手入力,,,0,,,,,,");
+}
+
+TEST_F(SekoWindow, CharactersTheTableCannotStoreAreNamedAndTheEntryKept) {
+    writeTable({u"1,one,,,0,,,,,,"_s});
+    auto form = open();
+    WindowDriver ui(*form);
+    ui.click(u"SpeedB_New"_s);
+    ui.type(u"Edt_SNo"_s, u"2"_s);
+    ui.find<QLineEdit>(u"Edt_SName"_s)->setText(u"𠮷野式点検"_s);
+    ui.find<QLineEdit>(u"Edt_Comment"_s)->setText(u"😀"_s);
+    ui.click(u"SpeedB_Save"_s);
+    EXPECT_EQ(form->editState(), State::Adding);
+    ASSERT_FALSE(env.dialogs.boxes.isEmpty());
+    EXPECT_TRUE(env.dialogs.lastText().contains(u"「𠮷」→「吉」、「😀」"_s))
+        << env.dialogs.lastText().toStdString();
+    EXPECT_EQ(ui.text(u"Edt_SName"_s), u"𠮷野式点検");
+    EXPECT_EQ(env.readFile(u"Sekou.Tbl"_s), sjis(u"1,one,,,0,,,,,,\r\n"_s));
 }
 
 TEST_F(SekoWindow, CancelAsksOnlyWhenTheEditChangedSomething) {

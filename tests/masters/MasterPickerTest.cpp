@@ -49,7 +49,7 @@ TEST_F(SekoPicker, ListsWorksInStoredOrderAndHidesCancelledOnesUntilAsked) {
 
     ui.click(u"CheckBox1"_s);
     EXPECT_EQ(ui.gridColumn(1), (QStringList{u"1"_s, u"10"_s, u"2"_s}));
-    EXPECT_EQ(ui.model()->cell(1, 5), u"2024/03/31");
+    EXPECT_EQ(ui.model()->text(1, 5), u"2024/03/31");
     ui.click(u"CheckBox1"_s);
     EXPECT_EQ(ui.gridColumn(1), (QStringList{u"1"_s, u"2"_s}));
 }
@@ -105,7 +105,7 @@ TEST_F(SekoPicker, WithEveryWorkCancelledOnlyAnEmptyRowCanBeChosen) {
     auto form = open();
     WindowDriver ui(*form);
     EXPECT_EQ(ui.model()->rowCount(), 1);
-    EXPECT_FALSE(ui.model()->hasData());
+    EXPECT_TRUE(ui.model()->isEmpty());
     ui.click(u"SpeedB_New"_s);
     expectNothingChosen();
 }

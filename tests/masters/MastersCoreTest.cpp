@@ -1,4 +1,5 @@
 // Master tables without a screen: reading, editing rules, the sorted rewrite and the picker rows.
+#include "Succeeded.h"
 #include "TestEnv.h"
 #include "store/Masters.h"
 
@@ -203,7 +204,7 @@ TEST_F(MastersSave, WritesCodePage932WithCrLfAndKeepsTheOldFileAsSafetyCopy) {
         table.rows, sekoEntry(u"10"_s, u"～新しい作業"_s, u"365"_s), -1, sekoLayout(), u"作業"_s);
     const Status result = saveMasterTable(path(), edit.rows, sekoLayout(),
                                           env.state.BkupSystemFolder, table.encoding);
-    ASSERT_TRUE(result.ok()) << messageOf(result).toStdString();
+    ASSERT_TRUE(kivora::testing::succeeded(result));
     EXPECT_EQ(env.readFile(u"Sekou.Tbl"_s),
               sjis(u"10,～新しい作業,,,365,,,,,,\r\n9,旧い作業,,,0,,,,,,\r\n"_s));
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + u"Sekou.Tbl"_s), before);

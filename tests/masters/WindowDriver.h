@@ -1,7 +1,7 @@
 #pragma once
 
 // Drives a window shown offscreen through its controls' object names.
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QAbstractButton>
@@ -55,11 +55,11 @@ public:
     bool enabled(const QString& name) const { return find(name)->isEnabled(); }
 
     StringGridView* grid() const { return find<StringGridView>(QStringLiteral("StringGrid1")); }
-    StringGridModel* model() const { return grid()->gridModel(); }
+    RecordGridModel* model() const { return grid()->gridModel(); }
     QStringList gridColumn(int column) const {
         QStringList cells;
         for (int row = 0; row < model()->rowCount(); ++row)
-            cells.append(model()->cell(row, column));
+            cells.append(model()->text(row, column));
         return cells;
     }
     void selectCell(int row, int column = 1) const {

@@ -6,7 +6,7 @@
 #include "shell/VerUnit.h"
 #include "store/Password.h"
 #include "store/TableFile.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,10 +48,17 @@ protected:
         QDir().mkpath(appFolder + QStringLiteral("Data"));
         env.writeFile(data(name), sjis(joinLinesCrLf(lines)));
     }
-    static QStringList column(const StringGridModel* model, int column) {
+    static QStringList column(const RecordGridModel* model, int column) {
         QStringList cells;
-        for (const QStringList& row : model->rows())
-            cells.append(row[column]);
+        for (int row = 0; row < model->rowCount(); ++row)
+            cells.append(model->text(row, column));
+        return cells;
+    }
+    // The texts of one row from column `from` on.
+    static QStringList row(const RecordGridModel* model, int row, int from) {
+        QStringList cells;
+        for (int column = from; column < model->columnCount(); ++column)
+            cells.append(model->text(row, column));
         return cells;
     }
 
@@ -82,8 +89,24 @@ TEST_F(MainFormFixture, FirstStartCreatesFoldersKindsAndSetupRecord) {
     EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("Lbl_DataPath"))->text().isEmpty());
     // No schedule file: one empty row.
     EXPECT_EQ(form->overviewModel()->rowCount(), 1);
-    EXPECT_FALSE(form->overviewModel()->hasData());
+    EXPECT_TRUE(form->overviewModel()->isEmpty());
     EXPECT_EQ(form->centralWidget()->size(), QSize(1169, 612));
+}
+
+TEST_F(MainFormFixture, WindowHasAFixedSizeAndOpensCentred) {
+    auto form = create();
+    ASSERT_TRUE(created);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QSize shown = form->size();
+    EXPECT_EQ(form->minimumSize(), shown);
+    EXPECT_EQ(form->maximumSize(), shown);
+    form->resize(shown + QSize(200, 100));
+    EXPECT_EQ(form->size(), shown);
+    const QPoint centre = form->screen()->availableGeometry().center();
+    const QPoint frameCentre = form->frameGeometry().center();
+    EXPECT_LE((frameCentre - centre).manhattanLength(), 2)
+        << frameCentre.x() << "," << frameCentre.y() << " vs " << centre.x() << "," << centre.y();
 }
 
 TEST_F(MainFormFixture, OverviewShowsMarksCustomersAndHidesKeyColumns) {
@@ -100,7 +123,7 @@ TEST_F(MainFormFixture, OverviewShowsMarksCustomersAndHidesKeyColumns) {
                QStringLiteral("20240101_100005,C2,2024/06/30,六十日後,山田")});
     auto form = create();
     ASSERT_TRUE(created);
-    const StringGridModel* model = form->overviewModel();
+    const RecordGridModel* model = form->overviewModel();
     ASSERT_EQ(model->rowCount(), 6);
     EXPECT_EQ(column(model, 4),
               (QStringList{QStringLiteral("2024/04/30"), QStringLiteral("2024/05/01"),
@@ -109,13 +132,13 @@ TEST_F(MainFormFixture, OverviewShowsMarksCustomersAndHidesKeyColumns) {
     EXPECT_EQ(column(model, 1),
               (QStringList{QStringLiteral("▲"), QStringLiteral("◎"), QStringLiteral("◎"),
                            QStringLiteral("○"), QStringLiteral("○"), QString()}));
-    EXPECT_EQ(model->cell(4, 6), QStringLiteral("鈴木花子"));
-    EXPECT_EQ(model->row(0).mid(2),
+    EXPECT_EQ(model->text(4, 6), QStringLiteral("鈴木花子"));
+    EXPECT_EQ(row(model, 0, 2),
               (QStringList{QStringLiteral("20240101_100000"), QStringLiteral("C1"),
                            QStringLiteral("2024/04/30"), QStringLiteral("昨日"),
                            QStringLiteral("田中太郎"), QStringLiteral("東京都千代田区丸の内"),
                            QStringLiteral("山田")}));
-    EXPECT_TRUE(model->cell(1, 6).isEmpty()); // unknown customer C9
+    EXPECT_TRUE(model->text(1, 6).isEmpty()); // unknown customer C9
     auto* grid = form->findChild<QTableView*>(QStringLiteral("StringGrid1"));
     EXPECT_TRUE(grid->isColumnHidden(2));
     EXPECT_TRUE(grid->isColumnHidden(3));
@@ -264,13 +287,13 @@ TEST_F(MainFormFixture, MenuHasEveryCommandAndShellCommandsOpenTheirTargets) {
     form->findChild<QAction*>(QStringLiteral("N17"))->trigger();
     form->findChild<QAction*>(QStringLiteral("N9"))->trigger();
     form->findChild<QAction*>(QStringLiteral("N20"))->trigger();
-    EXPECT_EQ(env.launcher.calls,
-              (QStringList{
-                  QStringLiteral("open:") + appFolder + QStringLiteral("Kivora_manual.pdf"),
-                  QStringLiteral("open:") + appFolder + QStringLiteral("Bkup/BKUP.Log"),
-                  QStringLiteral("explore:") + appFolder + QStringLiteral("Bkup/"),
-                  QStringLiteral("start:") + appFolder + QStringLiteral("Lnkgen@") + appFolder,
-                  QStringLiteral("open:") + appFolder + QStringLiteral("Data/Error.log")}));
+    EXPECT_EQ(
+        env.launcher.calls,
+        (QStringList{QStringLiteral("open:") + appFolder + QStringLiteral("Kivora_manual.pdf"),
+                     QStringLiteral("open:") + appFolder + QStringLiteral("Bkup/BKUP.Log"),
+                     QStringLiteral("explore:") + appFolder + QStringLiteral("Bkup/"),
+                     QStringLiteral("start:") + appFolder + QStringLiteral("Lnkgen@") + appFolder,
+                     QStringLiteral("open:") + appFolder + QStringLiteral("Data/Error.log")}));
     EXPECT_TRUE(env.dialogs.boxes.isEmpty());
 }
 

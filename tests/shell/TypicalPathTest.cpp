@@ -7,7 +7,7 @@
 #include "ledger/Sub_UserSelUnit.h"
 #include "shell/MainUnit.h"
 #include "store/TableFile.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -109,8 +109,9 @@ TEST_F(TypicalPath, NewCustomerAndVisitShowTheNextAppointmentInTheOverview) {
     EXPECT_TRUE(env.dialogs.boxes.isEmpty()) << env.dialogs.texts().join(u" | "_s).toStdString();
     const QStringList history = readTableLines(appFolder + u"Data/User_C100.Dat"_s);
     ASSERT_EQ(history.size(), 1);
-    EXPECT_EQ(history[0], u"20240501_143005,2024/05/01,点検,エアコン点検,S01,,,,,,,,,,,1,2024/10/28,"
-                          u"エアコン点検 180日後予定,佐藤"_s);
+    EXPECT_EQ(history[0],
+              u"20240501_143005,2024/05/01,点検,エアコン点検,S01,,,,,,,,,,,1,2024/10/28,"
+              u"エアコン点検 180日後予定,佐藤"_s);
     EXPECT_EQ(readData(u"Kivo.dat"_s),
               sjis(u"20240501_143005,C100,2024/10/28,エアコン点検 180日後予定,佐藤\r\n"_s));
     EXPECT_EQ(readData(u"User.Tbl"_s),
@@ -118,13 +119,15 @@ TEST_F(TypicalPath, NewCustomerAndVisitShowTheNextAppointmentInTheOverview) {
                    u"20240501\r\n"_s));
     EXPECT_EQ(state.DataUpdated, 1);
 
-    const StringGridModel* overview = form->overviewModel();
-    ASSERT_TRUE(overview->hasData());
+    const RecordGridModel* overview = form->overviewModel();
+    ASSERT_FALSE(overview->isEmpty());
     ASSERT_EQ(overview->rowCount(), 1);
-    EXPECT_EQ(overview->row(0).mid(1),
-              (QStringList{QString(), u"20240501_143005"_s, u"C100"_s, u"2024/10/28"_s,
-                           u"エアコン点検 180日後予定"_s, u"新井真一"_s, u"東京都千代田区丸の内"_s,
-                           u"佐藤"_s}));
+    QStringList shown;
+    for (int column = 1; column < overview->columnCount(); ++column)
+        shown.append(overview->text(0, column));
+    EXPECT_EQ(shown, (QStringList{QString(), u"20240501_143005"_s, u"C100"_s, u"2024/10/28"_s,
+                                  u"エアコン点検 180日後予定"_s, u"新井真一"_s,
+                                  u"東京都千代田区丸の内"_s, u"佐藤"_s}));
 }
 
 } // namespace

@@ -119,9 +119,14 @@ TEST(FieldViews, SplitLikeSplitFields) {
 
 // The overview computed the plain way: records read with the record readers and the
 // customer found by scanning User.Tbl from the top.
-kivora::OverviewRows overviewByRecords(const QStringList& schedule, const QStringList& users,
-                                       const QDate& today) {
-    kivora::OverviewRows result;
+struct PlainOverview {
+    QVector<QStringList> rows; // the cells of every overview column
+    QVector<kivora::OverviewBadLine> badLines;
+};
+
+PlainOverview overviewByRecords(const QStringList& schedule, const QStringList& users,
+                                const QDate& today) {
+    PlainOverview result;
     for (int i = 0; i < schedule.size(); ++i) {
         const kivora::YoteiRow y = kivora::YoteiRow::fromLine(schedule[i]);
         const QDate date = kivora::parseTableDate(y.NextDate);
@@ -144,8 +149,15 @@ kivora::OverviewRows overviewByRecords(const QStringList& schedule, const QStrin
     return result;
 }
 
-void expectSameOverview(const kivora::OverviewRows& actual, const kivora::OverviewRows& expected) {
-    EXPECT_EQ(actual.rows, expected.rows);
+void expectSameOverview(const kivora::OverviewRows& actual, const PlainOverview& expected) {
+    QVector<QStringList> cells;
+    for (const kivora::OverviewLine& line : actual.lines) {
+        QStringList row;
+        for (int column = 0; column < kivora::OverviewColumnCount; ++column)
+            row.append(kivora::overviewColumnText(line, column));
+        cells.append(row);
+    }
+    EXPECT_EQ(cells, expected.rows);
     ASSERT_EQ(actual.badLines.size(), expected.badLines.size());
     for (qsizetype i = 0; i < actual.badLines.size(); ++i) {
         EXPECT_EQ(actual.badLines[i].lineNumber, expected.badLines[i].lineNumber);

@@ -129,7 +129,7 @@ TEST(CustomerRowsOfLines, MatchTheFieldsWithMarkAndRecencyKey) {
     for (const QString& date : lastDates)
         lines.append(u"C1,名,カナ,123-4567,住所,t1,t2,"_s + date);
     lines.append(u"C2,短い行"_s);
-    const QVector<QStringList> rows = customerRowsOfLines(lines);
+    const QVector<UserRow> rows = customerRowsOfLines(lines);
     ASSERT_EQ(rows.size(), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i].toStdString());
@@ -142,46 +142,24 @@ TEST(CustomerRowsOfLines, MatchTheFieldsWithMarkAndRecencyKey) {
         QStringList expected{dated && date != u"19000101" ? u"◎"_s : QString()};
         expected += f;
         expected.append(QString::number(key).rightJustified(8, u'0'));
-        EXPECT_EQ(rows[i], expected);
-        EXPECT_EQ(customerListRow(UserRow::fromLine(lines[i])), expected);
+        QStringList cells;
+        for (int column = 0; column < CustomerCol::Count; ++column)
+            cells.append(customerColumnText(rows[i], column));
+        EXPECT_EQ(cells, expected);
     }
 }
 
-TEST(DisplayOrderKeys, ZeroPaddedToOneWidthForEveryLength) {
-    for (const qsizetype count : {0, 1, 5000, 5001, 94999, 95000, 995000, 2000000}) {
-        SCOPED_TRACE(count);
-        const DisplayOrder order(count);
-        const qsizetype base = count <= 5000 ? 10000 : count + 5000;
-        const int width = std::max(5, int(QString::number(base).size()));
-        for (const qsizetype index : {qsizetype(0), count / 2, count - 1}) {
-            if (index < 0 || (count > 0 && index >= count))
-                continue;
-            EXPECT_EQ(order.keyForFileIndex(index),
-                      QString::number(base - index).rightJustified(width, u'0'))
-                << "index " << index;
-        }
-    }
-    // Keys handed to new entries fall to zero and stay there.
-    DisplayOrder order(0);
-    QString key;
-    for (int i = 0; i < 10000; ++i)
-        key = order.takeKeyForNewEntry();
-    EXPECT_EQ(key, u"00001"_s);
-    EXPECT_EQ(order.takeKeyForNewEntry(), u"00000"_s);
-    EXPECT_EQ(order.takeKeyForNewEntry(), u"00000"_s);
-}
-
-TEST(HistoryGridRow, CellsAreTheFieldsInLineOrderAndTheOrderKey) {
+TEST(HistoryRecord, FieldsAreTheLineFieldsInOrder) {
     for (const QString& line : awkwardLines()) {
         SCOPED_TRACE(line.toStdString());
         const UserLogRow entry = UserLogRow::fromLine(line);
-        QStringList expected{QString()};
-        expected += splitFields(line, 19);
-        expected.append(u"10000"_s);
-        const QStringList cells = historyGridRow(entry, u"10000"_s);
-        EXPECT_EQ(cells, expected);
-        EXPECT_TRUE(cells[0].isNull());
-        EXPECT_EQ(entryOfGridRow(cells).toLine(), entry.toLine());
+        const QStringList fields = splitFields(line, 19);
+        EXPECT_EQ(entry.LogKey, fields[0]);
+        EXPECT_EQ(entry.LogDate, fields[1]);
+        EXPECT_EQ(entry.SNo, fields[4]);
+        EXPECT_EQ(entry.parts[4].Kataban, fields[14]);
+        EXPECT_EQ(entry.Man, fields[18]);
+        EXPECT_EQ(entry.toLine(), fields.join(u','));
     }
 }
 
@@ -214,15 +192,17 @@ TEST(ReadCustomerHistory, MatchesReadingTheLines) {
         SCOPED_TRACE(name.toStdString());
         env.writeFile(name, bytes);
         const QString path = env.pathOf(name);
-        const CustomerHistory history = readCustomerHistory(path);
-        EXPECT_TRUE(history.exists);
-        EXPECT_TRUE(history.readError.isEmpty());
-        expectSameEntries(history.entries, entriesByLines(path));
+        const Result<CustomerHistory> history = readCustomerHistory(path);
+        ASSERT_TRUE(history.ok());
+        EXPECT_TRUE(history->exists);
+        expectSameEntries(history->entries, entriesByLines(path));
     }
-    EXPECT_EQ(readCustomerHistory(env.pathOf(u"User_A.Dat"_s)).entries.size(), 4);
-    EXPECT_EQ(readCustomerHistory(env.pathOf(u"User_C.Dat"_s)).entries.size(), 1);
+    EXPECT_EQ(readCustomerHistory(env.pathOf(u"User_A.Dat"_s))->entries.size(), 4);
+    EXPECT_EQ(readCustomerHistory(env.pathOf(u"User_C.Dat"_s))->entries.size(), 1);
 
-    const CustomerHistory missing = readCustomerHistory(env.pathOf(u"User_X.Dat"_s));
+    const Result<CustomerHistory> read = readCustomerHistory(env.pathOf(u"User_X.Dat"_s));
+    ASSERT_TRUE(read.ok());
+    const CustomerHistory& missing = read.value();
     EXPECT_FALSE(missing.exists);
     EXPECT_TRUE(missing.entries.isEmpty());
 }
@@ -238,9 +218,10 @@ TEST(ReadCustomerHistory, MatchesReadingTheLinesOnGeneratedData) {
     int compared = 0;
     for (const QString& line : readTableLines(data + u"User.Tbl"_s)) {
         const QString path = data + userLogFileName(UserRow::fromLine(line).UserCD);
-        const CustomerHistory history = readCustomerHistory(path);
-        expectSameEntries(history.entries, entriesByLines(path));
-        compared += int(history.entries.size());
+        const Result<CustomerHistory> history = readCustomerHistory(path);
+        ASSERT_TRUE(history.ok());
+        expectSameEntries(history->entries, entriesByLines(path));
+        compared += int(history->entries.size());
     }
     EXPECT_EQ(compared, 600);
 }

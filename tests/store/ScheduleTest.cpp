@@ -1,4 +1,5 @@
 #include "store/Schedule.h"
+#include "Succeeded.h"
 #include "TestEnv.h"
 #include "store/TableFile.h"
 
@@ -63,7 +64,7 @@ TEST(UpdateSchedule, BacksUpThePreviousFileSortsAndWrites) {
     env.state.Memo_Yotei = kLines;
     env.state.YoteiOp = QStringLiteral("A");
     env.state.YoteiRequest = request(u"20231231_235959", u"c0", u"2024/06/01", u"最初", u"山田");
-    ASSERT_TRUE(updateSchedule(env.state, env.clock).error.isEmpty());
+    ASSERT_TRUE(succeeded(updateSchedule(env.state, env.clock)));
 
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("Kivo.dat")),
               sjis(joinLinesCrLf(kLines)));
@@ -80,7 +81,7 @@ TEST(UpdateSchedule, SortsWithoutRegardToCase) {
                             QStringLiteral("20240101_100000,C,2024/01/01,x,")};
     env.state.YoteiOp = QStringLiteral("A");
     env.state.YoteiRequest = request(u"20240101_100000", u"A", u"2024/01/01", u"x", u"");
-    ASSERT_TRUE(updateSchedule(env.state, env.clock, 0).error.isEmpty());
+    ASSERT_TRUE(succeeded(updateSchedule(env.state, env.clock, 0)));
     EXPECT_EQ(env.readLines(QStringLiteral("Kivo.dat")),
               (QStringList{QStringLiteral("20240101_100000,A,2024/01/01,x,"),
                            QStringLiteral("20240101_100000,b,2024/01/01,x,"),
@@ -91,7 +92,7 @@ TEST(UpdateSchedule, DeleteOnMissingFileWritesAnEmptyFile) {
     TestEnv env;
     env.state.YoteiOp = QStringLiteral("D");
     env.state.YoteiRequest = request(u"20240101_100000", u"C1", u"", u"", u"");
-    ASSERT_TRUE(updateSchedule(env.state, env.clock, 0).error.isEmpty());
+    ASSERT_TRUE(succeeded(updateSchedule(env.state, env.clock, 0)));
     EXPECT_TRUE(env.exists(QStringLiteral("Kivo.dat")));
     EXPECT_TRUE(env.readFile(QStringLiteral("Kivo.dat")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(env.state.BkupSystemFolder + QStringLiteral("Kivo.dat")));
