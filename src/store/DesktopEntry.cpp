@@ -46,6 +46,14 @@ QString quotedExecValue(const QString& program) {
     return escapedDesktopString(quoted);
 }
 
+QString execValue(const QString& program) {
+    // GLib checks that the program exists before it expands "%%", so a path holding "%"
+    // is handed to env, which it does find; the path itself still reaches env as written.
+    if (program.contains(u'%'))
+        return QStringLiteral("env ") + quotedExecValue(program);
+    return quotedExecValue(program);
+}
+
 QString desktopEntryText(const LauncherSpec& spec) {
     const QString folder = QFileInfo(spec.program).absolutePath();
     const QStringList lines{
@@ -54,7 +62,7 @@ QString desktopEntryText(const LauncherSpec& spec) {
         QStringLiteral("Version=1.0"),
         QStringLiteral("Name=") + escapedDesktopString(spec.name),
         QStringLiteral("Comment=") + escapedDesktopString(spec.comment),
-        QStringLiteral("Exec=") + quotedExecValue(spec.program),
+        QStringLiteral("Exec=") + execValue(spec.program),
         QStringLiteral("Path=") + escapedDesktopString(folder),
         QStringLiteral("Icon=") + escapedDesktopString(spec.icon),
         QStringLiteral("Terminal=false"),

@@ -19,6 +19,9 @@ struct LauncherSpec {
 // format applied, so no folder name changes what runs.
 QString quotedExecValue(const QString& program);
 
+// The whole Exec value: quotedExecValue, started through env when the path holds "%".
+QString execValue(const QString& program);
+
 // A string value of a desktop file with its escapes (\\, \n, \t, \r, a leading space as \s).
 QString escapedDesktopString(const QString& value);
 

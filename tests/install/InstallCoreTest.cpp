@@ -240,8 +240,11 @@ TEST(DesktopEntry, ExecQuotesAndEscapesTheProgramPath) {
         {u"/home/u/100%/Kivora"_s, u"\"/home/u/100%%/Kivora\""_s},
         {u"/home/u/%f/Kivora"_s, u"\"/home/u/%%f/Kivora\""_s},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(quotedExecValue(c.program), c.exec) << c.program.toStdString();
+        const QString prefix = c.program.contains(u'%') ? u"env "_s : QString();
+        EXPECT_EQ(execValue(c.program), prefix + c.exec) << c.program.toStdString();
+    }
 }
 
 TEST(DesktopEntry, FileNamesTheProgramItsFolderAndIcon) {

@@ -139,7 +139,8 @@ TEST(Koushin, WaitsUntilKivoraIsClosedAndCopiesNothingWhenTheUserGivesUp) {
     FileLock running; // Kivora holds start.sys while it runs
     ASSERT_TRUE(running.tryLock(r.installed + u"start.sys"_s));
 
-    r.dialogs.answers = {true, false}; // "closed it" (but it still runs), then gives up
+    r.dialogs.answers.enqueue(true);  // "closed it" (but it still runs)
+    r.dialogs.answers.enqueue(false); // then gives up
     EXPECT_TRUE(r.run());
     ASSERT_EQ(r.dialogs.boxes.size(), 3);
     EXPECT_EQ(r.dialogs.boxes[0].kind, u"確認"_s);

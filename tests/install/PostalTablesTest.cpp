@@ -97,8 +97,9 @@ TEST(PostalTables, NoCodeIsInTwoRegions) {
         for (const QString& line : tables()[size_t(n - 1)].lines) {
             const QString code = line.section(u',', 0, 0);
             const auto found = regionOfCode.constFind(code);
-            if (found != regionOfCode.constEnd())
+            if (found != regionOfCode.constEnd()) {
                 ASSERT_EQ(*found, n) << code.toStdString();
+            }
             regionOfCode.insert(code, n);
         }
     EXPECT_GT(regionOfCode.size(), 100000); // all of Japan, not a sample

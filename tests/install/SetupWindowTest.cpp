@@ -23,8 +23,8 @@ const QString kBinDir = QStringLiteral(KIVORA_BIN_DIR);
 // Files carry no executable bit, as after unpacking a zip made elsewhere.
 void makeMedium(const QString& medium) {
     for (const QString& name : {u"Kivora"_s, u"Koushin"_s})
-        putFile(medium + u'/' + name,
-                "#!/bin/sh\necho \"" + name.toUtf8() + " $(pwd)\" > \"$HOME/ran.txt\"\n");
+        putFile(medium + u'/' + name, "#!/bin/sh\nprintf '%s %s\\n' " + name.toUtf8() +
+                                          " \"$(pwd)\" > \"$HOME/ran.txt\"\n");
     putFile(medium + u"/Lnkgen"_s, fileBytes(kBinDir + u"/Lnkgen"_s));
     putFile(medium + u"/Kivora_Manual.pdf"_s, "%PDF-1.4 manual");
     for (int n = 1; n <= 8; ++n)
@@ -36,6 +36,9 @@ public:
     SetupRun() {
         medium = home.path(u"medium"_s);
         makeMedium(medium);
+        reopen();
+    }
+    void reopen() {
         form = std::make_unique<setup::TMainForm>(
             setup::SetupServices{dialogs, clock, [this](const QString&) { return optical; },
                                  runProgramAndWait},
@@ -111,7 +114,7 @@ TEST(SetupWindow, ASecondInstallReplacesProgramsAndTablesAndKeepsOtherData) {
     putFile(installed + u"Data/Zip3.Tbl"_s, "edited\r\n");
     putFile(run.medium + u"/Kivora"_s, "#!/bin/sh\n# version 2\n");
 
-    run.form->show();
+    run.reopen(); // setup started again
     run.install();
     EXPECT_EQ(fileBytes(installed + u"Data/User.Tbl"_s), "A1,山田\r\n");
     EXPECT_EQ(fileBytes(installed + u"Data/Zip3.Tbl"_s), "1000003,region\r\n");

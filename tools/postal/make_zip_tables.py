@@ -90,7 +90,23 @@ def build_tables(source):
         raise SystemExit("unknown prefectures: " + ", ".join(sorted(unknown)))
     for lines in tables.values():
         lines.sort(key=lambda entry: entry[0])  # stable: towns of one code keep their order
+    drop_codes_of_two_regions(tables)
     return tables
+
+
+def drop_codes_of_two_regions(tables):
+    """A code shared across a regional border (such as a catch-all code of two border
+    towns) stays only in the first of its tables, so no code answers differently depending
+    on which regions a user selected."""
+    first_table = {}
+    for n, lines in tables.items():
+        for code, _ in lines:
+            first_table.setdefault(code, n)
+    for n, lines in tables.items():
+        dropped = [line for code, line in lines if first_table[code] != n]
+        if dropped:
+            print(f"Zip{n}.Tbl: dropped, already in an earlier table: " + "; ".join(dropped))
+        lines[:] = [(code, line) for code, line in lines if first_table[code] == n]
 
 
 def main(argv):
