@@ -37,6 +37,10 @@ QString headline(Cause cause) {
         return QStringLiteral("保存できない文字が含まれています。");
     case Cause::Cancelled:
         return QStringLiteral("処理を中止しました。");
+    case Cause::OutsideFolder:
+        return QStringLiteral("インストール先フォルダの外を指すため、コピーしません。");
+    case Cause::ProgramRunning:
+        return QStringLiteral("Kivoraが起動しているため、ファイルを置き換えられません。");
     }
     return {};
 }

@@ -24,6 +24,8 @@ enum class Cause {
     InvalidName,                 // a name that cannot be a file name
     Unencodable,                 // text holds characters the table files cannot store
     Cancelled,                   // the user cancelled
+    OutsideFolder,               // a listed file would be written outside its folder
+    ProgramRunning,              // the program whose files are to be replaced is running
 };
 
 // A failed operation: its cause, the file or folder it concerns and what the system said.

@@ -1,0 +1,93 @@
+#include "KoushinUnit.h"
+
+#include "platform/InstanceLock.h"
+#include "store/Dialogs.h"
+#include "store/Install.h"
+#include "store/VersionUp.h"
+#include "store/Zsubrtn.h"
+#include "widgets/FormControls.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+namespace kivora::koushin {
+
+TMainForm::TMainForm(Dialogs& dialogs, QString appPath, const QString& setupIniPath,
+                     QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs), AppPath(withTrailingSlash(appPath)) {
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(QStringLiteral("バージョンアップ"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(535, 185);
+    Image1 = makeLabel(this, QStringLiteral("Image1"), {}, QRect(24, 28, 128, 128));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/koushin/icons/kivora.png")));
+    Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("しばらくお待ち下さい。"),
+                       QRect(176, 48, 340, 28));
+    Lbl_Msg = makeLabel(this, QStringLiteral("Lbl_Msg"), {}, QRect(176, 100, 340, 28));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+
+    Ini_SetUpPath = installedFolderFromRecord(setupIniPath);
+    if (ready())
+        Timer1->start();
+    else
+        dialogs_.message(QStringLiteral("セットアップフォルダが見つかりません"));
+}
+
+// Holds start.sys of the installed folder, so Kivora neither runs during the copies nor
+// starts before they end. Asks the user to close a running Kivora; false when declined.
+bool TMainForm::waitUntilKivoraEnds(FileLock& lock) {
+    while (!lock.tryLock(startLockPath(Ini_SetUpPath))) {
+        if (!dialogs_.confirm(QStringLiteral("Kivoraが起動しています。\r\n"
+                                             "Kivoraを終了してから「はい」を押して下さい。\r\n"
+                                             "「いいえ」を押すとバージョンアップを中止します。")))
+            return false;
+    }
+    return true;
+}
+
+void TMainForm::Timer1Timer() {
+    Timer1->stop();
+    const QString listPath = AppPath + QStringLiteral("Koushin.Lst");
+    if (!QFileInfo(listPath).isFile()) {
+        dialogs_.information(QStringLiteral(
+            "バージョンアップ情報が見つかりませんでした。\r\n販売店迄ご確認下さい。"));
+        close();
+        return;
+    }
+    const Result<QStringList> entries = readVersionUpList(listPath);
+    if (!entries) {
+        dialogs_.error(failureMessage(entries.failure()));
+        close();
+        return;
+    }
+    FileLock lock;
+    if (!waitUntilKivoraEnds(lock)) {
+        dialogs_.information(QStringLiteral("バージョンアップを中止しました。"));
+        close();
+        return;
+    }
+
+    QList<Failure> failures;
+    for (const QString& entry : *entries) {
+        if (entry.isEmpty())
+            continue;
+        Lbl_Msg->setText(entry + QStringLiteral("をインストールしています。"));
+        Lbl_Msg->repaint();
+        if (Status copied = copyVersionUpEntry(AppPath, Ini_SetUpPath, entry); !copied)
+            failures.append(copied.failure());
+    }
+    lock.release();
+    if (failures.isEmpty())
+        dialogs_.message(QStringLiteral("バージョンアップが完了しました。"));
+    else
+        dialogs_.error(unfinishedCopiesMessage(
+            QStringLiteral("次のファイルをインストールできませんでした。"), failures));
+    close();
+}
+
+} // namespace kivora::koushin
