@@ -6,12 +6,13 @@
 
 #include "koushin/KoushinUnit.h"
 #include "ledger/Sub_UserHedUnit.h"
+#include "ledger/Sub_UserSelUnit.h"
 #include "platform/Drives.h"
 #include "setup/SetupUnit.h"
 #include "store/Customers.h"
 #include "store/Startup.h"
 #include "store/Zsubrtn.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QLineEdit>
@@ -119,7 +120,7 @@ TEST(Medium, SetupInstallsAWorkingKivoraThatFindsRealAddresses) {
     EXPECT_EQ(PostalIndex(env.state.Memo_Zip).addressOf(u"1000001"_s), u"東京都千代田区千代田"_s);
 
     QWidget host;
-    StringGridModel model{CustomerCol::Count};
+    RecordTableModel<UserRow> model{TSub_UserSelForm::columns()};
     auto* grid = new StringGridView(&host);
     grid->setObjectName(u"StringGrid1"_s);
     grid->setGridModel(&model);
