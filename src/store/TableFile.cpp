@@ -79,7 +79,9 @@ Status saveBytes(const QString& path, const QByteArray& bytes) {
         return failure;
     };
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that stops short (disk full) shows in its count, where the
+    // buffered flush would take it for a whole one and commit a cut table.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QFileInfo folder(QFileInfo(path).absolutePath());
         if (folder.isDir() && !folder.isWritable())
             return failed(Cause::FolderRefusesNewFiles, file.errorString());

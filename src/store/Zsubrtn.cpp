@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace kivora {
 
@@ -69,19 +70,50 @@ QStringList plainFilesOf(const QDir& dir) {
 }
 } // namespace
 
-int CopyAllFiles(const QString& sourceFolder, const QString& destinationFolder) {
+Status copyFileReplacing(const QString& source, const QString& target) {
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return fail(Cause::CopyFailed, target, input.errorString());
+    // The copy goes to a temporary file beside the target and is renamed over it only when
+    // complete, so a copy that breaks off leaves the file that was there.
+    QSaveFile output(target);
+    // Unbuffered: a write that stops short (disk full, size limit) shows in its count; the
+    // buffered flush takes a short write for a whole one.
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(Cause::CopyFailed, target, output.errorString());
+    constexpr qint64 kBlock = 256 * 1024;
+    while (!input.atEnd()) {
+        const QByteArray block = input.read(kBlock);
+        if (block.isEmpty() && input.error() != QFileDevice::NoError)
+            return fail(Cause::CopyFailed, target, input.errorString());
+        if (output.write(block) != block.size())
+            return fail(Cause::CopyFailed, target, output.errorString());
+    }
+    if (!output.commit())
+        return fail(Cause::CopyFailed, target, output.errorString());
+    return {};
+}
+
+Status copyAllFiles(const QString& sourceFolder, const QString& destinationFolder) {
     QDir source(sourceFolder);
     QDir destination(destinationFolder);
-    if (!source.exists() || !destination.exists())
-        return -1;
+    if (!source.exists())
+        return fail(Cause::NotFound, sourceFolder);
+    if (!destination.exists())
+        return fail(Cause::NotFound, destinationFolder);
     for (const QString& name : plainFilesOf(source)) {
-        const QString target = destination.filePath(name);
-        if (QFileInfo::exists(target) && !QFile::remove(target))
-            return -2;
-        if (!QFile::copy(source.filePath(name), target))
-            return -2;
+        const Status copied = copyFileReplacing(source.filePath(name), destination.filePath(name));
+        if (!copied)
+            return copied;
     }
-    return 0;
+    return {};
+}
+
+int CopyAllFiles(const QString& sourceFolder, const QString& destinationFolder) {
+    const Status status = copyAllFiles(sourceFolder, destinationFolder);
+    if (status.ok())
+        return 0;
+    return status.cause() == Cause::NotFound ? -1 : -2;
 }
 
 int DeleteAllFiles(const QString& folder) {
@@ -94,16 +126,20 @@ int DeleteAllFiles(const QString& folder) {
     return 0;
 }
 
-bool CopyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder) {
+Status copyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder) {
     if (!QFileInfo::exists(filePath))
-        return true;
-    const QString target = joinPath(bkupSystemFolder, QFileInfo(filePath).fileName());
-    const QString temporary = target + QStringLiteral(".copying");
-    QFile::remove(temporary);
-    if (!QFile::copy(filePath, temporary))
-        return false;
-    QFile::remove(target);
-    return QFile::rename(temporary, target);
+        return {};
+    const Status copied =
+        copyFileReplacing(filePath, joinPath(bkupSystemFolder, QFileInfo(filePath).fileName()));
+    if (copied)
+        return copied;
+    Failure failure = copied.failure();
+    failure.cause = Cause::SafetyCopyFailed;
+    return failure;
+}
+
+bool CopyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder) {
+    return copyToSystemBackup(filePath, bkupSystemFolder).ok();
 }
 
 QString errorLogLine(const Clock& clock, const QString& message) {

@@ -1,4 +1,5 @@
 #include "store/Zsubrtn.h"
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -92,6 +93,49 @@ TEST(CopyAllFiles, CopiesPlainFilesAndReportsMissingFolders) {
     EXPECT_EQ(DeleteAllFiles(env.appFolder() + QStringLiteral("missing/")), -1);
 }
 
+TEST(CopyAllFiles, AFailedCopyLeavesTheFileThatWasThere) {
+    TestEnv env;
+    const QString source = env.appFolder() + QStringLiteral("src/");
+    const QString target = env.appFolder() + QStringLiteral("dst/");
+    QDir().mkpath(source);
+    QDir().mkpath(target);
+    env.writeFile(source + QStringLiteral("User.Tbl"), QByteArray(64 * 1024, 'n'));
+    env.writeFile(target + QStringLiteral("User.Tbl"), "live table");
+    {
+        // Writes beyond 4 KB fail, so the copy breaks off half-way.
+        const FileSizeLimit limit(4096);
+        EXPECT_EQ(CopyAllFiles(source, target), -2);
+    }
+    EXPECT_EQ(env.readFile(target + QStringLiteral("User.Tbl")), QByteArray("live table"));
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("User.Tbl")});
+
+    const Status status = copyAllFiles(source, target);
+    ASSERT_TRUE(status.ok()) << failureMessage(status.failure()).toStdString();
+    EXPECT_EQ(env.readFile(target + QStringLiteral("User.Tbl")), QByteArray(64 * 1024, 'n'));
+}
+
+TEST(CopyAllFiles, CausesNameTheMissingFolderAndTheFailedFile) {
+    TestEnv env;
+    const QString source = env.appFolder() + QStringLiteral("src/");
+    const QString target = env.appFolder() + QStringLiteral("dst/");
+    QDir().mkpath(source);
+    QDir().mkpath(target);
+    env.writeFile(source + QStringLiteral("Kivo.dat"), QByteArray(8192, 'k'));
+    Status status = copyAllFiles(env.appFolder() + QStringLiteral("missing/"), target);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.cause(), Cause::NotFound);
+    EXPECT_TRUE(status.failure().path.endsWith(QStringLiteral("missing/")));
+    {
+        const FileSizeLimit limit(1024);
+        status = copyAllFiles(source, target);
+    }
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.cause(), Cause::CopyFailed);
+    EXPECT_EQ(status.failure().path, target + QStringLiteral("Kivo.dat"));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("Kivo.dat")));
+}
+
 TEST(CopyToSystemBackup, KeepsTheStateBeforeTheRewrite) {
     TestEnv env;
     env.writeFile(QStringLiteral("User.Tbl"), "first");
@@ -102,6 +146,24 @@ TEST(CopyToSystemBackup, KeepsTheStateBeforeTheRewrite) {
         CopyToSystemBackup(env.pathOf(QStringLiteral("User.Tbl")), env.state.BkupSystemFolder));
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("User.Tbl")),
               QByteArray("second"));
+}
+
+TEST(CopyToSystemBackup, AFailedCopyKeepsThePreviousCopy) {
+    TestEnv env;
+    const QString copy = env.state.BkupSystemFolder + QStringLiteral("User.Tbl");
+    env.writeFile(copy, "previous copy");
+    env.writeFile(QStringLiteral("User.Tbl"), QByteArray(8192, 'u'));
+    Status status = Status();
+    {
+        const FileSizeLimit limit(1024);
+        status =
+            copyToSystemBackup(env.pathOf(QStringLiteral("User.Tbl")), env.state.BkupSystemFolder);
+    }
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.cause(), Cause::SafetyCopyFailed);
+    EXPECT_EQ(env.readFile(copy), QByteArray("previous copy"));
+    EXPECT_EQ(QDir(env.state.BkupSystemFolder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("User.Tbl")});
 }
 
 TEST(ReportError, ShowsTheBoxAndAppendsDatedLinesInOrder) {
