@@ -59,13 +59,14 @@ QString IniFile::readString(const QString& section, const QString& key,
     const Position position = find(section, key);
     if (position.keyLine < 0)
         return fallback;
+    // Blanks around the value are not part of it, as blanks around the key are not.
     const QString& line = lines_[position.keyLine];
-    return line.mid(line.indexOf(u'=') + 1);
+    return line.mid(line.indexOf(u'=') + 1).trimmed();
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int fallback) const {
     bool ok = false;
-    const int value = readString(section, key, QString()).trimmed().toInt(&ok, 10);
+    const int value = readString(section, key, QString()).toInt(&ok, 10);
     return ok ? value : fallback;
 }
 

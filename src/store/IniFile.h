@@ -16,6 +16,7 @@ public:
 
     // Reads the file again; a missing file is an empty one.
     void reload();
+    // The value after "=" without the blanks around it; the fallback when the key is missing.
     QString readString(const QString& section, const QString& key, const QString& fallback) const;
     // Decimal integer; text that is not a number yields the fallback.
     int readInteger(const QString& section, const QString& key, int fallback) const;

@@ -52,6 +52,19 @@ TEST(SizeSettings, ReadsKeysCaseInsensitivelyAndFallsBackOnBadNumbers) {
     EXPECT_EQ(s.DataPath, QStringLiteral("/srv/share/"));
 }
 
+TEST(SizeSettings, ValuesAreTrimmedAsKeysAre) {
+    TestEnv env;
+    env.writeFile(iniPath(env), QByteArray("[DATA]\r\nPATH = /srv/share/ \r\n[PASS]\r\nSW =\t1\r\n"
+                                           "[YOTEI]\r\n AUTO= -1\r\n[BKUP]\r\nYM = 202405\r\n"
+                                           "[NAME]\r\nSEKOU = \x8D\x48\x8E\x96 \r\n"));
+    const SizeSettings s = readSizeSettings(IniFile(iniPath(env)));
+    EXPECT_EQ(s.DataPath, QStringLiteral("/srv/share/"));
+    EXPECT_EQ(s.PassSw, QStringLiteral("1"));
+    EXPECT_EQ(s.YoteiAuto, QStringLiteral("-1"));
+    EXPECT_EQ(s.BkupYm, QStringLiteral("202405"));
+    EXPECT_EQ(s.SekoWord, QStringLiteral("工事"));
+}
+
 TEST(Flags, CheckBoxReadingDiffersFromExactReading) {
     const struct {
         const char16_t* text;
@@ -139,6 +152,19 @@ TEST(SetupRecord, RewritesOnlyWhenTheProgramFolderChanged) {
     EXPECT_EQ(moved.SetupPath, QStringLiteral("/opt/b/"));
     EXPECT_EQ(env.readFile(setup + QStringLiteral("Setup.ini")),
               QByteArray("[SETUP]\r\nPATH=/opt/b/\r\nDATE=20240701\r\n"));
+}
+
+TEST(SetupRecord, APathWithBlanksAroundItIsTheSameFolder) {
+    TestEnv env;
+    const QString setup = env.appFolder() + QStringLiteral("config/KivoraSetup/");
+    env.writeFile(setup + QStringLiteral("Setup.ini"),
+                  "[SETUP]\r\nPATH = /opt/a/ \r\nDATE = 20240501\r\n");
+    const SetupRecord record =
+        updateSetupRecord(setup, QStringLiteral("/opt/a/"), QDate(2024, 6, 1));
+    EXPECT_EQ(record.SetupPath, QStringLiteral("/opt/a/"));
+    EXPECT_EQ(record.SetupDate, QStringLiteral("20240501"));
+    EXPECT_EQ(env.readFile(setup + QStringLiteral("Setup.ini")),
+              QByteArray("[SETUP]\r\nPATH = /opt/a/ \r\nDATE = 20240501\r\n"));
 }
 
 TEST(SetupRecord, FolderThatCannotBeCreatedIsReported) {
