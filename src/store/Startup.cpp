@@ -30,7 +30,8 @@ void loadMasterTables(MainState& state) {
 }
 
 QString ensureDefaultKinds(MainState& state) {
-    if (!state.Memo_Syu.join(QString()).isEmpty())
+    // Only an empty text is empty: a file holding a line break holds one (blank) kind.
+    if (!state.Memo_Syu.isEmpty())
         return {};
     state.Memo_Syu = defaultSyubetsuKinds();
     SaveOptions options;

@@ -11,7 +11,7 @@ QString createDataFolders(const MainState& state);
 // Loads Sekou.Tbl, Zairyo.Tbl, User.Tbl, Man.Tbl and Syubetsu.Tbl into their line lists.
 void loadMasterTables(MainState& state);
 
-// When Memo_Syu is empty, fills it with the fifteen default kinds and writes them to
+// When Memo_Syu holds no line (the file is missing or its text is empty), fills it with the fifteen default kinds and writes them to
 // Syubetsu.Tbl (joined by CR LF, no break after the last). Returns a save error.
 QString ensureDefaultKinds(MainState& state);
 

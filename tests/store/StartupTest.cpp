@@ -31,6 +31,18 @@ TEST(DefaultKinds, ExistingKindsAreLeftAloneAndAnEmptyFileIsRefilled) {
     EXPECT_EQ(env.readLines(QStringLiteral("Syubetsu.Tbl")), defaultSyubetsuKinds());
 }
 
+TEST(DefaultKinds, AFileOfBlankLinesIsNotEmptyAndStaysAsItIs) {
+    const QByteArray contents[] = {"\r\n", "\n", "\r\n\r\n", " "};
+    for (const QByteArray& bytes : contents) {
+        TestEnv env;
+        env.writeFile(QStringLiteral("Syubetsu.Tbl"), bytes);
+        loadMasterTables(env.state);
+        ASSERT_TRUE(ensureDefaultKinds(env.state).isEmpty());
+        EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), bytes) << bytes.toStdString();
+        EXPECT_FALSE(env.state.Memo_Syu.contains(QStringLiteral("施工")));
+    }
+}
+
 TEST(PostalList, LoadsSelectedRegionsInOrderAndTheFirstMatchWins) {
     TestEnv env;
     env.writeLines(QStringLiteral("Zip3.Tbl"), {QStringLiteral("1000005,東京都,千代田区,丸の内")});
