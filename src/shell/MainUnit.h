@@ -72,6 +72,8 @@ private:
     bool closeRequested_ = false;
     bool closing_ = false;
     QSet<QString> reportedBadLines_;
+    QSet<QString> reportedUnreadableFiles_;
+    void reportReadProblemOnce(const Failure& failure);
 
     QPushButton* SpeedB_User = nullptr;
     QPushButton* SpeedB_Sekou = nullptr;

@@ -78,7 +78,7 @@ CustomerTable readCustomerTable(const QString& userPath) {
     const TableText table = readTableFile(userPath);
     CustomerTable result;
     result.exists = table.exists;
-    result.readError = table.readError;
+    result.readError = readFailureDetail(table.failure);
     result.encoding = table.encoding;
     result.rows = customerRowsOfLines(table.lines);
     return result;
@@ -242,7 +242,7 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
     const TableText history = readTableFile(historyPath);
     if (!history.exists)
         return result;
-    if (!history.readError.isEmpty()) {
+    if (history.failure) {
         result.error = removalFailure(
             QStringLiteral("対応履歴を読み込めないため、顧客台帳を削除できません。"), historyPath);
         return result;

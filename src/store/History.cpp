@@ -107,8 +107,8 @@ CustomerHistory readCustomerHistory(const QString& path) {
     // never needed.
     const DecodedFile file = readDecodedFile(path);
     history.exists = file.exists;
-    history.readError = file.readError;
-    if (!file.exists || !file.readError.isEmpty())
+    history.readError = readFailureDetail(file.failure);
+    if (!file.exists || file.failure)
         return history;
     const DecodedText& decoded = file.decoded;
     const QVector<QStringView> lines = lineViews(decoded.text);

@@ -24,6 +24,7 @@ void IniFile::reload() {
     const TableText table = readTableFile(path_);
     lines_ = table.lines;
     encoding_ = table.encoding;
+    failure_ = table.failure;
 }
 
 IniFile::Position IniFile::find(const QString& section, const QString& key) const {
@@ -85,13 +86,15 @@ void IniFile::setString(const QString& section, const QString& key, const QStrin
     }
 }
 
-QString IniFile::save() const {
+Status IniFile::save() const {
+    if (failure_)
+        return *failure_;
     SaveOptions options;
     options.encoding = encoding_;
-    return messageOf(saveTableLines(path_, lines_, options));
+    return saveTableLines(path_, lines_, options);
 }
 
-QString IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+Status IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     setString(section, key, value);
     return save();
 }

@@ -34,6 +34,12 @@ QString headline(Cause cause) {
         return QStringLiteral("保存できない文字が含まれています。");
     case Cause::Cancelled:
         return QStringLiteral("処理を中止しました。");
+    case Cause::UnknownEncoding:
+        return QStringLiteral("ファイルの文字コードを判別できないため、読み込みませんでした。");
+    case Cause::UnsafeOverwrite:
+        return QStringLiteral("ファイルを保存できませんでした。"
+                              "元のファイルに読み取れない文字があり、"
+                              "その控えを残さずに上書きすることはできません。");
     }
     return {};
 }
@@ -48,6 +54,15 @@ QString advice(const Failure& failure) {
                                      : QString());
     case Cause::ReadFailed:
         return QStringLiteral("ファイルの読み取り権限を確認してください。");
+    case Cause::UndecodableText:
+        return QStringLiteral("読み取れない部分は置き換えて表示しています。"
+                              "このファイルを保存するときは、先に元のファイルを控えとして"
+                              "BkupSystemフォルダに残します。");
+    case Cause::UnknownEncoding:
+        return QStringLiteral(
+            "ファイルはそのまま残っています。シフトJISかUTF-8で保存し直してください。");
+    case Cause::UnsafeOverwrite:
+        return QStringLiteral("元のファイルはそのまま残っています。");
     case Cause::FolderNotCreatable:
         return QStringLiteral("フォルダの場所と書き込み権限を確認してください。");
     default:

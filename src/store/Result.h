@@ -23,6 +23,8 @@ enum class Cause {
     InvalidName,           // a name that cannot be a file name
     Unencodable,           // text holds characters the table files cannot store
     Cancelled,             // the user cancelled
+    UnknownEncoding,       // text in an encoding the table files do not use (UTF-16 without a mark)
+    UnsafeOverwrite,       // a file with unreadable bytes would be replaced without a copy of them
 };
 
 // A failed operation: its cause, the file or folder it concerns and what the system said.

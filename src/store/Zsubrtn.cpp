@@ -2,12 +2,14 @@
 
 #include "Clock.h"
 #include "Dialogs.h"
+#include "Encoding.h"
 #include "TableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 namespace kivora {
 
@@ -146,6 +148,36 @@ QString errorLogLine(const Clock& clock, const QString& message) {
     const QDateTime now = clock.now();
     return now.toString(QStringLiteral("yyyy/MM/dd")) + u' ' +
            now.toString(QStringLiteral("HH:mm:ss")) + u' ' + message + QStringLiteral("\r\n");
+}
+
+Status appendToErrorLog(const QString& path, const QString& text) {
+    const DecodedFile current = readDecodedFile(path);
+    if (current.failure)
+        return *current.failure;
+    const TextEncoding encoding = current.decoded.encoding;
+    QByteArray bytes;
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+    case TextEncoding::Utf8NoBom:
+        bytes = text.toUtf8();
+        break;
+    case TextEncoding::Utf16LeBom:
+    case TextEncoding::Utf16BeBom: {
+        QStringEncoder encoder(encoding == TextEncoding::Utf16LeBom ? QStringConverter::Utf16LE
+                                                                    : QStringConverter::Utf16BE);
+        bytes = encoder.encode(text);
+        break;
+    }
+    case TextEncoding::Cp932:
+        bytes = toCp932(withCodePointsOutsideCp932(text));
+        break;
+    }
+    QFile log(path);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return fail(Cause::WriteFailed, path, log.errorString());
+    if (log.write(bytes) != bytes.size())
+        return fail(Cause::WriteFailed, path, log.errorString());
+    return {};
 }
 
 void ReportError(Dialogs& dialogs, const Clock& clock, QString& errorLogText,

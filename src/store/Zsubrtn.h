@@ -55,6 +55,12 @@ bool CopyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder
 // Error line in the form written to Error.log: "yyyy/mm/dd hh:nn:ss message\r\n".
 QString errorLogLine(const Clock& clock, const QString& message);
 
+// Appends text to the error log at path, in the one encoding the log is in: code page 932
+// for a new log or one without a byte-order mark, where a character the code page lacks is
+// written as its code point ("[U+20BB7]"); the marked encoding for a marked log. A log
+// that cannot be read, or holds UTF-16 without a mark, is not touched.
+Status appendToErrorLog(const QString& path, const QString& text);
+
 // Shows the message in an error box and appends its log line to errorLogText.
 void ReportError(Dialogs& dialogs, const Clock& clock, QString& errorLogText,
                  const QString& message);

@@ -179,6 +179,41 @@ TEST(ReportError, ShowsTheBoxAndAppendsDatedLinesInOrder) {
         QStringLiteral("2024/05/01 09:08:07 一つ目\r\n2024/05/01 09:08:10 二つ目\r\n続き\r\n"));
 }
 
+TEST(ErrorLog, AppendsInTheOneEncodingTheLogIsIn) {
+    const QString line = QStringLiteral("2024/05/01 10:00:00 𠮷田様\r\n");
+    const QByteArray cp932Old("\x91\x4F\x89\xF1\r\n"); // "前回"
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QByteArray appended;
+    };
+    const Case cases[] = {
+        {"new log", {}, QByteArray("2024/05/01 10:00:00 [U+20BB7]\x93\x63\x97\x6C\r\n")},
+        {"code page log", cp932Old,
+         QByteArray("2024/05/01 10:00:00 [U+20BB7]\x93\x63\x97\x6C\r\n")},
+        {"UTF-8 log with mark", QByteArray("\xEF\xBB\xBF") + QByteArray("前回\r\n"), line.toUtf8()},
+    };
+    for (const Case& c : cases) {
+        TestEnv env;
+        if (!c.before.isNull())
+            env.writeFile(QStringLiteral("Error.log"), c.before);
+        const Status status = appendToErrorLog(env.pathOf(QStringLiteral("Error.log")), line);
+        ASSERT_TRUE(status.ok()) << c.what;
+        EXPECT_EQ(env.readFile(QStringLiteral("Error.log")), c.before + c.appended) << c.what;
+    }
+}
+
+TEST(ErrorLog, ALogWhoseTextCannotBeReadIsLeftAlone) {
+    TestEnv env;
+    const QByteArray utf16("\x4D\x52\xDE\x56\r\0\n\0", 8); // "前回" + CR LF without mark
+    env.writeFile(QStringLiteral("Error.log"), utf16);
+    const Status status =
+        appendToErrorLog(env.pathOf(QStringLiteral("Error.log")), QStringLiteral("x\r\n"));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.cause(), Cause::UnknownEncoding);
+    EXPECT_EQ(env.readFile(QStringLiteral("Error.log")), utf16);
+}
+
 TEST(LoadWholeText, MakesEveryLineBreakCrLfAndKeepsTheEnding) {
     TestEnv env;
     env.writeFile(QStringLiteral("a.txt"), sjis(QStringLiteral("一\n二\r三\r\n")));
