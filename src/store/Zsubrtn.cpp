@@ -118,14 +118,23 @@ int CopyAllFiles(const QString& sourceFolder, const QString& destinationFolder) 
     return status.cause() == Cause::NotFound ? -1 : -2;
 }
 
-int DeleteAllFiles(const QString& folder) {
+Status deleteAllFiles(const QString& folder) {
     QDir dir(folder);
     if (!dir.exists())
-        return -1;
-    for (const QString& name : plainFilesOf(dir))
-        if (!QFile::remove(dir.filePath(name)))
-            return -2;
-    return 0;
+        return fail(Cause::NotFound, folder);
+    for (const QString& name : plainFilesOf(dir)) {
+        QFile file(dir.filePath(name));
+        if (!file.remove())
+            return fail(Cause::RemoveFailed, file.fileName(), file.errorString());
+    }
+    return {};
+}
+
+int DeleteAllFiles(const QString& folder) {
+    const Status status = deleteAllFiles(folder);
+    if (status.ok())
+        return 0;
+    return status.cause() == Cause::NotFound ? -1 : -2;
 }
 
 Status copyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder) {

@@ -42,7 +42,10 @@ Status copyAllFiles(const QString& sourceFolder, const QString& destinationFolde
 // copy failed.
 int CopyAllFiles(const QString& sourceFolder, const QString& destinationFolder);
 
-// Deletes every plain file of folder. 0 success, -1 folder missing, -2 deletion failed.
+// Deletes every plain file of folder, stopping at the first that cannot be deleted
+// (NotFound for a missing folder, RemoveFailed naming the file).
+Status deleteAllFiles(const QString& folder);
+// deleteAllFiles with the routine's codes: 0 success, -1 folder missing, -2 deletion failed.
 int DeleteAllFiles(const QString& folder);
 
 // Copies the file into the system backup folder under its own name, replacing the previous

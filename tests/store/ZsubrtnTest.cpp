@@ -136,6 +136,20 @@ TEST(CopyAllFiles, CausesNameTheMissingFolderAndTheFailedFile) {
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("Kivo.dat")));
 }
 
+TEST(DeleteAllFiles, MissingFolderIsNotFoundAndEveryPlainFileGoes) {
+    TestEnv env;
+    const QString folder = env.appFolder() + QStringLiteral("gen/");
+    Status status = deleteAllFiles(folder);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.cause(), Cause::NotFound);
+    EXPECT_EQ(status.failure().path, folder);
+    QDir().mkpath(folder);
+    env.writeFile(folder + QStringLiteral("a.Tbl"), "a");
+    env.writeFile(folder + QStringLiteral("b.Tbl"), "b");
+    EXPECT_TRUE(deleteAllFiles(folder).ok());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
 TEST(CopyToSystemBackup, KeepsTheStateBeforeTheRewrite) {
     TestEnv env;
     env.writeFile(QStringLiteral("User.Tbl"), "first");
