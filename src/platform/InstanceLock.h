@@ -13,8 +13,13 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
+    // Who may open the lock file that tryLock creates.
+    enum class Access {
+        Owner,    // the user who created it (the umask decides the rest)
+        AllUsers, // read and write for every user, whatever the umask
+    };
     // Creates the file empty when missing, then tries the exclusive lock without waiting.
-    bool tryLock(const QString& path);
+    bool tryLock(const QString& path, Access access = Access::Owner);
     void release();
     bool isLocked() const { return fd_ >= 0; }
 

@@ -257,30 +257,36 @@ bool TMainForm::FormCreate(const StartupFolders& folders) {
         updateSetupRecord(folders.setupFolder, state_.AppFolder, context_.services.clock.today());
     state_.SetupPath = setup.SetupPath;
     state_.SetupDate = setup.SetupDate;
-    if (!setup.error.isEmpty())
-        context_.reportError(setup.error);
+    if (setup.failure)
+        context_.report(*setup.failure);
 
     state_.SizeIniPath = state_.AppFolder + QStringLiteral("Size.ini");
-    state_.settings = readSizeSettings(IniFile(state_.SizeIniPath));
+    // Settings that cannot be read leave the password switch and the data folder unknown:
+    // the start-up ends rather than run without the gate or on the wrong folder.
+    const Result<SizeSettings> settings = loadSizeSettings(state_.SizeIniPath);
+    if (!settings) {
+        context_.services.dialogs.error(failureMessage(settings.failure()));
+        return false;
+    }
+    state_.settings = *settings;
 
     state_.deriveFolders();
     if (!state_.settings.DataPath.isEmpty())
         Lbl_DataPath->setText(QStringLiteral("データベース:") + state_.DataFolder);
 
-    const QString folderError = createDataFolders(state_);
-    if (!folderError.isEmpty()) {
-        context_.services.dialogs.error(folderError);
+    if (const Status created = createDataFolders(state_); !created) {
+        context_.services.dialogs.error(failureMessage(created.failure()));
         return false;
     }
 
     CheckB_Auto->setChecked(flagAsBoolean(state_.settings.YoteiAuto));
     updateTradeWordCaptions();
-    loadMasterTables(state_);
+    for (const Failure& problem : loadMasterTables(state_))
+        reportReadProblemOnce(problem);
     setupOverviewGrid();
     Yotei_Load();
-    const QString kindsError = ensureDefaultKinds(state_);
-    if (!kindsError.isEmpty())
-        context_.reportError(kindsError);
+    if (const Status kinds = ensureDefaultKinds(state_); !kinds)
+        context_.report(kinds.failure());
     buildPostalList(state_);
     state_.Memo_wk.clear();
 
@@ -297,10 +303,12 @@ void TMainForm::updateTradeWordCaptions() {
 void TMainForm::Yotei_Load() {
     const QString path = state_.kivoPath();
     const TableText schedule = readTableFile(path);
-    if (!schedule.exists || !schedule.readError.isEmpty()) {
+    if (schedule.damage)
+        reportReadProblemOnce(*schedule.damage);
+    if (!schedule.exists || schedule.failure) {
         overviewModel_->setRecords({});
-        if (!schedule.readError.isEmpty())
-            context_.report(fail(Cause::ReadFailed, path, schedule.readError));
+        if (schedule.failure)
+            reportReadProblemOnce(*schedule.failure);
         return;
     }
     state_.Memo_Yotei = schedule.lines;
@@ -335,6 +343,14 @@ void TMainForm::reportBadScheduleLines(const QVector<OverviewBadLine>& badLines)
     if (fresh.size() > kShown)
         message += QStringLiteral("\r\nほか%1行").arg(fresh.size() - kShown);
     context_.reportError(message);
+}
+
+void TMainForm::reportReadProblemOnce(const Failure& failure) {
+    const QString key = failure.path + u'|' + QString::number(int(failure.cause));
+    if (reportedUnreadableFiles_.contains(key))
+        return;
+    reportedUnreadableFiles_.insert(key);
+    context_.report(failure);
 }
 
 void TMainForm::GridSort(int column) {
@@ -416,9 +432,8 @@ void TMainForm::writeCloseTimeSettings() {
     writeYoteiAuto(ini, state_.settings);
     if (state_.ErrorLogText.isEmpty())
         return;
-    QFile log(state_.DataFolder + QStringLiteral("Error.log"));
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
-        log.write(encodeFileText(state_.ErrorLogText, TextEncoding::Cp932));
+    // The program is ending: a log that cannot be written has no one left to tell.
+    (void)appendToErrorLog(state_.DataFolder + QStringLiteral("Error.log"), state_.ErrorLogText);
     state_.ErrorLogText.clear();
 }
 

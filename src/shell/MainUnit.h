@@ -75,6 +75,8 @@ private:
     bool closing_ = false;
     bool centred_ = false;
     QSet<QString> reportedBadLines_;
+    QSet<QString> reportedUnreadableFiles_;
+    void reportReadProblemOnce(const Failure& failure);
 
     QPushButton* SpeedB_User = nullptr;
     QPushButton* SpeedB_Sekou = nullptr;

@@ -18,7 +18,8 @@ StartLockOutcome acquireInstanceLocks(InstanceLocks& locks, const QString& sessi
         dialogs.warning(QStringLiteral("既に起動しています。"));
         return StartLockOutcome::RunningInThisSession;
     }
-    if (!locks.start.tryLock(startLockFile)) {
+    // start.sys is shared by every user of the program folder.
+    if (!locks.start.tryLock(startLockFile, FileLock::Access::AllUsers)) {
         dialogs.errorWithCaption(QStringLiteral("Hoxa"), runningElsewhereMessage());
         return StartLockOutcome::RunningElsewhere;
     }

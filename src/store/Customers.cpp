@@ -67,10 +67,11 @@ QVector<UserRow> customerRowsOfLines(const QStringList& lines) {
 
 Result<CustomerTable> readCustomerTable(const QString& userPath) {
     const TableText table = readTableFile(userPath);
-    if (!table.readError.isEmpty())
-        return fail(Cause::ReadFailed, userPath, table.readError);
+    if (table.failure)
+        return *table.failure;
     CustomerTable result;
     result.exists = table.exists;
+    result.damage = table.damage;
     result.encoding = table.encoding;
     result.customers = customerRowsOfLines(table.lines);
     return result;
@@ -251,8 +252,8 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
     const TableText history = readTableFile(historyPath);
     if (!history.exists)
         return result;
-    if (!history.readError.isEmpty()) {
-        result.status = fail(Cause::ReadFailed, historyPath, history.readError);
+    if (history.failure) {
+        result.status = *history.failure;
         return result;
     }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 namespace kivora {
 
@@ -44,6 +45,8 @@ struct CustomerTable {
     QVector<UserRow> customers;
     TextEncoding encoding = TextEncoding::Cp932;
     bool exists = false;
+    // Set when some bytes of the file were not valid text and were replaced on reading.
+    std::optional<Failure> damage;
 };
 // A missing file is an empty table; one that exists but cannot be read fails with
 // Cause::ReadFailed.

@@ -1,6 +1,7 @@
 #include "Encoding.h"
 
 #include <QStringConverter>
+#include <QUtf8StringView>
 #include <algorithm>
 #include <optional>
 
@@ -20,19 +21,57 @@ bool startsWith(const QByteArray& bytes, std::initializer_list<unsigned char> ma
     return true;
 }
 
-QString decodeUtf8(const QByteArray& bytes, bool* ok) {
-    QStringDecoder decoder(QStringConverter::Utf8);
-    QString text = decoder.decode(bytes);
-    if (ok)
-        *ok = !decoder.hasError();
-    return text;
-}
-
 bool isPlainAscii(const QByteArray& bytes) {
     for (char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
+}
+
+// What one pass over the bytes tells about them before any decoding.
+struct ByteProfile {
+    bool nonAscii = false;
+    bool longUtf8Lead = false; // a byte that starts a UTF-8 sequence of three or four bytes
+    bool nulAtEven = false;
+    bool nulAtOdd = false;
+};
+
+ByteProfile profileOf(const QByteArray& bytes) {
+    ByteProfile profile;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = data[i];
+        if (c >= 0x80) {
+            profile.nonAscii = true;
+            if (c >= 0xE0 && c <= 0xF4)
+                profile.longUtf8Lead = true;
+        } else if (c == 0) {
+            (i % 2 == 0 ? profile.nulAtEven : profile.nulAtOdd) = true;
+        }
+    }
+    return profile;
+}
+
+QString decodeCp932(const QByteArray& bytes, bool* ok) {
+    // Stateless: the bytes are the whole file, so a lead byte at its end is an error, not
+    // the start of a character still to come.
+    QStringDecoder decoder(kCp932Name, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    *ok = decoder.isValid() && !decoder.hasError();
+    return text;
+}
+
+DecodedText decodeWithMark(const QByteArray& bytes, TextEncoding encoding) {
+    QStringDecoder decoder(encoding == TextEncoding::Utf8Bom      ? QStringConverter::Utf8
+                           : encoding == TextEncoding::Utf16LeBom ? QStringConverter::Utf16LE
+                                                                  : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::Stateless);
+    const qsizetype markSize = encoding == TextEncoding::Utf8Bom ? 3 : 2;
+    DecodedText decoded{decoder.decode(QByteArrayView(bytes).sliced(markSize)), encoding};
+    if (decoder.hasError())
+        decoded.damage = TextDamage::InvalidBytes;
+    return decoded;
 }
 
 } // namespace
@@ -43,10 +82,10 @@ QString fromCp932(const QByteArray& bytes, bool* ok) {
             *ok = true;
         return QString::fromLatin1(bytes);
     }
-    QStringDecoder decoder(kCp932Name);
-    QString text = decoder.decode(bytes);
+    bool valid = false;
+    QString text = decodeCp932(bytes, &valid);
     if (ok)
-        *ok = decoder.isValid() && !decoder.hasError();
+        *ok = valid;
     return text;
 }
 
@@ -58,35 +97,41 @@ QByteArray toCp932(const QString& text, bool* ok) {
     return bytes;
 }
 
+TextEncoding encodingOfMark(const QByteArray& bytes) {
+    if (startsWith(bytes, {0xEF, 0xBB, 0xBF}))
+        return TextEncoding::Utf8Bom;
+    if (startsWith(bytes, {0xFF, 0xFE}))
+        return TextEncoding::Utf16LeBom;
+    if (startsWith(bytes, {0xFE, 0xFF}))
+        return TextEncoding::Utf16BeBom;
+    return TextEncoding::Cp932;
+}
+
 DecodedText decodeFileBytes(const QByteArray& bytes) {
-    if (startsWith(bytes, {0xEF, 0xBB, 0xBF})) {
-        QStringDecoder decoder(QStringConverter::Utf8);
-        return {decoder.decode(bytes.mid(3)), TextEncoding::Utf8Bom};
-    }
-    if (startsWith(bytes, {0xFF, 0xFE})) {
-        QStringDecoder decoder(QStringConverter::Utf16LE);
-        return {decoder.decode(bytes.mid(2)), TextEncoding::Utf16LeBom};
-    }
-    if (startsWith(bytes, {0xFE, 0xFF})) {
-        QStringDecoder decoder(QStringConverter::Utf16BE);
-        return {decoder.decode(bytes.mid(2)), TextEncoding::Utf16BeBom};
-    }
-    if (isPlainAscii(bytes))
-        return {QString::fromLatin1(bytes), TextEncoding::Cp932};
-    // Japanese text in code page 932 is practically never valid UTF-8 (its lead bytes
-    // 0x81-0x9F are UTF-8 continuation bytes), while UTF-8 Japanese is often valid code
-    // page 932 by accident; so a valid UTF-8 file with multi-byte characters is UTF-8.
-    bool utf8Ok = false;
-    QString utf8 = decodeUtf8(bytes, &utf8Ok);
-    if (utf8Ok)
-        return {utf8, TextEncoding::Utf8NoBom};
-    bool cp932Ok = false;
-    QString text = fromCp932(bytes, &cp932Ok);
-    if (cp932Ok)
-        return {text, TextEncoding::Cp932};
-    // Neither reading is clean: keep the code page 932 reading, which is what the
-    // system writes; the damaged bytes show as replacement characters.
-    return {text, TextEncoding::Cp932};
+    const TextEncoding marked = encodingOfMark(bytes);
+    if (marked != TextEncoding::Cp932)
+        return decodeWithMark(bytes, marked);
+    const ByteProfile profile = profileOf(bytes);
+    const bool hasNul = profile.nulAtEven || profile.nulAtOdd;
+    if (hasNul && profile.nulAtEven != profile.nulAtOdd)
+        return {QString(), TextEncoding::Cp932, TextDamage::Utf16WithoutMark};
+    // NUL bytes in no pattern are no text of either encoding.
+    const TextDamage nulDamage = hasNul ? TextDamage::InvalidBytes : TextDamage::None;
+    if (!profile.nonAscii)
+        return {QString::fromLatin1(bytes), TextEncoding::Cp932, nulDamage};
+    // A validity scan, not a decode: code page 932 text fails it at its first lead byte.
+    const bool utf8Valid = QUtf8StringView(bytes).isValidUtf8();
+    if (utf8Valid && profile.longUtf8Lead)
+        return {QString::fromUtf8(bytes), TextEncoding::Utf8NoBom, nulDamage};
+    bool cp932Valid = false;
+    QString text = decodeCp932(bytes, &cp932Valid);
+    if (cp932Valid)
+        return {std::move(text), TextEncoding::Cp932, nulDamage};
+    if (utf8Valid)
+        return {QString::fromUtf8(bytes), TextEncoding::Utf8NoBom, nulDamage};
+    // Neither reading is clean: the code page 932 reading is kept, with replacement
+    // characters where the bytes fit no character, and the damage is told to the caller.
+    return {std::move(text), TextEncoding::Cp932, TextDamage::InvalidBytes};
 }
 
 namespace {
@@ -143,6 +188,28 @@ QString mapToCp932Repertoire(const QString& text) {
 
 bool fitsCp932(const QString& text) {
     return faithfulCp932(text).has_value();
+}
+
+QString withCodePointsOutsideCp932(const QString& text) {
+    if (fitsCp932(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QString character = text.mid(i, pair ? 2 : 1);
+        i += character.size();
+        if (fitsCp932(character)) {
+            out += character;
+            continue;
+        }
+        const char32_t codePoint =
+            pair ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
+        out += QStringLiteral("[U+") +
+               QString::number(uint(codePoint), 16).toUpper().rightJustified(4, u'0') + u']';
+    }
+    return out;
 }
 
 QByteArray encodeFileText(const QString& text, TextEncoding preferred, TextEncoding* used) {

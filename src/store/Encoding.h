@@ -9,14 +9,27 @@ namespace kivora {
 // code page 932; a mark (or text that code page 932 cannot hold) switches to Unicode.
 enum class TextEncoding { Cp932, Utf8Bom, Utf16LeBom, Utf16BeBom, Utf8NoBom };
 
+// What reading a file's bytes as text could not do cleanly.
+enum class TextDamage {
+    None,
+    InvalidBytes,     // bytes that fit neither encoding, shown as replacement characters
+    Utf16WithoutMark, // NUL bytes in every other place: UTF-16 without a mark, not read
+};
+
 struct DecodedText {
     QString text;
     TextEncoding encoding = TextEncoding::Cp932;
+    TextDamage damage = TextDamage::None;
 };
 
-// Decodes a whole file: a byte-order mark decides; otherwise code page 932, and
-// bytes that are not valid code page 932 but valid UTF-8 are read as UTF-8.
+// Decodes a whole file: a byte-order mark decides; otherwise code page 932, unless UTF-8
+// is the sound reading: valid UTF-8 holding sequences of three or more bytes (code page
+// 932 half-width katakana can look like two-byte UTF-8), or valid UTF-8 that is not valid
+// code page 932. UTF-16 without a mark is not read at all.
 DecodedText decodeFileBytes(const QByteArray& bytes);
+
+// The encoding a byte-order mark at the start of bytes names; code page 932 without one.
+TextEncoding encodingOfMark(const QByteArray& bytes);
 
 // Maps characters that Linux input methods produce for code-page-932 characters
 // (WAVE DASH, DOUBLE VERTICAL LINE, MINUS SIGN, ...) onto the ones the code page holds.
@@ -31,6 +44,10 @@ bool fitsCp932(const QString& text);
 // byte-order mark so nothing is lost. `used` receives the encoding actually written.
 QByteArray encodeFileText(const QString& text, TextEncoding preferred,
                           TextEncoding* used = nullptr);
+
+// The text with every character that code page 932 cannot hold written as its code point,
+// "[U+20BB7]", for text that must stay in the code page and keep a trace of each character.
+QString withCodePointsOutsideCp932(const QString& text);
 
 // Plain code page 932 conversion helpers (no fallback): for exports whose readers
 // expect Shift_JIS only. Characters the code page cannot hold make `ok` false.

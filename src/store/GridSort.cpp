@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace kivora {
@@ -62,6 +63,8 @@ public:
 
     // False for a character that always leaves the comparison to the collator.
     bool knows(QChar c) const { return rankOf(c) != 0; }
+    // The character's rank, 0 for one left to the collator.
+    int rankOf(QChar c) const { return c.unicode() < ranks_.size() ? ranks_[c.unicode()] : 0; }
 
     // -1, 0 or 1 as the collator would answer, or kUndecided.
     int compare(QStringView a, QStringView b) const {
@@ -83,8 +86,6 @@ public:
     }
 
 private:
-    int rankOf(QChar c) const { return c.unicode() < ranks_.size() ? ranks_[c.unicode()] : 0; }
-
     std::array<quint8, 128> ranks_{};
 };
 
@@ -92,6 +93,41 @@ const AsciiCollationRanks& asciiRanks() {
     static const AsciiCollationRanks ranks(japaneseCollator());
     return ranks;
 }
+
+// The cells as strings of collation ranks, all in one buffer, when every character of every
+// cell has a usable rank (dates, keys and codes in plain ASCII). Such cells are ordered by
+// their rank strings alone, a shorter one first when it is a prefix of the other: exactly as
+// AsciiCollationRanks::compare decides, so no collator is needed.
+class AsciiRankStrings {
+public:
+    static std::optional<AsciiRankStrings> of(const QStringList& cells,
+                                              const AsciiCollationRanks& ascii) {
+        AsciiRankStrings strings;
+        strings.starts_.reserve(size_t(cells.size()) + 1);
+        strings.starts_.push_back(0);
+        for (const QString& cell : cells) {
+            for (QChar c : cell) {
+                const int rank = ascii.rankOf(c);
+                if (rank == 0)
+                    return std::nullopt;
+                strings.ranks_.push_back(quint8(rank));
+            }
+            strings.starts_.push_back(strings.ranks_.size());
+        }
+        return strings;
+    }
+
+    bool less(int a, int b) const {
+        const quint8* const base = ranks_.data();
+        return std::lexicographical_compare(
+            base + starts_[size_t(a)], base + starts_[size_t(a) + 1], base + starts_[size_t(b)],
+            base + starts_[size_t(b) + 1]);
+    }
+
+private:
+    std::vector<quint8> ranks_;
+    std::vector<size_t> starts_;
+};
 
 // Sort keys, once per distinct text (a column often repeats its values: the address of
 // a customer on each of its rows, staff names, dates). A cell whose first character the
@@ -144,11 +180,16 @@ private:
 } // namespace
 
 QVector<int> gridSortOrder(const QStringList& cells) {
-    const QCollator collator = japaneseCollator();
     const AsciiCollationRanks& ascii = asciiRanks();
-    CollationKeys keys(collator, cells, ascii);
     QVector<int> order(cells.size());
     std::iota(order.begin(), order.end(), 0);
+    if (const std::optional<AsciiRankStrings> plain = AsciiRankStrings::of(cells, ascii)) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return plain->less(a, b); });
+        return order;
+    }
+    const QCollator collator = japaneseCollator();
+    CollationKeys keys(collator, cells, ascii);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         if (keys.quickPair(a, b)) {
             const int quick = ascii.compare(cells[a], cells[b]);

@@ -95,8 +95,9 @@ Result<CustomerHistory> readCustomerHistory(const QString& path) {
     history.exists = file.exists;
     if (!file.exists)
         return history;
-    if (!file.readError.isEmpty())
-        return fail(Cause::ReadFailed, path, file.readError);
+    if (file.failure)
+        return *file.failure;
+    history.damage = file.damage;
     const QVector<QStringView> lines = lineViews(file.decoded.text);
     history.entries.reserve(lines.size());
     for (const QStringView line : lines) {

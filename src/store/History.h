@@ -12,6 +12,7 @@
 #include <QTime>
 #include <QVector>
 #include <array>
+#include <optional>
 
 namespace kivora {
 
@@ -45,6 +46,8 @@ private:
 struct CustomerHistory {
     QVector<UserLogRow> entries; // file order
     bool exists = false;
+    // Set when some bytes of the file were not valid text and were replaced on reading.
+    std::optional<Failure> damage;
 };
 
 // Reads User_<code>.Dat; a missing file is an empty history, short lines read with empty

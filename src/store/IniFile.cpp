@@ -24,6 +24,7 @@ void IniFile::reload() {
     const TableText table = readTableFile(path_);
     lines_ = table.lines;
     encoding_ = table.encoding;
+    failure_ = table.failure;
 }
 
 IniFile::Position IniFile::find(const QString& section, const QString& key) const {
@@ -59,13 +60,14 @@ QString IniFile::readString(const QString& section, const QString& key,
     const Position position = find(section, key);
     if (position.keyLine < 0)
         return fallback;
+    // Blanks around the value are not part of it, as blanks around the key are not.
     const QString& line = lines_[position.keyLine];
-    return line.mid(line.indexOf(u'=') + 1);
+    return line.mid(line.indexOf(u'=') + 1).trimmed();
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int fallback) const {
     bool ok = false;
-    const int value = readString(section, key, QString()).trimmed().toInt(&ok, 10);
+    const int value = readString(section, key, QString()).toInt(&ok, 10);
     return ok ? value : fallback;
 }
 
@@ -84,13 +86,15 @@ void IniFile::setString(const QString& section, const QString& key, const QStrin
     }
 }
 
-QString IniFile::save() const {
+Status IniFile::save() const {
+    if (failure_)
+        return *failure_;
     SaveOptions options;
     options.encoding = encoding_;
-    return messageOf(saveTableLines(path_, lines_, options));
+    return saveTableLines(path_, lines_, options);
 }
 
-QString IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+Status IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     setString(section, key, value);
     return save();
 }

@@ -1,21 +1,28 @@
 #pragma once
 
 #include "Encoding.h"
+#include "Result.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kivora {
 
 // A classic INI file: "[SECTION]" headers and "key=value" lines, CR LF line ends, code
 // page 932. Sections and keys match without regard to letter case. Writing a key keeps
-// every other line of the file as it was.
+// every other line of the file as it was; a file that exists but could not be read is
+// never written over.
 class IniFile {
 public:
     explicit IniFile(QString path);
 
     // Reads the file again; a missing file is an empty one.
     void reload();
+    // Why the file, which exists, could not be read (ReadFailed, UnknownEncoding); the
+    // values are then the fallbacks.
+    const std::optional<Failure>& failure() const { return failure_; }
+    // The value after "=" without the blanks around it; the fallback when the key is missing.
     QString readString(const QString& section, const QString& key, const QString& fallback) const;
     // Decimal integer; text that is not a number yields the fallback.
     int readInteger(const QString& section, const QString& key, int fallback) const;
@@ -25,10 +32,11 @@ public:
     void setInteger(const QString& section, const QString& key, int value) {
         setString(section, key, QString::number(value));
     }
-    // Writes the file atomically; returns an error text, empty on success.
-    QString save() const;
+    // Writes the file atomically; refused with the read failure when the file could not
+    // be read, so its unknown keys are not replaced by the few set here.
+    Status save() const;
     // setString + save.
-    QString writeString(const QString& section, const QString& key, const QString& value);
+    Status writeString(const QString& section, const QString& key, const QString& value);
 
     const QString& path() const { return path_; }
     const QStringList& lines() const { return lines_; }
@@ -44,6 +52,7 @@ private:
     QString path_;
     QStringList lines_;
     TextEncoding encoding_ = TextEncoding::Cp932;
+    std::optional<Failure> failure_;
 };
 
 } // namespace kivora

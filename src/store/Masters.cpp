@@ -51,7 +51,7 @@ MasterTable readMasterTable(const QString& path, const MasterLayout& layout) {
     const TableText text = readTableFile(path);
     MasterTable table;
     table.exists = text.exists;
-    table.readError = text.readError;
+    table.readError = readFailureDetail(text.failure);
     table.encoding = text.encoding;
     table.rows = masterRowsFromLines(text.lines, layout);
     return table;

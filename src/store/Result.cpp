@@ -41,6 +41,12 @@ QString headline(Cause cause) {
         return QStringLiteral("インストール先フォルダの外を指すため、コピーしません。");
     case Cause::ProgramRunning:
         return QStringLiteral("Kivoraが起動しているため、ファイルを置き換えられません。");
+    case Cause::UnknownEncoding:
+        return QStringLiteral("ファイルの文字コードを判別できないため、読み込みませんでした。");
+    case Cause::UnsafeOverwrite:
+        return QStringLiteral("ファイルを保存できませんでした。"
+                              "元のファイルに読み取れない文字があり、"
+                              "その控えを残さずに上書きすることはできません。");
     }
     return {};
 }
@@ -55,10 +61,20 @@ QString advice(const Failure& failure) {
                                      : QString());
     case Cause::ReadFailed:
         return QStringLiteral("ファイルの読み取り権限を確認してください。");
+    case Cause::UndecodableText:
+        return QStringLiteral("読み取れない部分は置き換えて表示しています。"
+                              "このファイルを保存するときは、先に元のファイルを控えとして"
+                              "BkupSystemフォルダに残します。");
+    case Cause::UnknownEncoding:
+        return QStringLiteral(
+            "ファイルはそのまま残っています。シフトJISかUTF-8で保存し直してください。");
+    case Cause::UnsafeOverwrite:
+        return QStringLiteral("元のファイルはそのまま残っています。");
     case Cause::FolderNotCreatable:
         return QStringLiteral("フォルダの場所と書き込み権限を確認してください。");
     case Cause::Unencodable:
-        return QStringLiteral("表の文字は Shift_JIS で保存されます。次の文字を別の文字に置き換えてください。");
+        return QStringLiteral(
+            "表の文字は Shift_JIS で保存されます。次の文字を別の文字に置き換えてください。");
     default:
         return {};
     }

@@ -26,6 +26,8 @@ enum class Cause {
     Cancelled,                   // the user cancelled
     OutsideFolder,               // a listed file would be written outside its folder
     ProgramRunning,              // the program whose files are to be replaced is running
+    UnknownEncoding, // text in an encoding the table files do not use (UTF-16 without a mark)
+    UnsafeOverwrite, // a file with unreadable bytes would be replaced without a copy of them
 };
 
 // A failed operation: its cause, the file or folder it concerns and what the system said.

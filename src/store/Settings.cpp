@@ -72,53 +72,63 @@ SizeSettings readSizeSettings(const IniFile& ini) {
     return s;
 }
 
+Result<SizeSettings> loadSizeSettings(const QString& path) {
+    const IniFile ini(path);
+    if (ini.failure())
+        return *ini.failure();
+    return readSizeSettings(ini);
+}
+
 QString writeWordsAndRegions(IniFile& ini, const SizeSettings& s) {
     ini.setString(QStringLiteral("NAME"), QStringLiteral("SEKOU"), s.SekoWord);
     ini.setString(QStringLiteral("NAME"), QStringLiteral("ZAIRYO"), s.ZairyoWord);
     for (size_t i = 0; i < regionKeys().size(); ++i)
         ini.setString(QStringLiteral("CHIKU"), regionKeys()[i], s.RegionFlags[i]);
-    return ini.save();
+    return messageOf(ini.save());
 }
 
 QString writeUserSelSettings(IniFile& ini, const SizeSettings& s) {
     setGeometry(ini, kSize, s.UserSelGeometry);
     ini.setInteger(QStringLiteral("SORT"), QStringLiteral("USER"), s.UserSortOrder);
-    return ini.save();
+    return messageOf(ini.save());
 }
 
 QString writeUserLogGeometry(IniFile& ini, const SizeSettings& s) {
     setGeometry(ini, kSizeLog, s.UserLogGeometry);
-    return ini.save();
+    return messageOf(ini.save());
 }
 
 QString writeBkupYm(IniFile& ini, const SizeSettings& s) {
-    return ini.writeString(QStringLiteral("BKUP"), QStringLiteral("YM"), s.BkupYm);
+    return messageOf(ini.writeString(QStringLiteral("BKUP"), QStringLiteral("YM"), s.BkupYm));
 }
 
 QString writeBkupNo(IniFile& ini, const SizeSettings& s) {
     ini.setInteger(QStringLiteral("BKUP"), QStringLiteral("NO"), s.BkupNo);
-    return ini.save();
+    return messageOf(ini.save());
 }
 
 QString writeYoteiAuto(IniFile& ini, const SizeSettings& s) {
-    return ini.writeString(QStringLiteral("YOTEI"), QStringLiteral("AUTO"), s.YoteiAuto);
+    return messageOf(ini.writeString(QStringLiteral("YOTEI"), QStringLiteral("AUTO"), s.YoteiAuto));
 }
 
 QString writePassword(IniFile& ini, const SizeSettings& s) {
     ini.setString(QStringLiteral("PASS"), QStringLiteral("SW"), s.PassSw);
     ini.setString(QStringLiteral("PASS"), QStringLiteral("KEY"), s.PassKey);
-    return ini.save();
+    return messageOf(ini.save());
 }
 
 SetupRecord updateSetupRecord(const QString& setupFolder, const QString& appFolder,
                               const QDate& today) {
     SetupRecord record;
     if (!QDir().mkpath(setupFolder)) {
-        record.error = QStringLiteral("設定フォルダを作成できませんでした。\r\n") +
-                       QDir::toNativeSeparators(setupFolder);
+        record.failure = fail(Cause::FolderNotCreatable, setupFolder);
         return record;
     }
     IniFile ini(joinPath(setupFolder, QStringLiteral("Setup.ini")));
+    if (ini.failure()) {
+        record.failure = ini.failure();
+        return record;
+    }
     const QString section = QStringLiteral("SETUP");
     record.SetupPath = ini.readString(section, QStringLiteral("PATH"), QString());
     record.SetupDate = ini.readString(section, QStringLiteral("DATE"), QString());
@@ -127,7 +137,8 @@ SetupRecord updateSetupRecord(const QString& setupFolder, const QString& appFold
         record.SetupDate = today.toString(QStringLiteral("yyyyMMdd"));
         ini.setString(section, QStringLiteral("PATH"), record.SetupPath);
         ini.setString(section, QStringLiteral("DATE"), record.SetupDate);
-        record.error = ini.save();
+        if (const Status saved = ini.save(); !saved)
+            record.failure = saved.failure();
     }
     return record;
 }

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace kivora {
 
@@ -49,6 +50,9 @@ inline QString flagText(bool on) {
 }
 
 SizeSettings readSizeSettings(const IniFile& ini);
+// The settings of the Size.ini at path: the defaults when it is missing, a failure when it
+// exists but cannot be read (its password switch and data folder are then unknown).
+Result<SizeSettings> loadSizeSettings(const QString& path);
 
 // Key writers, each writing its keys in the documented order.
 QString writeWordsAndRegions(IniFile& ini, const SizeSettings& settings);
@@ -63,7 +67,9 @@ QString writePassword(IniFile& ini, const SizeSettings& settings);
 struct SetupRecord {
     QString SetupPath;
     QString SetupDate;
-    QString error; // the folder or file could not be created
+    // The folder could not be created (FolderNotCreatable), the file could not be read
+    // (then it is left as it is) or not be written.
+    std::optional<Failure> failure;
 };
 
 // Creates the folder when missing, reads PATH and DATE, and rewrites both when PATH is

@@ -8,35 +8,47 @@
 
 namespace kivora {
 
-QString createDataFolders(const MainState& state) {
+Status createDataFolders(const MainState& state) {
     for (const QString& folder : {state.DataFolder, state.BkupFolder, state.BkupSystemFolder}) {
         if (QFileInfo(folder).isDir())
             continue;
         // Each folder is created on its own: a missing parent means DATA/PATH is wrong.
         if (!QDir().mkdir(folder))
-            return QStringLiteral("データフォルダを作成できません。\r\n") +
-                   QDir::toNativeSeparators(folder) +
-                   QStringLiteral("\r\nフォルダの場所と書き込み権限を確認してください。");
+            return fail(Cause::FolderNotCreatable, folder);
     }
     return {};
 }
 
-void loadMasterTables(MainState& state) {
-    state.Memo_Seko = readTableLines(state.SekoPath);
-    state.Memo_Zairyo = readTableLines(state.ZairyoPath);
-    state.Memo_User = readTableLines(state.UserPath);
-    state.Memo_Man = readTableLines(state.ManPath);
-    state.Memo_Syu = readTableLines(state.SyubetsuPath);
+QVector<Failure> loadMasterTables(MainState& state) {
+    const std::pair<const QString&, QStringList&> tables[] = {
+        {state.SekoPath, state.Memo_Seko},    {state.ZairyoPath, state.Memo_Zairyo},
+        {state.UserPath, state.Memo_User},    {state.ManPath, state.Memo_Man},
+        {state.SyubetsuPath, state.Memo_Syu},
+    };
+    QVector<Failure> problems;
+    for (const auto& [path, lines] : tables) {
+        TableText table = readTableFile(path);
+        lines = std::move(table.lines);
+        if (table.failure)
+            problems.append(*table.failure);
+        if (table.damage)
+            problems.append(*table.damage);
+    }
+    return problems;
 }
 
-QString ensureDefaultKinds(MainState& state) {
-    if (!state.Memo_Syu.join(QString()).isEmpty())
+Status ensureDefaultKinds(MainState& state) {
+    // Only an empty text is empty: a file holding a line break holds one (blank) kind.
+    if (!state.Memo_Syu.isEmpty())
+        return {};
+    // An empty list from a file that could not be read says nothing about its kinds; the
+    // file was reported when it was loaded and stays as it is.
+    if (readTableFile(state.SyubetsuPath).failure)
         return {};
     state.Memo_Syu = defaultSyubetsuKinds();
     SaveOptions options;
     options.bkupSystemFolder = state.BkupSystemFolder;
-    return messageOf(
-        saveTableText(state.SyubetsuPath, state.Memo_Syu.join(QStringLiteral("\r\n")), options));
+    return saveTableText(state.SyubetsuPath, state.Memo_Syu.join(QStringLiteral("\r\n")), options);
 }
 
 void buildPostalList(MainState& state) {

@@ -4,16 +4,19 @@
 
 namespace kivora {
 
-// Creates DataFolder, BkupFolder and BkupSystemFolder when missing. Returns an error
-// text naming the folder that could not be created, empty on success.
-QString createDataFolders(const MainState& state);
+// Creates DataFolder, BkupFolder and BkupSystemFolder when missing; FolderNotCreatable
+// names the folder that could not be created.
+Status createDataFolders(const MainState& state);
 
 // Loads Sekou.Tbl, Zairyo.Tbl, User.Tbl, Man.Tbl and Syubetsu.Tbl into their line lists.
-void loadMasterTables(MainState& state);
+// Returns what the user must be told, in table order: tables that exist but cannot be read
+// (their lists stay empty) and tables whose unreadable bytes were replaced.
+QVector<Failure> loadMasterTables(MainState& state);
 
-// When Memo_Syu is empty, fills it with the fifteen default kinds and writes them to
-// Syubetsu.Tbl (joined by CR LF, no break after the last). Returns a save error.
-QString ensureDefaultKinds(MainState& state);
+// When Memo_Syu holds no line (the file is missing or its text is empty), fills it with
+// the fifteen default kinds and writes them to Syubetsu.Tbl (joined by CR LF, no break
+// after the last). A Syubetsu.Tbl that exists but cannot be read is left alone.
+Status ensureDefaultKinds(MainState& state);
 
 // Memo_Zip from the postal-code tables of the regions whose flag is exactly "-1".
 void buildPostalList(MainState& state);

@@ -26,7 +26,7 @@ QStringList charactersOf(QStringView text) {
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length =
             text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
-                                                                                              : 1;
+                                                                                             : 1;
         characters.append(text.sliced(i, length).toString());
         i += length;
     }

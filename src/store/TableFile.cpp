@@ -34,6 +34,22 @@ QStringList splitLines(QStringView text, bool* endsWithLineBreak) {
     return lines;
 }
 
+namespace {
+
+std::optional<Failure> damageOf(const QString& path, TextDamage damage) {
+    switch (damage) {
+    case TextDamage::None:
+        return std::nullopt;
+    case TextDamage::InvalidBytes:
+        return fail(Cause::UndecodableText, path);
+    case TextDamage::Utf16WithoutMark:
+        return fail(Cause::UnknownEncoding, path, QStringLiteral("UTF-16 (バイト順マークなし)"));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 DecodedFile readDecodedFile(const QString& path) {
     DecodedFile result;
     QFile file(path);
@@ -41,10 +57,20 @@ DecodedFile readDecodedFile(const QString& path) {
         return result;
     result.exists = true;
     if (!file.open(QIODevice::ReadOnly)) {
-        result.readError = file.errorString();
+        result.failure = fail(Cause::ReadFailed, path, file.errorString());
         return result;
     }
-    result.decoded = decodeFileBytes(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.failure = fail(Cause::ReadFailed, path, file.errorString());
+        return result;
+    }
+    result.decoded = decodeFileBytes(bytes);
+    std::optional<Failure> damage = damageOf(path, result.decoded.damage);
+    if (result.decoded.damage == TextDamage::Utf16WithoutMark)
+        result.failure = std::move(damage);
+    else
+        result.damage = std::move(damage);
     return result;
 }
 
@@ -52,8 +78,9 @@ TableText readTableFile(const QString& path) {
     const DecodedFile file = readDecodedFile(path);
     TableText table;
     table.exists = file.exists;
-    table.readError = file.readError;
-    if (!file.exists || !file.readError.isEmpty())
+    table.failure = file.failure;
+    table.damage = file.damage;
+    if (!file.exists || file.failure)
         return table;
     table.encoding = file.decoded.encoding;
     table.lines = splitLines(file.decoded.text, &table.endsWithLineBreak);
@@ -64,7 +91,7 @@ TextEncoding peekFileEncoding(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return TextEncoding::Cp932;
-    return decodeFileBytes(file.read(3)).encoding;
+    return encodingOfMark(file.read(3));
 }
 
 QStringList readTableLines(const QString& path) {
@@ -79,7 +106,9 @@ Status saveBytes(const QString& path, const QByteArray& bytes) {
         return failure;
     };
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that stops short (disk full) shows in its count, where the
+    // buffered flush would take it for a whole one and commit a cut table.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QFileInfo folder(QFileInfo(path).absolutePath());
         if (folder.isDir() && !folder.isWritable())
             return failed(Cause::FolderRefusesNewFiles, file.errorString());
@@ -119,9 +148,22 @@ QString normalizeToCrLf(QStringView text) {
 
 namespace {
 
+// Why the file at path may not be replaced when no copy of it is made: it cannot be read,
+// or it holds bytes that reading replaces, whose original would be gone for good.
+std::optional<Failure> unsafeToReplaceWithoutCopy(const QString& path) {
+    const DecodedFile current = readDecodedFile(path);
+    if (current.failure && current.failure->cause == Cause::ReadFailed)
+        return current.failure;
+    if (current.failure || current.damage)
+        return fail(Cause::UnsafeOverwrite, path);
+    return std::nullopt;
+}
+
 Status saveText(const QString& path, const QString& text, const SaveOptions& options) {
-    if (!options.bkupSystemFolder.isEmpty() &&
-        !CopyToSystemBackup(path, options.bkupSystemFolder)) {
+    if (options.bkupSystemFolder.isEmpty()) {
+        if (std::optional<Failure> unsafe = unsafeToReplaceWithoutCopy(path))
+            return *std::move(unsafe);
+    } else if (const Status copied = copyToSystemBackup(path, options.bkupSystemFolder); !copied) {
         Failure failure =
             fail(Cause::SafetyCopyFailed, path, QDir::toNativeSeparators(options.bkupSystemFolder));
         failure.originalKept = QFileInfo::exists(path);

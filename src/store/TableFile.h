@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kivora {
 
@@ -15,21 +16,32 @@ struct TableText {
     TextEncoding encoding = TextEncoding::Cp932;
     bool exists = false;
     bool endsWithLineBreak = true;
-    QString readError; // set when the file exists but could not be read
+    // The file exists but its text could not be read (ReadFailed, UnknownEncoding): the
+    // lines are empty, and the file must not be written over as if it were.
+    std::optional<Failure> failure;
+    // The text was read, but bytes that fit no character were replaced (UndecodableText);
+    // to be reported to the user once.
+    std::optional<Failure> damage;
 };
 
 // Splits at CR LF, CR or LF; the end of the text ends the last line, and an empty
 // last line is not a record.
 QStringList splitLines(QStringView text, bool* endsWithLineBreak = nullptr);
 
-// A whole file decoded; `exists` false when there is no file, `readError` set when it
-// exists but could not be read.
+// A whole file decoded; `exists` false when there is no file, `failure` and `damage` as in
+// TableText.
 struct DecodedFile {
     bool exists = false;
-    QString readError;
+    std::optional<Failure> failure;
+    std::optional<Failure> damage;
     DecodedText decoded;
 };
 DecodedFile readDecodedFile(const QString& path);
+
+// What the system said about a read failure (the failure's detail), empty without one.
+inline QString readFailureDetail(const std::optional<Failure>& failure) {
+    return failure ? failure->detail : QString();
+}
 
 TableText readTableFile(const QString& path);
 // The encoding a file's byte-order mark names, for writing the file back; a file without
@@ -40,7 +52,8 @@ QStringList readTableLines(const QString& path);
 
 struct SaveOptions {
     // When set, the current file is copied here before it is replaced; a failed copy
-    // stops the save, so the previous content is never lost without a copy.
+    // stops the save, so the previous content is never lost without a copy. Without it, a
+    // file holding bytes that fit no character is not replaced (UnsafeOverwrite).
     QString bkupSystemFolder;
     TextEncoding encoding = TextEncoding::Cp932;
 };

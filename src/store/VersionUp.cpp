@@ -24,8 +24,8 @@ Result<QStringList> readVersionUpList(const QString& listPath) {
     const DecodedFile file = readDecodedFile(listPath);
     if (!file.exists)
         return fail(Cause::NotFound, listPath);
-    if (!file.readError.isEmpty())
-        return fail(Cause::ReadFailed, listPath, file.readError);
+    if (file.failure)
+        return *file.failure;
     return splitLines(file.decoded.text);
 }
 

@@ -2,11 +2,14 @@
 
 #include "Clock.h"
 #include "Dialogs.h"
+#include "Encoding.h"
 #include "TableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
 
 namespace kivora {
 
@@ -69,47 +72,121 @@ QStringList plainFilesOf(const QDir& dir) {
 }
 } // namespace
 
-int CopyAllFiles(const QString& sourceFolder, const QString& destinationFolder) {
+Status copyFileReplacing(const QString& source, const QString& target) {
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return fail(Cause::CopyFailed, target, input.errorString());
+    // The copy goes to a temporary file beside the target and is renamed over it only when
+    // complete, so a copy that breaks off leaves the file that was there.
+    QSaveFile output(target);
+    // Unbuffered: a write that stops short (disk full, size limit) shows in its count; the
+    // buffered flush takes a short write for a whole one.
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(Cause::CopyFailed, target, output.errorString());
+    constexpr qint64 kBlock = 256 * 1024;
+    while (!input.atEnd()) {
+        const QByteArray block = input.read(kBlock);
+        if (block.isEmpty() && input.error() != QFileDevice::NoError)
+            return fail(Cause::CopyFailed, target, input.errorString());
+        if (output.write(block) != block.size())
+            return fail(Cause::CopyFailed, target, output.errorString());
+    }
+    if (!output.commit())
+        return fail(Cause::CopyFailed, target, output.errorString());
+    return {};
+}
+
+Status copyAllFiles(const QString& sourceFolder, const QString& destinationFolder) {
     QDir source(sourceFolder);
     QDir destination(destinationFolder);
-    if (!source.exists() || !destination.exists())
-        return -1;
+    if (!source.exists())
+        return fail(Cause::NotFound, sourceFolder);
+    if (!destination.exists())
+        return fail(Cause::NotFound, destinationFolder);
     for (const QString& name : plainFilesOf(source)) {
-        const QString target = destination.filePath(name);
-        if (QFileInfo::exists(target) && !QFile::remove(target))
-            return -2;
-        if (!QFile::copy(source.filePath(name), target))
-            return -2;
+        const Status copied = copyFileReplacing(source.filePath(name), destination.filePath(name));
+        if (!copied)
+            return copied;
     }
-    return 0;
+    return {};
+}
+
+int CopyAllFiles(const QString& sourceFolder, const QString& destinationFolder) {
+    const Status status = copyAllFiles(sourceFolder, destinationFolder);
+    if (status.ok())
+        return 0;
+    return status.cause() == Cause::NotFound ? -1 : -2;
+}
+
+Status deleteAllFiles(const QString& folder) {
+    QDir dir(folder);
+    if (!dir.exists())
+        return fail(Cause::NotFound, folder);
+    for (const QString& name : plainFilesOf(dir)) {
+        QFile file(dir.filePath(name));
+        if (!file.remove())
+            return fail(Cause::RemoveFailed, file.fileName(), file.errorString());
+    }
+    return {};
 }
 
 int DeleteAllFiles(const QString& folder) {
-    QDir dir(folder);
-    if (!dir.exists())
-        return -1;
-    for (const QString& name : plainFilesOf(dir))
-        if (!QFile::remove(dir.filePath(name)))
-            return -2;
-    return 0;
+    const Status status = deleteAllFiles(folder);
+    if (status.ok())
+        return 0;
+    return status.cause() == Cause::NotFound ? -1 : -2;
+}
+
+Status copyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder) {
+    if (!QFileInfo::exists(filePath))
+        return {};
+    const Status copied =
+        copyFileReplacing(filePath, joinPath(bkupSystemFolder, QFileInfo(filePath).fileName()));
+    if (copied)
+        return copied;
+    Failure failure = copied.failure();
+    failure.cause = Cause::SafetyCopyFailed;
+    return failure;
 }
 
 bool CopyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder) {
-    if (!QFileInfo::exists(filePath))
-        return true;
-    const QString target = joinPath(bkupSystemFolder, QFileInfo(filePath).fileName());
-    const QString temporary = target + QStringLiteral(".copying");
-    QFile::remove(temporary);
-    if (!QFile::copy(filePath, temporary))
-        return false;
-    QFile::remove(target);
-    return QFile::rename(temporary, target);
+    return copyToSystemBackup(filePath, bkupSystemFolder).ok();
 }
 
 QString errorLogLine(const Clock& clock, const QString& message) {
     const QDateTime now = clock.now();
     return now.toString(QStringLiteral("yyyy/MM/dd")) + u' ' +
            now.toString(QStringLiteral("HH:mm:ss")) + u' ' + message + QStringLiteral("\r\n");
+}
+
+Status appendToErrorLog(const QString& path, const QString& text) {
+    const DecodedFile current = readDecodedFile(path);
+    if (current.failure)
+        return *current.failure;
+    const TextEncoding encoding = current.decoded.encoding;
+    QByteArray bytes;
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+    case TextEncoding::Utf8NoBom:
+        bytes = text.toUtf8();
+        break;
+    case TextEncoding::Utf16LeBom:
+    case TextEncoding::Utf16BeBom: {
+        QStringEncoder encoder(encoding == TextEncoding::Utf16LeBom ? QStringConverter::Utf16LE
+                                                                    : QStringConverter::Utf16BE);
+        bytes = encoder.encode(text);
+        break;
+    }
+    case TextEncoding::Cp932:
+        bytes = toCp932(withCodePointsOutsideCp932(text));
+        break;
+    }
+    QFile log(path);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return fail(Cause::WriteFailed, path, log.errorString());
+    if (log.write(bytes) != bytes.size())
+        return fail(Cause::WriteFailed, path, log.errorString());
+    return {};
 }
 
 void ReportError(Dialogs& dialogs, const Clock& clock, QString& errorLogText,

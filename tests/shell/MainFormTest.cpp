@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -25,6 +26,18 @@ using namespace kivora;
 using namespace kivora::testing;
 
 namespace {
+
+// Converts with the system's iconv, independent of the program's own converters.
+QByteArray iconv(const QByteArray& utf8, const char* to) {
+    QProcess process;
+    process.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                            QStringLiteral("-t"), QString::fromLatin1(to)});
+    process.write(utf8);
+    process.closeWriteChannel();
+    process.waitForFinished(10000);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
 
 // A program folder that has never been started, with its own configuration folder.
 class MainFormFixture : public ::testing::Test {
@@ -306,6 +319,71 @@ TEST_F(MainFormFixture, CloseWritesThePurgeSwitchAndTheErrorLog) {
         env.readFile(appFolder + QStringLiteral("Size.ini")).contains("[YOTEI]\r\nAUTO=-1\r\n"));
     EXPECT_EQ(env.readFile(data(QStringLiteral("Error.log"))),
               sjis(QStringLiteral("2024/05/01 10:00:00 テスト\r\n")));
+}
+
+TEST_F(MainFormFixture, ErrorLogStaysInTheEncodingItIsIn) {
+    const QByteArray old = iconv("2024/04/01 09:00:00 前回\r\n", "CP932");
+    QDir().mkpath(appFolder + QStringLiteral("Data"));
+    env.writeFile(data(QStringLiteral("Error.log")), old);
+    auto form = create();
+    form->context().reportError(QStringLiteral("𠮷田様😀を保存できません"));
+    form->close();
+    // Characters the code page lacks are written as their code points, not as a UTF-8 chunk.
+    EXPECT_EQ(env.readFile(data(QStringLiteral("Error.log"))),
+              old +
+                  iconv("2024/05/01 10:00:00 [U+20BB7]田様[U+1F600]を保存できません\r\n", "CP932"));
+}
+
+TEST_F(MainFormFixture, SizeIniThatCannotBeReadEndsStartUpBeforeAnythingElse) {
+    // Tests run as root, whom file modes do not stop: a folder in the file's place is a file
+    // the system will not read; UTF-16 without a mark is a file whose text cannot be read.
+    const QByteArray utf16 = iconv("[PASS]\r\nSW=1\r\n", "UTF-16LE");
+    for (const bool folder : {true, false}) {
+        TestEnv fresh;
+        const QString app = fresh.appFolder() + QStringLiteral("app/");
+        const QString ini = app + QStringLiteral("Size.ini");
+        if (folder)
+            QDir().mkpath(ini);
+        else
+            fresh.writeFile(ini, utf16);
+        MainState freshState;
+        auto form = std::make_unique<TMainForm>(
+            freshState, Services{fresh.dialogs, fresh.clock, fresh.launcher});
+        EXPECT_FALSE(form->FormCreate({app, fresh.appFolder() + QStringLiteral("config/")}));
+        ASSERT_EQ(fresh.dialogs.boxes.size(), 1) << folder;
+        EXPECT_EQ(fresh.dialogs.boxes[0].kind, QStringLiteral("エラー"));
+        EXPECT_TRUE(fresh.dialogs.boxes[0].text.contains(ini)) << folder;
+        EXPECT_NE(freshState.PassResult, QStringLiteral("OK"));
+        EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("Data"))) << folder;
+        if (folder)
+            EXPECT_TRUE(QFileInfo(ini).isDir());
+        else
+            EXPECT_EQ(fresh.readFile(ini), utf16);
+    }
+}
+
+TEST_F(MainFormFixture, TablesAndSetupRecordThatCannotBeReadAreNamedAtStartUpAndKept) {
+    QDir().mkpath(data(QStringLiteral("Man.Tbl")));
+    const QByteArray damagedKinds = iconv("点検\r\n", "CP932") + "\x8E";
+    env.writeFile(data(QStringLiteral("Syubetsu.Tbl")), damagedKinds);
+    const QByteArray damagedSchedule =
+        iconv("k1,C1,2024/06/01,点検,\r\n", "CP932") + "k2,C1,2024/06/02,\x8E,\r\n";
+    env.writeFile(data(QStringLiteral("Kivo.dat")), damagedSchedule);
+    const QByteArray setupUtf16 = iconv("[SETUP]\r\nPATH=/elsewhere/\r\n", "UTF-16LE");
+    env.writeFile(setupFolder + QStringLiteral("Setup.ini"), setupUtf16);
+    auto form = create();
+    ASSERT_TRUE(created);
+    const QString all = env.dialogs.texts().join(u'|');
+    for (const QString& named :
+         {setupFolder + QStringLiteral("Setup.ini"), data(QStringLiteral("Man.Tbl")),
+          data(QStringLiteral("Syubetsu.Tbl")), data(QStringLiteral("Kivo.dat"))})
+        EXPECT_EQ(all.count(named), 1) << named.toStdString() << " in " << all.toStdString();
+    EXPECT_EQ(env.readFile(setupFolder + QStringLiteral("Setup.ini")), setupUtf16);
+    EXPECT_EQ(env.readFile(data(QStringLiteral("Syubetsu.Tbl"))), damagedKinds);
+    EXPECT_EQ(form->overviewModel()->rowCount(), 2);
+    const qsizetype shown = env.dialogs.boxes.size();
+    form->Yotei_Load();
+    EXPECT_EQ(env.dialogs.boxes.size(), shown); // each file is reported once
 }
 
 // What a master window reports decides whether the main window reads its table again.

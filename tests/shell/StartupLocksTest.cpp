@@ -1,8 +1,10 @@
 #include "shell/StartupLocks.h"
 #include "TestEnv.h"
 
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kivora;
 using namespace kivora::testing;
@@ -47,6 +49,22 @@ TEST_F(Locks, CopyInAnotherSessionHoldingStartFileGivesTheHoxaError) {
     ASSERT_EQ(env.dialogs.boxes.size(), 1);
     EXPECT_EQ(env.dialogs.boxes[0].kind, QStringLiteral("Hoxa"));
     EXPECT_EQ(env.dialogs.boxes[0].text.split(QStringLiteral("\r\n"))[1], QString(69, u'-'));
+}
+
+TEST_F(Locks, StartFileIsReadableAndWritableForEveryUserWhateverTheUmask) {
+    for (const mode_t mask : {mode_t(0077), mode_t(0022), mode_t(0)}) {
+        QFile::remove(startFile());
+        const mode_t previous = ::umask(mask);
+        {
+            InstanceLocks locks;
+            EXPECT_EQ(acquireInstanceLocks(locks, sessionFile(), startFile(), env.dialogs),
+                      StartLockOutcome::Acquired);
+        }
+        ::umask(previous);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(startFile()).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode_t(0666)) << std::oct << mask;
+    }
 }
 
 TEST_F(Locks, KilledCopyNeverBlocksTheNextStart) {

@@ -65,6 +65,9 @@ TEST(GridSortOrder, MatchesSortingByCollationKeysAlone) {
         // mixed with characters only the collator can order: kana, kanji, full-width forms,
         // half-width katakana, an accent, a combining mark and an ignorable control
         QStringLiteral("aA1_,-あアー漢ｱＡ１é\u0301\u0001~"),
+        // every printable ASCII character: some of them the quick comparison leaves alone
+        QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                       "abcdefghijklmnopqrstuvwxyz{|}~"),
     };
     for (int a = 0; a < alphabets.size(); ++a) {
         for (quint32 seed = 1; seed <= 20; ++seed) {
@@ -79,6 +82,30 @@ TEST(GridSortOrder, MatchesSortingByCollationKeysAlone) {
             ASSERT_EQ(kivora::gridSortOrder(cells), orderByCollationKeys(cells));
         }
     }
+}
+
+TEST(GridSortOrder, DatesAndCodesInPlainAsciiSortAsTheCollatorSortsThem) {
+    Lcg rng(4242);
+    const auto digits = [&](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QChar(u'0' + rng.below(10));
+        return text;
+    };
+    QStringList dates;
+    QStringList codes;
+    QStringList keys;
+    for (int i = 0; i < 2000; ++i) {
+        dates.append(QStringLiteral("20%1/%2/%3").arg(digits(2), digits(2), digits(2)));
+        const QString prefix = QStringList{QStringLiteral("C"), QStringLiteral("c"),
+                                           QStringLiteral("K-"), QString()}[rng.below(4)];
+        codes.append(prefix + digits(1 + rng.below(6)));
+        keys.append(QStringLiteral("20%1_%2").arg(digits(6), digits(6)));
+    }
+    dates.append(QString());
+    codes.append({QStringLiteral("C1"), QStringLiteral("c1"), QStringLiteral("C1")});
+    for (const QStringList* cells : {&dates, &codes, &keys})
+        EXPECT_EQ(kivora::gridSortOrder(*cells), orderByCollationKeys(*cells));
 }
 
 TEST(GridSortOrder, ScheduleLinesSortAsTheirKeys) {

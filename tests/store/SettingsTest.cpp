@@ -2,6 +2,8 @@
 #include "TestEnv.h"
 #include "store/IniFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -52,6 +54,68 @@ TEST(SizeSettings, ReadsKeysCaseInsensitivelyAndFallsBackOnBadNumbers) {
     EXPECT_EQ(s.DataPath, QStringLiteral("/srv/share/"));
 }
 
+TEST(SizeSettings, ValuesAreTrimmedAsKeysAre) {
+    TestEnv env;
+    env.writeFile(iniPath(env), QByteArray("[DATA]\r\nPATH = /srv/share/ \r\n[PASS]\r\nSW =\t1\r\n"
+                                           "[YOTEI]\r\n AUTO= -1\r\n[BKUP]\r\nYM = 202405\r\n"
+                                           "[NAME]\r\nSEKOU = \x8D\x48\x8E\x96 \r\n"));
+    const SizeSettings s = readSizeSettings(IniFile(iniPath(env)));
+    EXPECT_EQ(s.DataPath, QStringLiteral("/srv/share/"));
+    EXPECT_EQ(s.PassSw, QStringLiteral("1"));
+    EXPECT_EQ(s.YoteiAuto, QStringLiteral("-1"));
+    EXPECT_EQ(s.BkupYm, QStringLiteral("202405"));
+    EXPECT_EQ(s.SekoWord, QStringLiteral("工事"));
+}
+
+// Files that exist but cannot be read as settings. Tests run as root, for whom file modes do
+// not stop reading: a folder in the file's place stands for a file the system will not
+// read, UTF-16 without a mark for one whose text cannot be read.
+struct Unreadable {
+    const char* what;
+    Cause cause;
+    void (*make)(const TestEnv& env, const QString& path);
+};
+const Unreadable kUnreadable[] = {
+    {"folder in its place", Cause::ReadFailed,
+     [](const TestEnv&, const QString& path) { QDir().mkpath(path); }},
+    {"UTF-16 without mark", Cause::UnknownEncoding,
+     [](const TestEnv& env, const QString& path) {
+         env.writeFile(path, QByteArray("[\0P\0A\0S\0S\0]\0\r\0\n\0S\0W\0=\0001\0\r\0\n\0", 28));
+     }},
+};
+
+TEST(SizeSettings, AFileThatCannotBeReadIsAFailureNotTheDefaultsAndIsNeverWrittenOver) {
+    for (const Unreadable& u : kUnreadable) {
+        TestEnv env;
+        u.make(env, iniPath(env));
+        const QByteArray before = env.readFile(iniPath(env));
+        const Result<SizeSettings> settings = loadSizeSettings(iniPath(env));
+        ASSERT_FALSE(settings.ok()) << u.what;
+        EXPECT_EQ(settings.cause(), u.cause) << u.what;
+        EXPECT_EQ(settings.failure().path, iniPath(env)) << u.what;
+
+        IniFile ini(iniPath(env));
+        const Status written =
+            ini.writeString(QStringLiteral("YOTEI"), QStringLiteral("AUTO"), QStringLiteral("0"));
+        ASSERT_FALSE(written.ok()) << u.what;
+        EXPECT_EQ(written.cause(), u.cause) << u.what;
+        EXPECT_EQ(env.readFile(iniPath(env)), before) << u.what;
+        EXPECT_EQ(QFileInfo(iniPath(env)).isDir(), u.cause == Cause::ReadFailed) << u.what;
+    }
+}
+
+TEST(SizeSettings, AReadableFileLoadsAndAMissingOneGivesTheDefaults) {
+    TestEnv env;
+    Result<SizeSettings> missing = loadSizeSettings(iniPath(env));
+    ASSERT_TRUE(missing.ok());
+    EXPECT_EQ(missing->PassSw, QStringLiteral("0"));
+    env.writeFile(iniPath(env), "[PASS]\r\nSW=1\r\nKEY=k\r\n");
+    Result<SizeSettings> locked = loadSizeSettings(iniPath(env));
+    ASSERT_TRUE(locked.ok());
+    EXPECT_EQ(locked->PassSw, QStringLiteral("1"));
+    EXPECT_EQ(locked->PassKey, QStringLiteral("k"));
+}
+
 TEST(Flags, CheckBoxReadingDiffersFromExactReading) {
     const struct {
         const char16_t* text;
@@ -88,14 +152,13 @@ TEST(IniFile, WritingOneKeyKeepsEveryOtherLine) {
         "; kept comment\r\n[SIZE]\r\nTOP=1\r\nLEFT=2\r\n\r\n[OTHER]\r\nfoo=bar baz\r\n");
     env.writeFile(iniPath(env), sjis(original));
     IniFile ini(iniPath(env));
-    ASSERT_TRUE(ini.writeString(QStringLiteral("size"), QStringLiteral("left"), QStringLiteral("9"))
-                    .isEmpty());
     ASSERT_TRUE(
-        ini.writeString(QStringLiteral("SIZE"), QStringLiteral("WIDTH"), QStringLiteral("5"))
-            .isEmpty());
+        ini.writeString(QStringLiteral("size"), QStringLiteral("left"), QStringLiteral("9")).ok());
+    ASSERT_TRUE(
+        ini.writeString(QStringLiteral("SIZE"), QStringLiteral("WIDTH"), QStringLiteral("5")).ok());
     ASSERT_TRUE(
         ini.writeString(QStringLiteral("NAME"), QStringLiteral("SEKOU"), QStringLiteral("工事"))
-            .isEmpty());
+            .ok());
     EXPECT_EQ(env.readFile(iniPath(env)),
               sjis(QStringLiteral("; kept comment\r\n[SIZE]\r\nTOP=1\r\nleft=9\r\nWIDTH=5\r\n\r\n"
                                   "[OTHER]\r\nfoo=bar baz\r\n\r\n[NAME]\r\nSEKOU=工事\r\n")));
@@ -130,7 +193,7 @@ TEST(SetupRecord, RewritesOnlyWhenTheProgramFolderChanged) {
     TestEnv env;
     const QString setup = env.appFolder() + QStringLiteral("config/KivoraSetup/");
     SetupRecord first = updateSetupRecord(setup, QStringLiteral("/opt/a/"), QDate(2024, 5, 1));
-    EXPECT_TRUE(first.error.isEmpty());
+    EXPECT_FALSE(first.failure.has_value());
     EXPECT_EQ(env.readFile(setup + QStringLiteral("Setup.ini")),
               QByteArray("[SETUP]\r\nPATH=/opt/a/\r\nDATE=20240501\r\n"));
     SetupRecord again = updateSetupRecord(setup, QStringLiteral("/opt/a/"), QDate(2024, 6, 1));
@@ -141,13 +204,44 @@ TEST(SetupRecord, RewritesOnlyWhenTheProgramFolderChanged) {
               QByteArray("[SETUP]\r\nPATH=/opt/b/\r\nDATE=20240701\r\n"));
 }
 
+TEST(SetupRecord, APathWithBlanksAroundItIsTheSameFolder) {
+    TestEnv env;
+    const QString setup = env.appFolder() + QStringLiteral("config/KivoraSetup/");
+    env.writeFile(setup + QStringLiteral("Setup.ini"),
+                  "[SETUP]\r\nPATH = /opt/a/ \r\nDATE = 20240501\r\n");
+    const SetupRecord record =
+        updateSetupRecord(setup, QStringLiteral("/opt/a/"), QDate(2024, 6, 1));
+    EXPECT_EQ(record.SetupPath, QStringLiteral("/opt/a/"));
+    EXPECT_EQ(record.SetupDate, QStringLiteral("20240501"));
+    EXPECT_EQ(env.readFile(setup + QStringLiteral("Setup.ini")),
+              QByteArray("[SETUP]\r\nPATH = /opt/a/ \r\nDATE = 20240501\r\n"));
+}
+
 TEST(SetupRecord, FolderThatCannotBeCreatedIsReported) {
     TestEnv env;
     env.writeFile(env.appFolder() + QStringLiteral("file"), "x");
     const SetupRecord record =
         updateSetupRecord(env.appFolder() + QStringLiteral("file/KivoraSetup/"),
                           QStringLiteral("/a/"), QDate(2024, 1, 1));
-    EXPECT_TRUE(record.error.contains(QStringLiteral("KivoraSetup")));
+    ASSERT_TRUE(record.failure.has_value());
+    EXPECT_EQ(record.failure->cause, Cause::FolderNotCreatable);
+    EXPECT_TRUE(record.failure->path.contains(QStringLiteral("KivoraSetup")));
+}
+
+TEST(SetupRecord, AFileThatCannotBeReadIsReportedAndNotRewritten) {
+    for (const Unreadable& u : kUnreadable) {
+        TestEnv env;
+        const QString setup = env.appFolder() + QStringLiteral("config/KivoraSetup/");
+        const QString path = setup + QStringLiteral("Setup.ini");
+        u.make(env, path);
+        const QByteArray before = env.readFile(path);
+        const SetupRecord record =
+            updateSetupRecord(setup, QStringLiteral("/opt/a/"), QDate(2024, 6, 1));
+        ASSERT_TRUE(record.failure.has_value()) << u.what;
+        EXPECT_EQ(record.failure->cause, u.cause) << u.what;
+        EXPECT_EQ(record.failure->path, path) << u.what;
+        EXPECT_EQ(env.readFile(path), before) << u.what;
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "TestEnv.h"
 #include "store/Records.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace kivora;
@@ -11,7 +13,7 @@ namespace {
 
 TEST(DefaultKinds, WrittenWhenTheListIsEmptyWithoutFinalLineBreak) {
     TestEnv env;
-    ASSERT_TRUE(ensureDefaultKinds(env.state).isEmpty());
+    ASSERT_TRUE(ensureDefaultKinds(env.state).ok());
     EXPECT_EQ(env.state.Memo_Syu.size(), 15);
     EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")),
               sjis(QStringLiteral("施工\r\n工事\r\n修理\r\n点検\r\n整備\r\n検査\r\n調査\r\n交換\r\n"
@@ -22,13 +24,50 @@ TEST(DefaultKinds, ExistingKindsAreLeftAloneAndAnEmptyFileIsRefilled) {
     TestEnv env;
     env.writeLines(QStringLiteral("Syubetsu.Tbl"), {QStringLiteral("訪問")});
     loadMasterTables(env.state);
-    ASSERT_TRUE(ensureDefaultKinds(env.state).isEmpty());
+    ASSERT_TRUE(ensureDefaultKinds(env.state).ok());
     EXPECT_EQ(env.readLines(QStringLiteral("Syubetsu.Tbl")), QStringList{QStringLiteral("訪問")});
 
     env.writeFile(QStringLiteral("Syubetsu.Tbl"), QByteArray());
     loadMasterTables(env.state);
-    ASSERT_TRUE(ensureDefaultKinds(env.state).isEmpty());
+    ASSERT_TRUE(ensureDefaultKinds(env.state).ok());
     EXPECT_EQ(env.readLines(QStringLiteral("Syubetsu.Tbl")), defaultSyubetsuKinds());
+}
+
+TEST(DefaultKinds, AFileOfBlankLinesIsNotEmptyAndStaysAsItIs) {
+    const QByteArray contents[] = {"\r\n", "\n", "\r\n\r\n", " "};
+    for (const QByteArray& bytes : contents) {
+        TestEnv env;
+        env.writeFile(QStringLiteral("Syubetsu.Tbl"), bytes);
+        loadMasterTables(env.state);
+        ASSERT_TRUE(ensureDefaultKinds(env.state).ok());
+        EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), bytes) << bytes.toStdString();
+        EXPECT_FALSE(env.state.Memo_Syu.contains(QStringLiteral("施工")));
+    }
+}
+
+TEST(MasterTables, TablesThatCannotBeReadOrHoldUnreadableBytesAreNamed) {
+    TestEnv env;
+    QDir().mkpath(env.pathOf(QStringLiteral("Man.Tbl"))); // the system will not read it
+    env.writeFile(QStringLiteral("Sekou.Tbl"), QByteArray("1,\x88\x9F\r\n2,\x8E"));
+    env.writeLines(QStringLiteral("User.Tbl"), {QStringLiteral("C0001,山田")});
+    const QVector<Failure> problems = loadMasterTables(env.state);
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_EQ(problems[0].cause, Cause::UndecodableText);
+    EXPECT_EQ(problems[0].path, env.state.SekoPath);
+    EXPECT_EQ(problems[1].cause, Cause::ReadFailed);
+    EXPECT_EQ(problems[1].path, env.state.ManPath);
+    EXPECT_EQ(env.state.Memo_User, QStringList{QStringLiteral("C0001,山田")});
+    EXPECT_EQ(env.state.Memo_Seko.value(0), QStringLiteral("1,亜"));
+}
+
+TEST(DefaultKinds, AKindsFileThatCannotBeReadIsNotReplacedByTheDefaults) {
+    const QByteArray utf16("\xBD\x65\xE5\x5D\r\0\n\0", 8); // "施工" + CR LF, UTF-16 without mark
+    TestEnv env;
+    env.writeFile(QStringLiteral("Syubetsu.Tbl"), utf16);
+    loadMasterTables(env.state);
+    EXPECT_TRUE(ensureDefaultKinds(env.state).ok());
+    EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), utf16);
+    EXPECT_FALSE(QFileInfo::exists(env.state.BkupSystemFolder + QStringLiteral("Syubetsu.Tbl")));
 }
 
 TEST(PostalList, LoadsSelectedRegionsInOrderAndTheFirstMatchWins) {
@@ -54,13 +93,17 @@ TEST(DataFolders, CreatedWhenMissingAndAFailureNamesTheFolder) {
     env.state.settings.DataPath = env.appFolder() + QStringLiteral("share/");
     env.state.deriveFolders();
     QDir().mkpath(env.appFolder() + QStringLiteral("share"));
-    EXPECT_TRUE(createDataFolders(env.state).isEmpty());
+    EXPECT_TRUE(createDataFolders(env.state).ok());
     EXPECT_TRUE(QFileInfo(env.state.BkupSystemFolder).isDir());
 
     env.state.settings.DataPath = env.appFolder() + QStringLiteral("missing/parent/");
     env.state.deriveFolders();
-    const QString error = createDataFolders(env.state);
-    EXPECT_TRUE(error.contains(QStringLiteral("missing/parent/Data"))) << error.toStdString();
+    const Status created = createDataFolders(env.state);
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.cause(), Cause::FolderNotCreatable);
+    EXPECT_TRUE(created.failure().path.endsWith(QStringLiteral("missing/parent/Data/")))
+        << created.failure().path.toStdString();
+    EXPECT_TRUE(failureMessage(created.failure()).contains(QStringLiteral("missing/parent/Data")));
 }
 
 TEST(Records, ShortAndMalformedLinesReadAsEmptyFields) {

@@ -1,4 +1,5 @@
 #include "store/TableFile.h"
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -104,6 +105,21 @@ TEST(SaveTableLines, TheFailureMessageSaysTheOriginalIsKeptOnlyWhenThereWasOne) 
         saveTableLines(env.pathOf(QStringLiteral("User.Tbl")), {QStringLiteral("new")}, options);
     ASSERT_FALSE(withOriginal.ok());
     EXPECT_TRUE(failureMessage(withOriginal.failure()).contains(kept));
+    EXPECT_EQ(env.readFile(QStringLiteral("User.Tbl")), QByteArray("keep\r\n"));
+}
+
+TEST(SaveTableLines, AWriteThatStopsShortIsAFailureAndKeepsTheOldFile) {
+    TestEnv env;
+    env.writeLines(QStringLiteral("User.Tbl"), {QStringLiteral("keep")});
+    // Small enough for the file's write buffer, larger than what the system lets through.
+    const QStringList lines(200, QStringLiteral("C0001,name,address"));
+    Status result = Status();
+    {
+        const FileSizeLimit limit(1024);
+        result = saveTableLines(env.pathOf(QStringLiteral("User.Tbl")), lines);
+    }
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.cause(), Cause::WriteFailed);
     EXPECT_EQ(env.readFile(QStringLiteral("User.Tbl")), QByteArray("keep\r\n"));
 }
 

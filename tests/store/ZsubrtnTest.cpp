@@ -1,4 +1,5 @@
 #include "store/Zsubrtn.h"
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -92,6 +93,63 @@ TEST(CopyAllFiles, CopiesPlainFilesAndReportsMissingFolders) {
     EXPECT_EQ(DeleteAllFiles(env.appFolder() + QStringLiteral("missing/")), -1);
 }
 
+TEST(CopyAllFiles, AFailedCopyLeavesTheFileThatWasThere) {
+    TestEnv env;
+    const QString source = env.appFolder() + QStringLiteral("src/");
+    const QString target = env.appFolder() + QStringLiteral("dst/");
+    QDir().mkpath(source);
+    QDir().mkpath(target);
+    env.writeFile(source + QStringLiteral("User.Tbl"), QByteArray(64 * 1024, 'n'));
+    env.writeFile(target + QStringLiteral("User.Tbl"), "live table");
+    {
+        // Writes beyond 4 KB fail, so the copy breaks off half-way.
+        const FileSizeLimit limit(4096);
+        EXPECT_EQ(CopyAllFiles(source, target), -2);
+    }
+    EXPECT_EQ(env.readFile(target + QStringLiteral("User.Tbl")), QByteArray("live table"));
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("User.Tbl")});
+
+    const Status status = copyAllFiles(source, target);
+    ASSERT_TRUE(status.ok()) << failureMessage(status.failure()).toStdString();
+    EXPECT_EQ(env.readFile(target + QStringLiteral("User.Tbl")), QByteArray(64 * 1024, 'n'));
+}
+
+TEST(CopyAllFiles, CausesNameTheMissingFolderAndTheFailedFile) {
+    TestEnv env;
+    const QString source = env.appFolder() + QStringLiteral("src/");
+    const QString target = env.appFolder() + QStringLiteral("dst/");
+    QDir().mkpath(source);
+    QDir().mkpath(target);
+    env.writeFile(source + QStringLiteral("Kivo.dat"), QByteArray(8192, 'k'));
+    Status status = copyAllFiles(env.appFolder() + QStringLiteral("missing/"), target);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.cause(), Cause::NotFound);
+    EXPECT_TRUE(status.failure().path.endsWith(QStringLiteral("missing/")));
+    {
+        const FileSizeLimit limit(1024);
+        status = copyAllFiles(source, target);
+    }
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.cause(), Cause::CopyFailed);
+    EXPECT_EQ(status.failure().path, target + QStringLiteral("Kivo.dat"));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("Kivo.dat")));
+}
+
+TEST(DeleteAllFiles, MissingFolderIsNotFoundAndEveryPlainFileGoes) {
+    TestEnv env;
+    const QString folder = env.appFolder() + QStringLiteral("gen/");
+    Status status = deleteAllFiles(folder);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.cause(), Cause::NotFound);
+    EXPECT_EQ(status.failure().path, folder);
+    QDir().mkpath(folder);
+    env.writeFile(folder + QStringLiteral("a.Tbl"), "a");
+    env.writeFile(folder + QStringLiteral("b.Tbl"), "b");
+    EXPECT_TRUE(deleteAllFiles(folder).ok());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
 TEST(CopyToSystemBackup, KeepsTheStateBeforeTheRewrite) {
     TestEnv env;
     env.writeFile(QStringLiteral("User.Tbl"), "first");
@@ -102,6 +160,24 @@ TEST(CopyToSystemBackup, KeepsTheStateBeforeTheRewrite) {
         CopyToSystemBackup(env.pathOf(QStringLiteral("User.Tbl")), env.state.BkupSystemFolder));
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("User.Tbl")),
               QByteArray("second"));
+}
+
+TEST(CopyToSystemBackup, AFailedCopyKeepsThePreviousCopy) {
+    TestEnv env;
+    const QString copy = env.state.BkupSystemFolder + QStringLiteral("User.Tbl");
+    env.writeFile(copy, "previous copy");
+    env.writeFile(QStringLiteral("User.Tbl"), QByteArray(8192, 'u'));
+    Status status = Status();
+    {
+        const FileSizeLimit limit(1024);
+        status =
+            copyToSystemBackup(env.pathOf(QStringLiteral("User.Tbl")), env.state.BkupSystemFolder);
+    }
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.cause(), Cause::SafetyCopyFailed);
+    EXPECT_EQ(env.readFile(copy), QByteArray("previous copy"));
+    EXPECT_EQ(QDir(env.state.BkupSystemFolder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("User.Tbl")});
 }
 
 TEST(ReportError, ShowsTheBoxAndAppendsDatedLinesInOrder) {
@@ -115,6 +191,41 @@ TEST(ReportError, ShowsTheBoxAndAppendsDatedLinesInOrder) {
     EXPECT_EQ(
         env.state.ErrorLogText,
         QStringLiteral("2024/05/01 09:08:07 一つ目\r\n2024/05/01 09:08:10 二つ目\r\n続き\r\n"));
+}
+
+TEST(ErrorLog, AppendsInTheOneEncodingTheLogIsIn) {
+    const QString line = QStringLiteral("2024/05/01 10:00:00 𠮷田様\r\n");
+    const QByteArray cp932Old("\x91\x4F\x89\xF1\r\n"); // "前回"
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QByteArray appended;
+    };
+    const Case cases[] = {
+        {"new log", {}, QByteArray("2024/05/01 10:00:00 [U+20BB7]\x93\x63\x97\x6C\r\n")},
+        {"code page log", cp932Old,
+         QByteArray("2024/05/01 10:00:00 [U+20BB7]\x93\x63\x97\x6C\r\n")},
+        {"UTF-8 log with mark", QByteArray("\xEF\xBB\xBF") + QByteArray("前回\r\n"), line.toUtf8()},
+    };
+    for (const Case& c : cases) {
+        TestEnv env;
+        if (!c.before.isNull())
+            env.writeFile(QStringLiteral("Error.log"), c.before);
+        const Status status = appendToErrorLog(env.pathOf(QStringLiteral("Error.log")), line);
+        ASSERT_TRUE(status.ok()) << c.what;
+        EXPECT_EQ(env.readFile(QStringLiteral("Error.log")), c.before + c.appended) << c.what;
+    }
+}
+
+TEST(ErrorLog, ALogWhoseTextCannotBeReadIsLeftAlone) {
+    TestEnv env;
+    const QByteArray utf16("\x4D\x52\xDE\x56\r\0\n\0", 8); // "前回" + CR LF without mark
+    env.writeFile(QStringLiteral("Error.log"), utf16);
+    const Status status =
+        appendToErrorLog(env.pathOf(QStringLiteral("Error.log")), QStringLiteral("x\r\n"));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.cause(), Cause::UnknownEncoding);
+    EXPECT_EQ(env.readFile(QStringLiteral("Error.log")), utf16);
 }
 
 TEST(LoadWholeText, MakesEveryLineBreakCrLfAndKeepsTheEnding) {
