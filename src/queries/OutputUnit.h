@@ -15,6 +15,10 @@ class QPushButton;
 namespace kivora {
 
 struct AppContext;
+struct Failure;
+
+// The message of a label document that could not be written, with the reason.
+QString labelSaveFailureMessage(const Failure& failure);
 
 // The output dialog: asks where a list output goes and with which options. The caller
 // fills Title, BaseName, Kind and BuildLabels of the request, runs exec() and acts only
