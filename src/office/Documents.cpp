@@ -54,11 +54,11 @@ office::WordDocument ledgerDocument(const LedgerDocument& content) {
 
 Status writeLabelDocument(const QVector<MailingLabel>& labels, bool printBorders,
                           QIODevice& device) {
-    return office::writePackage(office::documentParts(labelDocument(labels, printBorders)), device);
+    return office::writeWordDocument(labelDocument(labels, printBorders), device);
 }
 
 Status writeLedgerDocument(const LedgerDocument& document, QIODevice& device) {
-    return office::writePackage(office::documentParts(ledgerDocument(document)), device);
+    return office::writeWordDocument(ledgerDocument(document), device);
 }
 
 Status writeLabelDocument(const QVector<MailingLabel>& labels, const OutputRequest& request) {

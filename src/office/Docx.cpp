@@ -2,7 +2,9 @@
 
 #include "DeviceCopy.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
 #include <zip.h>
@@ -51,12 +53,22 @@ QString xmlSafe(const QString& text) {
 
 class Writer {
 public:
-    Writer() : xml_(&bytes_) { xml_.writeStartDocument(QStringLiteral("1.0"), true); }
+    // Into memory, or straight into a device for the large body of a document.
+    explicit Writer(QIODevice* device = nullptr) {
+        if (device)
+            xml_.setDevice(device);
+        else {
+            buffer_.open(QIODevice::WriteOnly);
+            xml_.setDevice(&buffer_);
+        }
+        xml_.writeStartDocument(QStringLiteral("1.0"), true);
+    }
     QXmlStreamWriter& xml() { return xml_; }
     QByteArray finish() {
         xml_.writeEndDocument();
-        return bytes_;
+        return buffer_.data();
     }
+    bool hasError() const { return xml_.hasError(); }
     void w(const QString& name) { xml_.writeStartElement(kW, name); }
     void end() { xml_.writeEndElement(); }
     void empty(const QString& name, std::initializer_list<std::pair<QString, QString>> values) {
@@ -69,7 +81,7 @@ public:
     }
 
 private:
-    QByteArray bytes_;
+    QBuffer buffer_;
     QXmlStreamWriter xml_;
 };
 
@@ -230,8 +242,7 @@ void sectionProperties(Writer& out, const WordDocument& document) {
     out.end();
 }
 
-QByteArray documentXml(const WordDocument& document) {
-    Writer out;
+void documentXml(Writer& out, const WordDocument& document) {
     out.xml().writeNamespace(kW, QStringLiteral("w"));
     out.xml().writeNamespace(kR, QStringLiteral("r"));
     out.w(QStringLiteral("document"));
@@ -242,7 +253,7 @@ QByteArray documentXml(const WordDocument& document) {
     sectionProperties(out, document);
     out.end(); // body
     out.end(); // document
-    return out.finish();
+    out.finish();
 }
 
 QByteArray headerXml(const WordDocument& document) {
@@ -344,9 +355,15 @@ QByteArray contentTypes(bool header, bool footer) {
     return bytes;
 }
 
-} // namespace
+// The parts of the package, each a path inside the zip with its bytes or, for the body,
+// the file that holds them.
+struct PackagePart {
+    QString name;
+    QByteArray bytes;
+    QString filePath;
+};
 
-QVector<PackagePart> documentParts(const WordDocument& document) {
+QVector<PackagePart> documentParts(const WordDocument& document, const QString& bodyPath) {
     const bool header = !document.headerParagraphs.isEmpty() || !document.headerFontName.isEmpty();
     const bool footer = document.footerPageNumber;
     const QString officeRels =
@@ -354,28 +371,27 @@ QVector<PackagePart> documentParts(const WordDocument& document) {
     QVector<std::pair<QString, QString>> wordRels{
         {QStringLiteral("rIdSettings"), officeRels + QStringLiteral("settings settings.xml")}};
     QVector<PackagePart> parts;
-    parts.append({QStringLiteral("[Content_Types].xml"), contentTypes(header, footer)});
+    parts.append({QStringLiteral("[Content_Types].xml"), contentTypes(header, footer), {}});
     parts.append(
         {QStringLiteral("_rels/.rels"),
          relationships({{QStringLiteral("rIdDocument"),
-                         officeRels + QStringLiteral("officeDocument word/document.xml")}})});
-    parts.append({QStringLiteral("word/document.xml"), documentXml(document)});
-    parts.append({QStringLiteral("word/settings.xml"), settingsXml()});
+                         officeRels + QStringLiteral("officeDocument word/document.xml")}}),
+         {}});
+    parts.append({QStringLiteral("word/document.xml"), {}, bodyPath});
+    parts.append({QStringLiteral("word/settings.xml"), settingsXml(), {}});
     if (header) {
-        parts.append({QStringLiteral("word/header1.xml"), headerXml(document)});
+        parts.append({QStringLiteral("word/header1.xml"), headerXml(document), {}});
         wordRels.append(
             {QStringLiteral("rIdHeader"), officeRels + QStringLiteral("header header1.xml")});
     }
     if (footer) {
-        parts.append({QStringLiteral("word/footer1.xml"), footerXml()});
+        parts.append({QStringLiteral("word/footer1.xml"), footerXml(), {}});
         wordRels.append(
             {QStringLiteral("rIdFooter"), officeRels + QStringLiteral("footer footer1.xml")});
     }
-    parts.append({QStringLiteral("word/_rels/document.xml.rels"), relationships(wordRels)});
+    parts.append({QStringLiteral("word/_rels/document.xml.rels"), relationships(wordRels), {}});
     return parts;
 }
-
-namespace {
 
 QString zipError(zip_t* archive) {
     return QString::fromUtf8(zip_strerror(archive));
@@ -394,8 +410,11 @@ Status zipParts(const QVector<PackagePart>& parts, const QString& path) {
     }
     // The part bytes stay alive until zip_close, which reads them.
     for (const PackagePart& part : parts) {
-        zip_source_t* source =
-            zip_source_buffer(archive, part.bytes.constData(), zip_uint64_t(part.bytes.size()), 0);
+        const QByteArray sourceFile = QFile::encodeName(part.filePath);
+        zip_source_t* source = part.filePath.isEmpty()
+                                   ? zip_source_buffer(archive, part.bytes.constData(),
+                                                       zip_uint64_t(part.bytes.size()), 0)
+                                   : zip_source_file(archive, sourceFile.constData(), 0, -1);
         const QByteArray name = part.name.toUtf8();
         if (!source || zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
             const QString text = zipError(archive);
@@ -415,9 +434,24 @@ Status zipParts(const QVector<PackagePart>& parts, const QString& path) {
 
 } // namespace
 
-Status writePackage(const QVector<PackagePart>& parts, QIODevice& device) {
-    return writeViaTemporaryFile([&parts](const QString& path) { return zipParts(parts, path); },
-                                 device);
+Status writeWordDocument(const WordDocument& document, QIODevice& device) {
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail(Cause::FolderRefusesNewFiles, QString(), work.errorString());
+    // The body can be large (a label per customer): it goes to a file, not into memory.
+    const QString bodyPath = work.filePath(QStringLiteral("document.xml"));
+    QFile body(bodyPath);
+    if (!body.open(QIODevice::WriteOnly))
+        return fail(Cause::WriteFailed, bodyPath, body.errorString());
+    Writer out(&body);
+    documentXml(out, document);
+    body.close();
+    if (out.hasError() || body.error() != QFileDevice::NoError)
+        return fail(Cause::WriteFailed, bodyPath, body.errorString());
+    const QString packagePath = work.filePath(QStringLiteral("document.docx"));
+    if (Status zipped = zipParts(documentParts(document, bodyPath), packagePath); !zipped)
+        return zipped;
+    return copyFileToDevice(packagePath, device);
 }
 
 } // namespace kivora::office

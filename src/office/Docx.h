@@ -50,14 +50,7 @@ struct WordDocument {
     Table table;
 };
 
-// The parts of the WordprocessingML package, each a path inside the zip and its bytes.
-struct PackagePart {
-    QString name;
-    QByteArray bytes;
-};
-QVector<PackagePart> documentParts(const WordDocument& document);
-
-// Zips the parts into the device.
-Status writePackage(const QVector<PackagePart>& parts, QIODevice& device);
+// Writes the document as a WordprocessingML package into the device.
+Status writeWordDocument(const WordDocument& document, QIODevice& device);
 
 } // namespace kivora::office
