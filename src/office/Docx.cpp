@@ -2,7 +2,6 @@
 
 #include "DeviceCopy.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
@@ -51,22 +50,22 @@ QString xmlSafe(const QString& text) {
     return safe;
 }
 
+// The XML of one part, collected as text; a large part is drained into its file in pieces
+// (one small device write per piece, not one per element).
 class Writer {
 public:
-    // Into memory, or straight into a device for the large body of a document.
-    explicit Writer(QIODevice* device = nullptr) {
-        if (device)
-            xml_.setDevice(device);
-        else {
-            buffer_.open(QIODevice::WriteOnly);
-            xml_.setDevice(&buffer_);
-        }
-        xml_.writeStartDocument(QStringLiteral("1.0"), true);
-    }
+    Writer() : xml_(&text_) { xml_.writeStartDocument(QStringLiteral("1.0"), true); }
     QXmlStreamWriter& xml() { return xml_; }
     QByteArray finish() {
         xml_.writeEndDocument();
-        return buffer_.data();
+        return takeUtf8();
+    }
+    // Moves what is written so far into the device once it has grown large.
+    bool drainInto(QIODevice& device, qsizetype threshold = 1 << 20) {
+        if (text_.size() < threshold)
+            return true;
+        const QByteArray piece = takeUtf8();
+        return device.write(piece) == piece.size();
     }
     bool hasError() const { return xml_.hasError(); }
     void w(const QString& name) { xml_.writeStartElement(kW, name); }
@@ -81,47 +80,81 @@ public:
     }
 
 private:
-    QBuffer buffer_;
+    QByteArray takeUtf8() {
+        QByteArray bytes = text_.toUtf8();
+        text_.clear();
+        return bytes;
+    }
+    QString text_;
     QXmlStreamWriter xml_;
 };
 
-void runProperties(Writer& out, const QString& fontName, double fontSize, bool shaded) {
+// Character formatting given directly on a run; what is left out comes from the
+// document defaults (the table's font and size).
+struct RunFormat {
+    QString fontName;    // empty: the default
+    double fontSize = 0; // 0: the default
+    bool shaded = false; // ten-percent grey character shading
+    bool isEmpty() const { return fontName.isEmpty() && fontSize <= 0 && !shaded; }
+};
+
+void fonts(Writer& out, const QString& fontName) {
+    out.empty(QStringLiteral("rFonts"), {{QStringLiteral("ascii"), fontName},
+                                         {QStringLiteral("hAnsi"), fontName},
+                                         {QStringLiteral("eastAsia"), fontName},
+                                         {QStringLiteral("cs"), fontName}});
+}
+
+void fontSize(Writer& out, double points) {
+    out.val(QStringLiteral("sz"), halfPoints(points));
+    out.val(QStringLiteral("szCs"), halfPoints(points));
+}
+
+void runProperties(Writer& out, const RunFormat& format) {
     out.w(QStringLiteral("rPr"));
-    if (!fontName.isEmpty())
-        out.empty(QStringLiteral("rFonts"), {{QStringLiteral("ascii"), fontName},
-                                             {QStringLiteral("hAnsi"), fontName},
-                                             {QStringLiteral("eastAsia"), fontName},
-                                             {QStringLiteral("cs"), fontName}});
-    out.val(QStringLiteral("sz"), halfPoints(fontSize));
-    out.val(QStringLiteral("szCs"), halfPoints(fontSize));
-    if (shaded)
+    if (!format.fontName.isEmpty())
+        fonts(out, format.fontName);
+    if (format.fontSize > 0)
+        fontSize(out, format.fontSize);
+    if (format.shaded)
         out.empty(QStringLiteral("shd"), {{QStringLiteral("val"), QStringLiteral("clear")},
                                           {QStringLiteral("color"), QStringLiteral("auto")},
                                           {QStringLiteral("fill"), kGrey}});
     out.end();
 }
 
-void paragraph(Writer& out, const QString& text, const QString& fontName, double fontSize,
-               bool shaded, const QString& alignment = {}, bool ruleBelow = false) {
+bool needsSpacePreserved(const QString& text) {
+    return text.startsWith(u' ') || text.endsWith(u' ') || text.contains(u'\t') ||
+           text.contains(QStringLiteral("  "));
+}
+
+void paragraph(Writer& out, const QString& text, const RunFormat& format,
+               const QString& alignment = {}, bool ruleBelow = false) {
     out.w(QStringLiteral("p"));
-    out.w(QStringLiteral("pPr"));
-    if (ruleBelow) {
-        out.w(QStringLiteral("pBdr"));
-        out.empty(QStringLiteral("bottom"), {{QStringLiteral("val"), QStringLiteral("single")},
-                                             {QStringLiteral("sz"), QStringLiteral("6")},
-                                             {QStringLiteral("space"), QStringLiteral("1")},
-                                             {QStringLiteral("color"), QStringLiteral("auto")}});
-        out.end();
+    if (ruleBelow || !alignment.isEmpty() || !format.isEmpty()) {
+        out.w(QStringLiteral("pPr"));
+        if (ruleBelow) {
+            out.w(QStringLiteral("pBdr"));
+            out.empty(QStringLiteral("bottom"),
+                      {{QStringLiteral("val"), QStringLiteral("single")},
+                       {QStringLiteral("sz"), QStringLiteral("6")},
+                       {QStringLiteral("space"), QStringLiteral("1")},
+                       {QStringLiteral("color"), QStringLiteral("auto")}});
+            out.end();
+        }
+        if (!alignment.isEmpty())
+            out.val(QStringLiteral("jc"), alignment);
+        if (!format.isEmpty())
+            runProperties(out, format);
+        out.end(); // pPr
     }
-    if (!alignment.isEmpty())
-        out.val(QStringLiteral("jc"), alignment);
-    runProperties(out, fontName, fontSize, shaded);
-    out.end(); // pPr
     if (!text.isEmpty()) {
         out.w(QStringLiteral("r"));
-        runProperties(out, fontName, fontSize, shaded);
-        out.xml().writeStartElement(kW, QStringLiteral("t"));
-        out.xml().writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        if (!format.isEmpty())
+            runProperties(out, format);
+        out.w(QStringLiteral("t"));
+        if (needsSpacePreserved(text))
+            out.xml().writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
         out.xml().writeCharacters(xmlSafe(text));
         out.end(); // t
         out.end(); // r
@@ -151,7 +184,7 @@ void border(Writer& out, const QString& side, LineStyle style) {
                          {QStringLiteral("color"), QStringLiteral("auto")}});
 }
 
-void table(Writer& out, const Table& table) {
+bool table(Writer& out, const Table& table, QIODevice& body) {
     out.w(QStringLiteral("tbl"));
     out.w(QStringLiteral("tblPr"));
     int total = 0;
@@ -189,13 +222,17 @@ void table(Writer& out, const Table& table) {
             // A cell ends with a paragraph, also when it is empty.
             const QStringList paragraphs =
                 cell.paragraphs.isEmpty() ? QStringList{QString()} : cell.paragraphs;
+            const RunFormat format{QString(), 0, cell.shaded};
             for (const QString& text : paragraphs)
-                paragraph(out, text, table.fontName, table.fontSize, cell.shaded);
+                paragraph(out, text, format);
             out.end(); // tc
         }
         out.end(); // tr
+        if (!out.drainInto(body))
+            return false;
     }
     out.end(); // tbl
+    return true;
 }
 
 void sectionProperties(Writer& out, const WordDocument& document) {
@@ -242,18 +279,41 @@ void sectionProperties(Writer& out, const WordDocument& document) {
     out.end();
 }
 
-void documentXml(Writer& out, const WordDocument& document) {
+// The body goes into its file while it is written.
+bool documentXml(const WordDocument& document, QIODevice& body) {
+    Writer out;
     out.xml().writeNamespace(kW, QStringLiteral("w"));
     out.xml().writeNamespace(kR, QStringLiteral("r"));
     out.w(QStringLiteral("document"));
     out.w(QStringLiteral("body"));
-    if (!document.table.rows.isEmpty())
-        table(out, document.table);
-    paragraph(out, {}, document.table.fontName, document.table.fontSize, false);
+    if (!document.table.rows.isEmpty() && !table(out, document.table, body))
+        return false;
+    // Word keeps a paragraph after a table that ends the document.
+    paragraph(out, {}, {});
     sectionProperties(out, document);
     out.end(); // body
     out.end(); // document
-    out.finish();
+    const QByteArray rest = out.finish();
+    return !out.hasError() && body.write(rest) == rest.size();
+}
+
+// The table's font and size as the document defaults, so its many paragraphs carry no
+// formatting of their own.
+QByteArray stylesXml(const WordDocument& document) {
+    Writer out;
+    out.xml().writeNamespace(kW, QStringLiteral("w"));
+    out.w(QStringLiteral("styles"));
+    out.w(QStringLiteral("docDefaults"));
+    out.w(QStringLiteral("rPrDefault"));
+    out.w(QStringLiteral("rPr"));
+    if (!document.table.fontName.isEmpty())
+        fonts(out, document.table.fontName);
+    fontSize(out, document.table.fontSize);
+    out.end(); // rPr
+    out.end(); // rPrDefault
+    out.end(); // docDefaults
+    out.end(); // styles
+    return out.finish();
 }
 
 QByteArray headerXml(const WordDocument& document) {
@@ -264,7 +324,8 @@ QByteArray headerXml(const WordDocument& document) {
         document.headerParagraphs.isEmpty() ? QStringList{QString()} : document.headerParagraphs;
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {
         const bool first = i == 0;
-        paragraph(out, paragraphs[i], document.headerFontName, document.headerFontSize, false,
+        paragraph(out, paragraphs[i],
+                  RunFormat{document.headerFontName, document.headerFontSize, false},
                   first && document.headerRightAligned ? QStringLiteral("right") : QString(),
                   first && document.headerRule);
     }
@@ -346,6 +407,7 @@ QByteArray contentTypes(bool header, bool footer) {
     byExtension(QStringLiteral("xml"), QStringLiteral("application/xml"));
     byPart(QStringLiteral("/word/document.xml"), QStringLiteral("document.main+xml"));
     byPart(QStringLiteral("/word/settings.xml"), QStringLiteral("settings+xml"));
+    byPart(QStringLiteral("/word/styles.xml"), QStringLiteral("styles+xml"));
     if (header)
         byPart(QStringLiteral("/word/header1.xml"), QStringLiteral("header+xml"));
     if (footer)
@@ -379,6 +441,9 @@ QVector<PackagePart> documentParts(const WordDocument& document, const QString& 
          {}});
     parts.append({QStringLiteral("word/document.xml"), {}, bodyPath});
     parts.append({QStringLiteral("word/settings.xml"), settingsXml(), {}});
+    parts.append({QStringLiteral("word/styles.xml"), stylesXml(document), {}});
+    wordRels.append(
+        {QStringLiteral("rIdStyles"), officeRels + QStringLiteral("styles styles.xml")});
     if (header) {
         parts.append({QStringLiteral("word/header1.xml"), headerXml(document), {}});
         wordRels.append(
@@ -441,13 +506,9 @@ Status writeWordDocument(const WordDocument& document, QIODevice& device) {
     // The body can be large (a label per customer): it goes to a file, not into memory.
     const QString bodyPath = work.filePath(QStringLiteral("document.xml"));
     QFile body(bodyPath);
-    if (!body.open(QIODevice::WriteOnly))
+    if (!body.open(QIODevice::WriteOnly) || !documentXml(document, body) || !body.flush())
         return fail(Cause::WriteFailed, bodyPath, body.errorString());
-    Writer out(&body);
-    documentXml(out, document);
     body.close();
-    if (out.hasError() || body.error() != QFileDevice::NoError)
-        return fail(Cause::WriteFailed, bodyPath, body.errorString());
     const QString packagePath = work.filePath(QStringLiteral("document.docx"));
     if (Status zipped = zipParts(documentParts(document, bodyPath), packagePath); !zipped)
         return zipped;

@@ -36,7 +36,10 @@ constexpr uint32_t kYellow = 0xFFFF00;
 // Display width of a text in character cells: full-width characters take two.
 int displayWidth(const QString& text) {
     int width = 0;
-    for (const char32_t c : QStringView(text).toUcs4()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size())
+            ++i; // a character outside the basic plane: full width
         const bool halfWidthKana = c >= 0xFF61 && c <= 0xFF9F;
         width += (c < 0x1100 || halfWidthKana) ? 1 : 2;
     }

@@ -53,6 +53,15 @@ def pt(v):
     return None if v is None else round(v.pt, 2)
 def attr(el, name):
     return None if el is None else el.get(qn(name))
+# Formatting a run does not give itself comes from the document defaults.
+default_font, default_size = "", 0
+defaults = d.styles.element.find(qn("w:docDefaults"))
+if defaults is not None and defaults.find(qn("w:rPrDefault")) is not None:
+    rpr = defaults.find(qn("w:rPrDefault")).find(qn("w:rPr"))
+    if rpr is not None and rpr.find(qn("w:rFonts")) is not None:
+        default_font = rpr.find(qn("w:rFonts")).get(qn("w:eastAsia")) or ""
+    if rpr is not None and rpr.find(qn("w:sz")) is not None:
+        default_size = int(rpr.find(qn("w:sz")).get(qn("w:val"))) / 2
 tables = []
 for t in d.tables:
     tbl = t._tbl
@@ -72,8 +81,8 @@ for t in d.tables:
             for p in c.paragraphs:
                 for run in p.runs:
                     rf = run._r.rPr.find(qn("w:rFonts")) if run._r.rPr is not None else None
-                    fonts.add(attr(rf, "w:eastAsia") or "")
-                    sizes.add(run.font.size.pt if run.font.size else 0)
+                    fonts.add(attr(rf, "w:eastAsia") or default_font)
+                    sizes.add(run.font.size.pt if run.font.size else default_size)
                     rs = run._r.rPr.find(qn("w:shd")) if run._r.rPr is not None else None
                     runShading.add(attr(rs, "w:fill") or "")
             cells.append({"paragraphs": [p.text for p in c.paragraphs],

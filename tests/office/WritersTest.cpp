@@ -317,7 +317,10 @@ TEST_F(Writers, LedgerDocumentWithHeaderFooterAndGreyLabels) {
     EXPECT_TRUE(doc[u"headerRule"_s].toArray()[0].toBool());
     EXPECT_TRUE(doc[u"footerPage"_s].toBool());
     EXPECT_TRUE(strings(doc[u"footerCentred"_s].toArray()).value(0).startsWith(u"CENTER"_s));
-    EXPECT_EQ(doc[u"docGrid"_s].toObject()[u"type"_s].toString(), u"linesAndChars"_s);
+    // 48 lines on the A4 page between the margins: (16838 - 2 * 1480) / 48 twips.
+    const QJsonObject grid = doc[u"docGrid"_s].toObject();
+    EXPECT_EQ(grid[u"type"_s].toString(), u"linesAndChars"_s);
+    EXPECT_EQ(grid[u"linePitch"_s].toString(), u"289"_s);
 
     const QJsonObject table = doc[u"tables"_s].toArray()[0].toObject();
     EXPECT_EQ(table[u"grid"_s].toArray(), (QJsonArray{100, 400}));
