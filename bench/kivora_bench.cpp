@@ -608,7 +608,8 @@ const QVector<QStringList>& outputRows() {
     for (const QString& line : kivora::readTableLines(s.UserPath)) {
         const kivora::UserRow c = kivora::UserRow::fromLine(line);
         const kivora::CustomerFiles files(s.DataFolder, c.UserCD);
-        for (const kivora::UserLogRow& e : kivora::readCustomerHistory(files.historyPath()).entries) {
+        for (const kivora::UserLogRow& e :
+             kivora::readCustomerHistory(files.historyPath()).entries) {
             QStringList row{e.LogDate, e.Man, e.Syubetsu, e.SNo, e.SName};
             for (const kivora::PartUse& part : e.parts)
                 row << part.ZNo << partName(part.ZNo) << part.Kataban;
@@ -670,8 +671,8 @@ void BM_LedgerDocument(benchmark::State& st) {
     if (!history)
         return;
     kivora::LedgerSource source;
-    source.customer = kivora::UserRow::fromLine(
-        QStringLiteral("9000500,山田太郎,ﾔﾏﾀﾞﾀﾛｳ,100-0001,東京都千代田区1-1,03-1111-2222,,20240501"));
+    source.customer = kivora::UserRow::fromLine(QStringLiteral(
+        "9000500,山田太郎,ﾔﾏﾀﾞﾀﾛｳ,100-0001,東京都千代田区1-1,03-1111-2222,,20240501"));
     source.dataFolder = stateFor(history->appFolder).DataFolder;
     source.zairyoLines = kivora::readTableLines(benchData().state().ZairyoPath);
     source.sekoWord = QStringLiteral("作業");
