@@ -102,4 +102,15 @@ TEST_F(DaichoForm, HistoryEditorOpensTheDocumentItWrote) {
               u"2024/03/01"_s);
 }
 
+TEST_F(DaichoForm, HistoryEditorOpensNothingWhenTheLedgerCouldNotBeWritten) {
+    env.writeFile(env.appFolder() + u"home"_s, "a file where the home folder should be");
+    TSub_UserLogForm editor(env.context);
+    editor.show();
+    QTest::mouseClick(editor.findChild<QPushButton*>(u"SpeedB_Word"_s), Qt::LeftButton);
+    EXPECT_TRUE(env.launcher.calls.isEmpty());
+    ASSERT_FALSE(env.dialogs.boxes.isEmpty());
+    EXPECT_EQ(env.dialogs.lastKind(), u"エラー"_s);
+    EXPECT_TRUE(editor.isVisible());
+}
+
 } // namespace
