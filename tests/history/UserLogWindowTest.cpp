@@ -145,7 +145,7 @@ TEST_F(UserLogWindow, ShowsTheCustomerAndOpensEmptyHistoryForAdding) {
         EXPECT_FALSE(find<QPushButton>(u"SpeedB_New"_s)->isEnabled());
         EXPECT_TRUE(find<QPushButton>(u"SpeedB_Save"_s)->isEnabled());
         EXPECT_FALSE(find<QPushButton>(u"SpeedB_Del"_s)->isEnabled());
-        EXPECT_FALSE(find<QPushButton>(u"SpeedB_Word"_s)->isEnabled());
+        EXPECT_TRUE(find<QPushButton>(u"SpeedB_Word"_s)->isEnabled());
         EXPECT_EQ(find<QComboBox>(u"ComboBox1"_s)->count(), 15);
         EXPECT_EQ(find<QComboBox>(u"ComboBox1"_s)->currentText(), QString());
     }
