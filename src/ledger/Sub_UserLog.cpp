@@ -207,8 +207,9 @@ void TSub_UserLogForm::createButtons() {
     connect(SpeedB_Del, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_DelClick);
     connect(SpeedB_Mae, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_MaeClick);
     connect(SpeedB_Next, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_NextClick);
-    connect(SpeedB_Word, &QPushButton::clicked, this,
-            [this] { TDaichoForm::openFor(context_, *grid1Model_, *grid2Model_, this); });
+    connect(SpeedB_Word, &QPushButton::clicked, this, [this] {
+        TDaichoForm::openFor(context_, grid1Model_->records(), grid2Model_->records(), this);
+    });
 }
 
 void TSub_UserLogForm::createLists() {

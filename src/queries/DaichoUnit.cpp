@@ -9,7 +9,6 @@
 #include "store/Launcher.h"
 #include "store/OutputRequest.h"
 #include "widgets/FormControls.h"
-#include "widgets/StringGridModel.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -111,16 +110,14 @@ void TDaichoForm::buildDocument() {
                                       state.DaichoDocPath);
 }
 
-void TDaichoForm::openFor(AppContext& context, const StringGridModel& history,
-                          const StringGridModel& schedules, QWidget* parent) {
+void TDaichoForm::openFor(AppContext& context, const QVector<UserLogRow>& history,
+                          const QVector<YoteiRow>& schedules, QWidget* parent) {
     QVector<LedgerSchedule> scheduleRows;
-    for (int row = 0; row < schedules.dataRowCount(); ++row)
-        scheduleRows.append({schedules.cell(row, 1), schedules.cell(row, 2)});
-    QVector<UserLogRow> entries;
-    for (int row = 0; row < history.dataRowCount(); ++row)
-        entries.append(entryOfGridRow(history.row(row)));
+    scheduleRows.reserve(schedules.size());
+    for (const YoteiRow& schedule : schedules)
+        scheduleRows.append({schedule.NextDate, schedule.NextTitle});
     context.state.DaichoDocPath.clear();
-    TDaichoForm form(context, std::move(scheduleRows), std::move(entries), parent);
+    TDaichoForm form(context, std::move(scheduleRows), history, parent);
     form.exec();
     if (!context.state.DaichoDocPath.isEmpty() && QFileInfo::exists(context.state.DaichoDocPath))
         context.services.launcher.openDocument(context.state.DaichoDocPath);

@@ -10,7 +10,6 @@ class QTimer;
 namespace kivora {
 
 struct AppContext;
-class StringGridModel;
 
 // Writes one customer's ledger as a document in the documents folder, unattended: the
 // window shows itself, builds the document after a moment, reports and closes. The path
@@ -29,8 +28,8 @@ public:
     // The history editor's 台帳 button: the ledger of its grids (entry list with the
     // fields in columns 1-19, schedule list with date and content in columns 1 and 2),
     // then the document opened when it was written.
-    static void openFor(AppContext& context, const StringGridModel& history,
-                        const StringGridModel& schedules, QWidget* parent);
+    static void openFor(AppContext& context, const QVector<UserLogRow>& history,
+                        const QVector<YoteiRow>& schedules, QWidget* parent);
 
 private:
     void Timer1Timer();
