@@ -13,6 +13,7 @@ namespace kivora {
 
 class Clock;
 class Dialogs;
+class DriveInfo;
 class Launcher;
 
 // Schedule change asked of Yotei_Update: YoteiOp "A", "U" or "D" plus the line's fields.
@@ -72,6 +73,8 @@ struct Services {
     Dialogs& dialogs;
     Clock& clock;
     Launcher& launcher;
+    // The drive test of the backup and restore windows; the system's when not set.
+    const DriveInfo* drives = nullptr;
 };
 
 // What each window is handed: the shared state and the services.

@@ -1,0 +1,117 @@
+#include "Backup.h"
+
+#include "TableFile.h"
+#include "Zsubrtn.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kivora {
+
+QString backupTimestamp(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("yyyy年MM月dd日 HH時mm分ss秒"));
+}
+
+QString folderForDisplay(const QString& folder) {
+    QString shown = folder;
+    while (shown.size() > 1 && (shown.endsWith(u'/') || shown.endsWith(u'\\')))
+        shown.chop(1);
+    return QDir::toNativeSeparators(shown);
+}
+
+QString backupLogCreationLine(const QDateTime& moment) {
+    return QStringLiteral("バックアップログ作成　") + backupTimestamp(moment) +
+           QStringLiteral("\r\n");
+}
+
+QString monthlyBackupLine(const QDateTime& moment, const QString& folder) {
+    return QStringLiteral("■ 月次自動　      ") + backupTimestamp(moment) + u' ' +
+           folderForDisplay(folder) + QStringLiteral("\r\n");
+}
+
+QString automaticBackupLine(int generation, const QDateTime& moment, const QString& folder) {
+    return QStringLiteral("■ 随時自動　No:") +
+           QStringLiteral("%1").arg(generation, 2, 10, QLatin1Char('0')) + u' ' +
+           backupTimestamp(moment) + u' ' + folderForDisplay(folder) + QStringLiteral("\r\n");
+}
+
+QString restoreLine(const QDateTime& moment, const QString& sourceAsChosen) {
+    return QStringLiteral("★　リストアー     ") + backupTimestamp(moment) + u' ' + sourceAsChosen +
+           QStringLiteral("\r\n");
+}
+
+QString backupLogPath(const QString& bkupFolder) {
+    const QString found = findFileIgnoringCase(bkupFolder, QStringLiteral("BKUP.Log"));
+    return found.isEmpty() ? joinPath(bkupFolder, QStringLiteral("BKUP.Log")) : found;
+}
+
+Status ensureBackupLog(const QString& bkupFolder, const QDateTime& moment) {
+    const QString path = backupLogPath(bkupFolder);
+    if (QFileInfo::exists(path))
+        return {};
+    return saveTableText(path, backupLogCreationLine(moment));
+}
+
+Status prependBackupLogLine(const QString& bkupFolder, const QString& line,
+                            const QDateTime& moment) {
+    if (Status created = ensureBackupLog(bkupFolder, moment); !created)
+        return created;
+    const QString path = backupLogPath(bkupFolder);
+    const DecodedFile log = readDecodedFile(path);
+    if (!log.readError.isEmpty())
+        return fail(Cause::ReadFailed, path, log.readError);
+    SaveOptions options;
+    options.encoding = log.decoded.encoding;
+    return saveTableText(path, line + log.decoded.text, options);
+}
+
+QString monthlyBackupFolder(const QString& bkupFolder, const QString& yearMonth) {
+    return joinPath(bkupFolder, QStringLiteral("BkupMonthly") + yearMonth + u'/');
+}
+
+QString automaticBackupFolder(const QString& bkupFolder, int generation) {
+    return joinPath(bkupFolder,
+                    QStringLiteral("BkupAuto%1/").arg(generation, 2, 10, QLatin1Char('0')));
+}
+
+int nextGeneration(int last) {
+    const int next = last + 1;
+    return next > kBackupGenerations || next < 1 ? 1 : next;
+}
+
+Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder) {
+    if (!QFileInfo(sourceFolder).isDir())
+        return fail(Cause::NotFound, sourceFolder);
+    if (!QDir().mkpath(targetFolder))
+        return fail(Cause::FolderNotCreatable, targetFolder);
+    switch (CopyAllFiles(withTrailingSlash(sourceFolder), withTrailingSlash(targetFolder))) {
+    case 0:
+        return {};
+    case -1:
+        return fail(Cause::NotFound, targetFolder);
+    default:
+        return fail(Cause::CopyFailed, targetFolder,
+                    QDir::toNativeSeparators(sourceFolder) + QStringLiteral(" → ") +
+                        QDir::toNativeSeparators(targetFolder));
+    }
+}
+
+Result<QString> manualBackup(const QString& dataFolder, const QString& sizeIniPath,
+                             const QString& chosenFolder) {
+    const QString target = joinPath(chosenFolder, QStringLiteral("SekoBKUP/"));
+    if (!QDir().mkpath(target))
+        return fail(Cause::FolderNotCreatable, target);
+    if (Status copied = copyFolderFiles(dataFolder, target); !copied)
+        return copied.failure();
+    // The settings travel with the data; a missing or unreadable Size.ini is not an error
+    // of the backup.
+    const QString iniTarget = target + QStringLiteral("Size.ini");
+    if (QFileInfo::exists(sizeIniPath)) {
+        QFile::remove(iniTarget);
+        QFile::copy(sizeIniPath, iniTarget);
+    }
+    return target;
+}
+
+} // namespace kivora
