@@ -157,7 +157,7 @@ TEST_F(PasswordLock, LegacyPasswordIsAcceptedAndReplacedByItsHash) {
     EXPECT_FALSE(passwordFileExists());
     EXPECT_EQ(storedSwitch(), u"1");
     EXPECT_TRUE(isPasswordHash(storedKey()));
-    EXPECT_FALSE(storedKey().contains(u'K'));
+    EXPECT_FALSE(storedKey().contains(QStringLiteral("Kz9_mQ2p")));
     EXPECT_TRUE(matchesStoredPassword(settings, env.appFolder(), QStringLiteral("Kz9_mQ2p")));
 }
 
