@@ -263,13 +263,13 @@ TEST_F(MainFormFixture, MenuHasEveryCommandAndShellCommandsOpenTheirTargets) {
     form->findChild<QAction*>(QStringLiteral("N17"))->trigger();
     form->findChild<QAction*>(QStringLiteral("N9"))->trigger();
     form->findChild<QAction*>(QStringLiteral("N20"))->trigger();
-    EXPECT_EQ(
-        env.launcher.calls,
-        (QStringList{QStringLiteral("open:") + appFolder + QStringLiteral("Kivora_manual.pdf"),
-                     QStringLiteral("open:") + appFolder + QStringLiteral("Bkup/BKUP.Log"),
-                     QStringLiteral("explore:") + appFolder + QStringLiteral("Bkup/"),
-                     QStringLiteral("start:") + appFolder + QStringLiteral("Lnkgen@") + appFolder,
-                     QStringLiteral("open:") + appFolder + QStringLiteral("Data/Error.log")}));
+    EXPECT_EQ(env.launcher.calls,
+              (QStringList{
+                  QStringLiteral("open:") + appFolder + QStringLiteral("Kivora_manual.pdf"),
+                  QStringLiteral("open:") + appFolder + QStringLiteral("Bkup/BKUP.Log"),
+                  QStringLiteral("explore:") + appFolder + QStringLiteral("Bkup/"),
+                  QStringLiteral("start:") + appFolder + QStringLiteral("Lnkgen@") + appFolder,
+                  QStringLiteral("open:") + appFolder + QStringLiteral("Data/Error.log")}));
     EXPECT_TRUE(env.dialogs.boxes.isEmpty());
 }
 

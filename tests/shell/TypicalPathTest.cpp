@@ -109,9 +109,8 @@ TEST_F(TypicalPath, NewCustomerAndVisitShowTheNextAppointmentInTheOverview) {
     EXPECT_TRUE(env.dialogs.boxes.isEmpty()) << env.dialogs.texts().join(u" | "_s).toStdString();
     const QStringList history = readTableLines(appFolder + u"Data/User_C100.Dat"_s);
     ASSERT_EQ(history.size(), 1);
-    EXPECT_EQ(history[0],
-              u"20240501_143005,2024/05/01,点検,エアコン点検,S01,,,,,,,,,,,1,2024/10/28,"
-              u"エアコン点検 180日後予定,佐藤"_s);
+    EXPECT_EQ(history[0], u"20240501_143005,2024/05/01,点検,エアコン点検,S01,,,,,,,,,,,1,2024/10/28,"
+                          u"エアコン点検 180日後予定,佐藤"_s);
     EXPECT_EQ(readData(u"Kivo.dat"_s),
               sjis(u"20240501_143005,C100,2024/10/28,エアコン点検 180日後予定,佐藤\r\n"_s));
     EXPECT_EQ(readData(u"User.Tbl"_s),
