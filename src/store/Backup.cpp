@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace kivora {
 
 QString backupTimestamp(const QDateTime& moment) {
@@ -80,21 +83,58 @@ int nextGeneration(int last) {
     return next > kBackupGenerations || next < 1 ? 1 : next;
 }
 
+namespace {
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString qtPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+// One file copied beside its target and renamed over it, so a target is either the old
+// file or the whole new one. The kernel copies the bytes (copy_file_range or sendfile).
+Status copyOneFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::path temporary = to;
+    temporary += ".copying";
+    std::error_code error;
+    std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (!error)
+        std::filesystem::rename(temporary, to, error);
+    if (!error)
+        return {};
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return fail(Cause::CopyFailed, qtPath(to),
+                QDir::toNativeSeparators(qtPath(from)) + QStringLiteral(": ") +
+                    QString::fromLocal8Bit(error.message()));
+}
+
+} // namespace
+
 Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder) {
     if (!QFileInfo(sourceFolder).isDir())
         return fail(Cause::NotFound, sourceFolder);
     if (!QDir().mkpath(targetFolder))
         return fail(Cause::FolderNotCreatable, targetFolder);
-    switch (CopyAllFiles(withTrailingSlash(sourceFolder), withTrailingSlash(targetFolder))) {
-    case 0:
-        return {};
-    case -1:
-        return fail(Cause::NotFound, targetFolder);
-    default:
-        return fail(Cause::CopyFailed, targetFolder,
-                    QDir::toNativeSeparators(sourceFolder) + QStringLiteral(" → ") +
-                        QDir::toNativeSeparators(targetFolder));
+    // Plain files directly inside the folder, hidden ones (a leading dot) left out, as
+    // the data folder has always been copied. Tens of thousands of history and memo
+    // files make the cost per file count: no Qt temporary-file machinery per copy.
+    std::error_code error;
+    const std::filesystem::path target = fsPath(targetFolder);
+    for (const auto& entry : std::filesystem::directory_iterator(fsPath(sourceFolder), error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code typeError;
+        if (name.empty() || name.front() == '.' || !entry.is_regular_file(typeError))
+            continue;
+        if (Status copied = copyOneFile(entry.path(), target / entry.path().filename()); !copied)
+            return copied;
     }
+    if (error)
+        return fail(Cause::ReadFailed, sourceFolder, QString::fromLocal8Bit(error.message()));
+    return {};
 }
 
 Result<QString> manualBackup(const QString& dataFolder, const QString& sizeIniPath,
