@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace kivora {
 
@@ -134,6 +135,22 @@ Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder)
     }
     if (error)
         return fail(Cause::ReadFailed, sourceFolder, QString::fromLocal8Bit(error.message()));
+    return {};
+}
+
+Status removeFolderFiles(const QString& folder) {
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(fsPath(folder), error)) {
+        std::error_code typeError;
+        if (entry.is_regular_file(typeError) || entry.is_symlink(typeError))
+            files.push_back(entry.path());
+    }
+    if (error)
+        return fail(Cause::NotFound, folder, QString::fromLocal8Bit(error.message()));
+    for (const std::filesystem::path& file : files)
+        if (!std::filesystem::remove(file, error) && error)
+            return fail(Cause::RemoveFailed, qtPath(file), QString::fromLocal8Bit(error.message()));
     return {};
 }
 

@@ -39,6 +39,9 @@ constexpr int kBackupGenerations = 30;
 // replacing files of the same names.
 Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder);
 
+// Removes every plain file directly inside folder (sub-folders stay).
+Status removeFolderFiles(const QString& folder);
+
 // The manual backup: every file of the data folder and a copy of Size.ini into
 // chosenFolder + "SekoBKUP/". Returns the target folder. The failure's cause tells a
 // folder that could not be created (FolderNotCreatable) from a failed copy.

@@ -22,7 +22,7 @@ void progress(const RestoreOptions& options, const QString& text) {
 
 // Empties the data folder and copies the safety copy back into it.
 bool putBackFromSafetyCopy(const QString& safetyFolder, const QString& dataFolder) {
-    DeleteAllFiles(withTrailingSlash(dataFolder));
+    (void)removeFolderFiles(dataFolder);
     return copyFolderFiles(safetyFolder, dataFolder).ok();
 }
 
@@ -94,9 +94,9 @@ RestoreOutcome runRestore(MainState& state, Clock& clock, const RestoreOptions& 
 
     if (options.clearDataFolder) {
         progress(options, QStringLiteral("フォルダの配下を削除しています"));
-        if (DeleteAllFiles(state.DataFolder) != 0) {
+        if (Status cleared = removeFolderFiles(state.DataFolder); !cleared) {
             outcome.putBack = putBackFromSafetyCopy(outcome.safetyFolder, state.DataFolder);
-            return failAt(RestoreStep::Clearing, fail(Cause::RemoveFailed, state.DataFolder));
+            return failAt(RestoreStep::Clearing, cleared.failure());
         }
     }
 
