@@ -736,6 +736,9 @@ struct Comparison {
     bool usesSortRows = false; // needs the rows BenchData keeps for the grid sorts
 };
 
+// The backup section at the end of this file adds its comparisons to the list.
+std::vector<Comparison> withBackupComparisons(std::vector<Comparison> list);
+
 const std::vector<Comparison>& comparisons() {
     static const std::vector<Comparison> list{
         {"start-up load vs reading the files",
@@ -784,7 +787,8 @@ const std::vector<Comparison>& comparisons() {
          {"ledger_document_500", BM_LedgerDocument},
          {"history_read_once_500", BM_HistoryReadOnce}},
     };
-    return list;
+    static const std::vector<Comparison> all = withBackupComparisons(list);
+    return all;
 }
 
 // Measured for diagnosis only, outside the summary.
@@ -1008,3 +1012,255 @@ int main(int argc, char** argv) {
     printSummary(reporter, peak);
     return 0;
 }
+
+// ---------------------------------------------------------------------------------------
+// Backups, restore, staff bulk change and the close with a purge
+// ---------------------------------------------------------------------------------------
+// Each works on its own copy of the sample data folder, so the data the other benchmarks
+// read stay as generated. Fixed pauses of the program cost nothing here (FixedClock).
+
+#include "store/Backup.h"
+#include "store/Dialogs.h"
+#include "store/Housekeeping.h"
+#include "store/Restore.h"
+#include "store/StaffChange.h"
+
+#include <QProcess>
+
+namespace {
+
+// A program folder under the sample data with a copy of its data folder.
+kivora::MainState backupBenchState(const QString& name) {
+    const QString app = benchData().appFolder() + name + u'/';
+    kivora::MainState s = stateFor(app);
+    s.SizeIniPath = app + QStringLiteral("Size.ini");
+    if (!QFileInfo::exists(s.UserPath))
+        (void)kivora::copyFolderFiles(benchData().state().DataFolder, s.DataFolder);
+    QDir().mkpath(s.BkupFolder);
+    QDir().mkpath(s.BkupSystemFolder);
+    return s;
+}
+
+// cp of every plain file of source into target, as a user would copy them.
+bool copyWithCp(const QString& source, const QString& target) {
+    QDir().mkpath(target);
+    QProcess cp;
+    cp.start(QStringLiteral("find"),
+             {source, QStringLiteral("-maxdepth"), QStringLiteral("1"), QStringLiteral("-type"),
+              QStringLiteral("f"), QStringLiteral("-exec"), QStringLiteral("cp"),
+              QStringLiteral("-t"), target, QStringLiteral("{}"), QStringLiteral("+")});
+    return cp.waitForFinished(-1) && cp.exitCode() == 0;
+}
+
+// The clock of these benchmarks stands on the sample data's today.
+kivora::FixedClock benchClock() {
+    return kivora::FixedClock(QDateTime(kToday, QTime(18, 0, 0)));
+}
+
+QString currentMonth() {
+    return benchClock().now().toString(QStringLiteral("yyyyMM"));
+}
+
+// The close after a run that changed data: the generation backup of the whole data folder.
+void BM_CloseGenerationBackup(benchmark::State& st) {
+    kivora::MainState s = backupBenchState(QStringLiteral("bench_generation"));
+    s.settings.BkupYm = currentMonth();
+    kivora::FixedClock clock = benchClock();
+    struct Silent final : kivora::Dialogs {
+        void warning(const QString&) override {}
+        void error(const QString& t) override { last = t; }
+        void information(const QString&) override {}
+        bool confirm(const QString&) override { return false; }
+        void message(const QString&) override {}
+        void errorWithCaption(const QString&, const QString&) override {}
+        QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+        QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+        QString folderName(const QString&, const QString&) override { return {}; }
+        QString last;
+    } dialogs;
+    for (auto _ : st) {
+        s.DataUpdated = 1;
+        // Always the same generation, so the folder is emptied and filled every round.
+        s.settings.BkupNo = 0;
+        const kivora::HousekeepingResult result =
+            kivora::runCloseHousekeeping(s, dialogs, clock, {});
+        if (!result.automaticOk) {
+            st.SkipWithError(dialogs.last.toStdString().c_str());
+            return;
+        }
+    }
+}
+
+void BM_CpDataFolder(benchmark::State& st) {
+    const kivora::MainState s = backupBenchState(QStringLiteral("bench_generation"));
+    const QString target = s.BkupFolder + QStringLiteral("cp_target/");
+    for (auto _ : st) {
+        if (!copyWithCp(s.DataFolder, target)) {
+            st.SkipWithError("cp failed");
+            return;
+        }
+    }
+}
+
+// A restore from a generation: safety copy, clearing, copy back, log line.
+void BM_RestoreWholeFolder(benchmark::State& st) {
+    kivora::MainState s = backupBenchState(QStringLiteral("bench_restore"));
+    const QString source = s.BkupFolder + QStringLiteral("BkupAuto01");
+    (void)kivora::copyFolderFiles(s.DataFolder, source);
+    kivora::FixedClock clock = benchClock();
+    for (auto _ : st) {
+        kivora::RestoreOptions options;
+        options.source = source;
+        const kivora::RestoreOutcome outcome = kivora::runRestore(s, clock, options);
+        st.PauseTiming();
+        const bool ok = outcome.ok();
+        QDir(outcome.safetyFolder).removeRecursively();
+        st.ResumeTiming();
+        if (!ok) {
+            st.SkipWithError("restore failed");
+            return;
+        }
+    }
+}
+
+// The same copies with cp: the data folder into a safety folder, the source back over it.
+void BM_CpRestoreCopies(benchmark::State& st) {
+    const kivora::MainState s = backupBenchState(QStringLiteral("bench_restore"));
+    const QString source = s.BkupFolder + QStringLiteral("BkupAuto01");
+    const QString safety = s.BkupFolder + QStringLiteral("cp_safety/");
+    for (auto _ : st) {
+        const bool ok = copyWithCp(s.DataFolder, safety) && copyWithCp(source, s.DataFolder);
+        st.PauseTiming();
+        QDir(safety).removeRecursively();
+        st.ResumeTiming();
+        if (!ok) {
+            st.SkipWithError("cp failed");
+            return;
+        }
+    }
+}
+
+const QString kStaffA = QStringLiteral("引継元担当");
+const QString kStaffB = QStringLiteral("引継先担当");
+
+// One history file in ten gets an entry by kStaffA (once per run).
+QStringList markedHistoryFiles(const kivora::MainState& s) {
+    static QStringList marked;
+    if (!marked.isEmpty())
+        return marked;
+    const QStringList users = kivora::readTableLines(s.UserPath);
+    for (qsizetype i = 0; i < users.size(); i += 10) {
+        const QString path = s.DataFolder + kivora::userLogFileName(kivora::fieldOf(users[i], 1));
+        QStringList lines = kivora::readTableLines(path);
+        if (lines.isEmpty())
+            continue;
+        kivora::UserLogRow row = kivora::UserLogRow::fromLine(lines.first());
+        row.Man = kStaffA;
+        lines.first() = row.toLine();
+        if (kivora::saveTableLines(path, lines).ok())
+            marked.append(path);
+    }
+    return marked;
+}
+
+void BM_StaffBulkChange(benchmark::State& st) {
+    kivora::MainState s = backupBenchState(QStringLiteral("bench_staff"));
+    markedHistoryFiles(s);
+    int round = 0;
+    for (auto _ : st) {
+        // The name goes back and forth, so every round changes the same files.
+        const bool forth = round++ % 2 == 0;
+        const kivora::StaffChangeResult result =
+            kivora::changeStaffEverywhere(s, forth ? kStaffA : kStaffB, forth ? kStaffB : kStaffA);
+        if (!result.ok() || result.historyEntries == 0) {
+            st.SkipWithError("staff change failed or found nothing");
+            return;
+        }
+    }
+}
+
+// Reading every history file once and writing the ones that hold the name.
+void BM_StaffReadAllWriteChanged(benchmark::State& st) {
+    const kivora::MainState s = backupBenchState(QStringLiteral("bench_staff"));
+    const QStringList marked = markedHistoryFiles(s);
+    const QSet<QString> changed(marked.begin(), marked.end());
+    const QStringList users = kivora::readTableLines(s.UserPath);
+    for (auto _ : st) {
+        for (const QString& user : users) {
+            const QString path = s.DataFolder + kivora::userLogFileName(kivora::fieldOf(user, 1));
+            const kivora::DecodedFile file = kivora::readDecodedFile(path);
+            if (changed.contains(path))
+                (void)kivora::saveBytes(
+                    path, kivora::encodeFileText(file.decoded.text, file.decoded.encoding));
+        }
+    }
+}
+
+// The close with the purge switch on: 10,000 schedule lines, the past ones dropped.
+void BM_ClosePurge(benchmark::State& st) {
+    kivora::MainState s = backupBenchState(QStringLiteral("bench_purge"));
+    s.settings.BkupYm = currentMonth();
+    const QByteArray schedule = [&s] {
+        QFile file(s.kivoPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    kivora::FixedClock clock = benchClock();
+    struct NoDialogs final : kivora::Dialogs {
+        void warning(const QString&) override {}
+        void error(const QString&) override { ++errors; }
+        void information(const QString&) override {}
+        bool confirm(const QString&) override { return false; }
+        void message(const QString&) override {}
+        void errorWithCaption(const QString&, const QString&) override {}
+        QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+        QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+        QString folderName(const QString&, const QString&) override { return {}; }
+        int errors = 0;
+    } dialogs;
+    kivora::HousekeepingOptions options;
+    options.purgeChecked = true;
+    for (auto _ : st) {
+        st.PauseTiming();
+        (void)kivora::saveBytes(s.kivoPath(), schedule);
+        st.ResumeTiming();
+        const kivora::HousekeepingResult result =
+            kivora::runCloseHousekeeping(s, dialogs, clock, options);
+        if (!result.purgeRan || dialogs.errors > 0) {
+            st.SkipWithError("purge did not run");
+            return;
+        }
+    }
+}
+
+void BM_KivoWriteOnce(benchmark::State& st) {
+    const kivora::MainState s = backupBenchState(QStringLiteral("bench_purge"));
+    const QStringList lines = kivora::readTableLines(benchData().state().kivoPath());
+    const QString path = s.DataFolder + QStringLiteral("Kivo_once.dat");
+    for (auto _ : st)
+        if (!kivora::saveTableLines(path, lines).ok()) {
+            st.SkipWithError("write failed");
+            return;
+        }
+}
+
+std::vector<Comparison> withBackupComparisons(std::vector<Comparison> list) {
+    list.push_back({"close: generation backup vs cp of the data folder",
+                    {"close_generation_backup", BM_CloseGenerationBackup},
+                    {"cp_data_folder", BM_CpDataFolder},
+                    1.5});
+    list.push_back({"restore vs cp of the same copies",
+                    {"restore_whole_folder", BM_RestoreWholeFolder},
+                    {"cp_restore_copies", BM_CpRestoreCopies},
+                    1.5});
+    list.push_back({"staff bulk change vs read all, write changed",
+                    {"staff_bulk_change", BM_StaffBulkChange},
+                    {"staff_read_all_write_changed", BM_StaffReadAllWriteChanged},
+                    2.0});
+    list.push_back({"close with purge vs writing Kivo.dat once",
+                    {"close_purge", BM_ClosePurge},
+                    {"kivo_write_once", BM_KivoWriteOnce},
+                    3.0});
+    return list;
+}
+
+} // namespace

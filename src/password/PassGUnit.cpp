@@ -1,7 +1,7 @@
 #include "PassGUnit.h"
 
-#include "store/Dialogs.h"
 #include "store/AppContext.h"
+#include "store/Dialogs.h"
 #include "store/Password.h"
 #include "store/Zsubrtn.h"
 
@@ -13,12 +13,6 @@
 #include <QPushButton>
 
 namespace kivora {
-
-namespace {
-QString passwordFilePath(const QString& appFolder) {
-    return findFileIgnoringCase(appFolder, QStringLiteral("seko157.dll"));
-}
-} // namespace
 
 TPassGForm::TPassGForm(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("PassGForm"));
@@ -45,8 +39,20 @@ TPassGForm::TPassGForm(AppContext& context, QWidget* parent) : QDialog(parent), 
 }
 
 void TPassGForm::SpeedB_OKClick() {
-    if (MaskEdit1->text() == context_.state.CurrentPassword) {
-        context_.state.PassResult = QStringLiteral("OK");
+    MainState& state = context_.state;
+    const QString typed = MaskEdit1->text();
+    const bool hashed = isPasswordHash(state.settings.PassKey);
+    if (hashed ? verifyPasswordHash(state.settings.PassKey, typed)
+               : typed == state.CurrentPassword) {
+        // A password stored the old way is replaced by its hash once it has been entered.
+        if (!hashed) {
+            if (Status migrated = migrateLegacyPassword(state.settings, state.SizeIniPath,
+                                                        state.AppFolder, typed);
+                !migrated)
+                context_.report(migrated.failure());
+            state.CurrentPassword.clear();
+        }
+        state.PassResult = QStringLiteral("OK");
         decided_ = true;
         accept();
         return;
@@ -84,7 +90,13 @@ bool TPassGForm::runGate(AppContext& context, QWidget* parent) {
         state.PassResult = QStringLiteral("OK");
         return true;
     }
-    const QString file = passwordFilePath(state.AppFolder);
+    state.CurrentPassword.clear();
+    if (isPasswordHash(state.settings.PassKey)) {
+        TPassGForm gate(context, parent);
+        gate.exec();
+        return state.PassResult != u"NG";
+    }
+    const QString file = legacyPasswordFilePath(state.AppFolder);
     if (file.isEmpty()) {
         context.reportError(QStringLiteral("パスワードの一部が不正な状態です。(2)"));
         state.PassResult = QStringLiteral("NG");

@@ -1,13 +1,19 @@
 #include "MainUnit.h"
 
+#include "IniUnit.h"
 #include "VerUnit.h"
+#include "backup/BkupUnit.h"
+#include "backup/RestoreUnit.h"
 #include "ledger/Sub_UserSelUnit.h"
 #include "masters/Sub_MenSekoUnit.h"
 #include "masters/Sub_MenZairyoUnit.h"
+#include "masters/TantoUnit.h"
 #include "password/PassGUnit.h"
+#include "password/PassWUnit.h"
 #include "store/Clock.h"
 #include "store/Dialogs.h"
 #include "store/GridSort.h"
+#include "store/Housekeeping.h"
 #include "store/IniFile.h"
 #include "store/Launcher.h"
 #include "store/Overview.h"
@@ -18,6 +24,7 @@
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -216,9 +223,10 @@ void TMainForm::buildMenu() {
             this, &QWidget::close);
 
     QMenu* n2 = addMenu(QStringLiteral("N2"), QStringLiteral("設定"));
-    addMenuItem(n2, QStringLiteral("N10"), QStringLiteral("各種設定"))->setEnabled(false);
-    addMenuItem(n2, QStringLiteral("N12"), QStringLiteral("パスワード登録・変更"))
-        ->setEnabled(false);
+    connect(addMenuItem(n2, QStringLiteral("N10"), QStringLiteral("各種設定")), &QAction::triggered,
+            this, &TMainForm::N10Click);
+    connect(addMenuItem(n2, QStringLiteral("N12"), QStringLiteral("パスワード登録・変更")),
+            &QAction::triggered, this, &TMainForm::N12Click);
     addSeparator(n2, QStringLiteral("N8"));
     connect(addMenuItem(n2, QStringLiteral("N9"), QStringLiteral("ショートカットの作成")),
             &QAction::triggered, this, &TMainForm::N9Click);
@@ -229,9 +237,11 @@ void TMainForm::buildMenu() {
     connect(addMenuItem(n15, QStringLiteral("N17"), QStringLiteral("バックアップフォルダ")),
             &QAction::triggered, this, &TMainForm::N17Click);
     addSeparator(n15, QStringLiteral("N18"));
-    addMenuItem(n15, QStringLiteral("N19"), QStringLiteral("手動バックアップ"))->setEnabled(false);
+    connect(addMenuItem(n15, QStringLiteral("N19"), QStringLiteral("手動バックアップ")),
+            &QAction::triggered, this, &TMainForm::N19Click);
     addSeparator(n15, QStringLiteral("N23"));
-    addMenuItem(n15, QStringLiteral("N24"), QStringLiteral("復元リストアー"))->setEnabled(false);
+    connect(addMenuItem(n15, QStringLiteral("N24"), QStringLiteral("復元リストアー")),
+            &QAction::triggered, this, &TMainForm::N24Click);
 
     QMenu* n3 = addMenu(QStringLiteral("N3"), QStringLiteral("ヘルプ"));
     connect(addMenuItem(n3, QStringLiteral("N4"), QStringLiteral("取扱説明書")),
@@ -245,7 +255,8 @@ void TMainForm::buildMenu() {
             &QAction::triggered, this, &TMainForm::N20Click);
 
     QMenu* n21 = addMenu(QStringLiteral("N21"), QStringLiteral("その他"));
-    addMenuItem(n21, QStringLiteral("N22"), QStringLiteral("担当者一括変更"))->setEnabled(false);
+    connect(addMenuItem(n21, QStringLiteral("N22"), QStringLiteral("担当者一括変更")),
+            &QAction::triggered, this, &TMainForm::N22Click);
 }
 
 bool TMainForm::FormCreate(const StartupFolders& folders) {
@@ -426,21 +437,89 @@ void TMainForm::openIfPresent(const QString& folder, const QString& name) {
         context_.services.launcher.openDocument(path);
 }
 
-void TMainForm::writeCloseTimeSettings() {
-    state_.settings.YoteiAuto = flagText(CheckB_Auto->isChecked());
+// --- Settings, password, manual backup, restore, staff bulk change and the close ---
+
+void TMainForm::N10Click() {
+    {
+        TIniForm form(context_, this);
+        form.exec();
+    }
+    // However the dialog was closed, the captions and the keys follow the current values.
+    updateTradeWordCaptions();
     IniFile ini(state_.SizeIniPath);
-    writeYoteiAuto(ini, state_.settings);
-    if (state_.ErrorLogText.isEmpty())
+    const QString error = writeWordsAndRegions(ini, state_.settings);
+    if (!error.isEmpty())
+        context_.reportError(error);
+}
+
+void TMainForm::N12Click() {
+    state_.PassResult.clear();
+    {
+        TPassWForm form(context_, this);
+        form.exec();
+    }
+    if (state_.PassResult != u"RESET")
         return;
-    // The program is ending: a log that cannot be written has no one left to tell.
-    (void)appendToErrorLog(state_.DataFolder + QStringLiteral("Error.log"), state_.ErrorLogText);
-    state_.ErrorLogText.clear();
+    context_.services.dialogs.message(
+        QStringLiteral("パスワードが変更されました\r\nシステムは一旦終了します"));
+    close();
+}
+
+void TMainForm::N19Click() {
+    TBkupForm form(context_, this);
+    form.exec();
+}
+
+void TMainForm::N24Click() {
+    state_.RestoredFlag = 0;
+    {
+        TRestoreForm form(context_, this);
+        form.exec();
+    }
+    if (state_.RestoredFlag != 1)
+        return;
+    context_.services.dialogs.message(
+        QStringLiteral("リストアーが完了しました\r\nシステムは一旦終了します"));
+    close();
+}
+
+void TMainForm::N22Click() {
+    state_.ChangedFlag = 0;
+    {
+        TTantoForm form(context_, this);
+        form.exec();
+    }
+    if (state_.ChangedFlag == 1)
+        Yotei_Load();
+}
+
+void TMainForm::showBusy(const QString& text) {
+    Lbl_Msg->setText(text);
+    QApplication::processEvents();
+}
+
+void TMainForm::closeTimeHousekeeping() {
+    BusyCursor busy;
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
+    HousekeepingOptions options;
+    options.purgeChecked = CheckB_Auto->isChecked();
+    options.busy = [this](const QString& text) { showBusy(text); };
+    runCloseHousekeeping(state_, context_.services.dialogs, context_.services.clock, options);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The housekeeping lets window messages through; a second close request meanwhile
+    // (the close box again, a log-out) waits for the first instead of starting it again.
+    if (housekeepingRunning_) {
+        event->ignore();
+        return;
+    }
     if (!closing_) {
         closing_ = true;
-        writeCloseTimeSettings();
+        housekeepingRunning_ = true;
+        closeTimeHousekeeping();
+        housekeepingRunning_ = false;
     }
     event->accept();
 }

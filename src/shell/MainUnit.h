@@ -54,7 +54,6 @@ private:
     void updateTradeWordCaptions();
     void reportBadScheduleLines(const QVector<struct OverviewBadLine>& badLines);
     bool passwordGate();
-    void writeCloseTimeSettings();
     QAction* addMenuItem(class QMenu* menu, const QString& name, const QString& caption);
 
     void SpeedB_UserClick();
@@ -68,6 +67,16 @@ private:
     void N20Click();
     // Opens folder + name with the user's program when such a file exists.
     void openIfPresent(const QString& folder, const QString& name);
+
+    // Settings, password, manual backup, restore and staff bulk change; the close.
+    void N10Click();
+    void N12Click();
+    void N19Click();
+    void N24Click();
+    void N22Click();
+    void closeTimeHousekeeping();
+    void showBusy(const QString& text);
+    bool housekeepingRunning_ = false;
 
     MainState& state_;
     AppContext context_;

@@ -14,6 +14,7 @@ namespace kivora {
 
 class Clock;
 class Dialogs;
+class DriveInfo;
 class Launcher;
 
 // Schedule change asked of Yotei_Update: YoteiOp "A", "U" or "D" plus the line's fields.
@@ -77,6 +78,8 @@ struct Services {
     Dialogs& dialogs;
     Clock& clock;
     Launcher& launcher;
+    // The drive test of the backup and restore windows; the system's when not set.
+    const DriveInfo* drives = nullptr;
 };
 
 // What each window is handed: the shared state and the services.

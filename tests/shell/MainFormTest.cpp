@@ -274,15 +274,14 @@ TEST_F(MainFormFixture, PasswordGateAcceptsTheStoredPassword) {
 
 TEST_F(MainFormFixture, MenuHasEveryCommandAndShellCommandsOpenTheirTargets) {
     auto form = create();
-    const QStringList enabled{QStringLiteral("N11"), QStringLiteral("N9"), QStringLiteral("N16"),
-                              QStringLiteral("N17"), QStringLiteral("N4"), QStringLiteral("N7"),
-                              QStringLiteral("N20")};
-    const QStringList later{QStringLiteral("N10"), QStringLiteral("N12"), QStringLiteral("N19"),
-                            QStringLiteral("N24"), QStringLiteral("N22")};
-    for (const QString& name : enabled + later) {
+    const QStringList commands{QStringLiteral("N11"), QStringLiteral("N9"),  QStringLiteral("N16"),
+                               QStringLiteral("N17"), QStringLiteral("N4"),  QStringLiteral("N7"),
+                               QStringLiteral("N20"), QStringLiteral("N10"), QStringLiteral("N12"),
+                               QStringLiteral("N19"), QStringLiteral("N24"), QStringLiteral("N22")};
+    for (const QString& name : commands) {
         auto* action = form->findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name.toStdString();
-        EXPECT_EQ(action->isEnabled(), enabled.contains(name)) << name.toStdString();
+        EXPECT_TRUE(action->isEnabled()) << name.toStdString();
     }
     EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("N24"))->text(),
               QStringLiteral("復元リストアー"));

@@ -1,0 +1,105 @@
+#include "BkupUnit.h"
+
+#include "platform/StorageDriveInfo.h"
+#include "store/AppContext.h"
+#include "store/Backup.h"
+#include "store/Clock.h"
+#include "store/Dialogs.h"
+#include "store/DriveInfo.h"
+#include "widgets/FormControls.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kivora {
+
+const DriveInfo& driveInfoOf(const AppContext& context) {
+    static const StorageDriveInfo system;
+    return context.services.drives ? *context.services.drives : system;
+}
+
+void chooseBackupFolder(AppContext& context, QLineEdit* edit) {
+    const QString chosen = context.services.dialogs.folderName(
+        QStringLiteral("インストール先を指定し下さい"), edit->text());
+    if (!chosen.isEmpty())
+        edit->setText(folderForDisplay(chosen));
+    if (!edit->text().isEmpty() &&
+        driveInfoOf(context).isOpticalDrive(QDir::fromNativeSeparators(edit->text()))) {
+        context.services.dialogs.information(
+            QStringLiteral("指定したドライブへの書込みはできません"));
+        edit->clear();
+    }
+}
+
+TBkupForm::TBkupForm(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+    setObjectName(QStringLiteral("TBkupForm"));
+    setWindowTitle(QStringLiteral("手動バックアップ"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(687, 245);
+    auto* exit =
+        makeButton(this, QStringLiteral("SpeedB_Exit"), QStringLiteral("戻る"), {20, 16, 110, 36});
+    auto* go = makeButton(this, QStringLiteral("SpeedB_Go"), QStringLiteral("バックアップ開始"),
+                          {140, 16, 160, 36});
+    auto* label2 = makeLabel(this, QStringLiteral("Label2"),
+                             QStringLiteral("バックアップ先を指定して下さい。"), {20, 80, 300, 22});
+    makeLabel(this, QStringLiteral("Label3"), QStringLiteral("（外部媒体も可）"),
+              {320, 80, 200, 22});
+    Edt_Path = makeLineEdit(this, QStringLiteral("Edt_Path"), {20, 108, 590, 28},
+                            Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    Edt_Path->setReadOnly(true);
+    label2->setBuddy(Edt_Path);
+    auto* san =
+        makeButton(this, QStringLiteral("SpeedB_San"), QStringLiteral("…"), {620, 106, 44, 32});
+    san->setToolTip(QStringLiteral("フォルダの選択"));
+    Lbl_Msg = makeLabel(this, QStringLiteral("Lbl_Msg"), QString(), {20, 160, 640, 60});
+    Lbl_Msg->setWordWrap(true);
+    connect(exit, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(go, &QPushButton::clicked, this, &TBkupForm::SpeedB_GoClick);
+    connect(san, &QPushButton::clicked, this, &TBkupForm::SpeedB_SanClick);
+}
+
+void TBkupForm::SpeedB_SanClick() {
+    chooseBackupFolder(context_, Edt_Path);
+}
+
+void TBkupForm::setBusy(bool busy) {
+    setEnabled(!busy);
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Lbl_Msg->setText(QStringLiteral("只今、バックアップ中です。しばらくお待ち下さい。"));
+        QApplication::processEvents();
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TBkupForm::SpeedB_GoClick() {
+    if (Edt_Path->text().isEmpty()) {
+        context_.services.dialogs.information(QStringLiteral("バックアップ先を指定して下さい。"));
+        Edt_Path->setFocus();
+        return;
+    }
+    setBusy(true);
+    const MainState& state = context_.state;
+    context_.services.clock.pause(500);
+    const Result<QString> result = manualBackup(state.DataFolder, state.SizeIniPath,
+                                                QDir::fromNativeSeparators(Edt_Path->text()));
+    setBusy(false);
+    if (!result) {
+        const QString step =
+            result.cause() == Cause::FolderNotCreatable
+                ? QStringLiteral("指定したフォルダ(SekoBkup)への作成中にエラーが発生しました。")
+                : QStringLiteral(
+                      "指定したフォルダ(SekoBkup)へのバックアップ中にエラーが発生しました。");
+        context_.reportError(step + QStringLiteral("\r\n") + failureMessage(result.failure()));
+        return;
+    }
+    context_.services.dialogs.information(
+        QStringLiteral("指定したフォルダへのバックアップが終了しました。"));
+    done(QDialog::Accepted);
+}
+
+} // namespace kivora

@@ -1,0 +1,140 @@
+#include "IniUnit.h"
+
+#include "store/AppContext.h"
+#include "store/Dialogs.h"
+#include "store/SettingsDialog.h"
+#include "widgets/FormControls.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace kivora {
+
+namespace {
+
+QPlainTextEdit* makeListEdit(QWidget* parent, const QString& name, const QRect& geometry) {
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setTabChangesFocus(true);
+    return edit;
+}
+
+} // namespace
+
+TIniForm::TIniForm(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+    setObjectName(QStringLiteral("TIniForm"));
+    setWindowTitle(QStringLiteral("各種設定"));
+    setFixedSize(981, 624);
+    auto* upd =
+        makeButton(this, QStringLiteral("SpeedB_Upd"), QStringLiteral("設定"), {20, 16, 110, 36});
+    connect(upd, &QPushButton::clicked, this, &TIniForm::SpeedB_UpdClick);
+    makeLabel(this, QStringLiteral("Label1"),
+              QStringLiteral("システムで使用する名称を設定変更できます。"), {20, 70, 500, 24});
+
+    auto* lblSno =
+        makeLabel(this, QStringLiteral("Lbl_SNO"), QStringLiteral("作業"), {40, 104, 60, 24});
+    Edt_Sekou = makeLineEdit(this, QStringLiteral("Edt_Sekou"), {110, 102, 80, 28},
+                             Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    Edt_Sekou->setMaxLength(2);
+    lblSno->setBuddy(Edt_Sekou);
+    makeLabel(this, QStringLiteral("Label2"), QStringLiteral("施工、工事、修理、施術...."),
+              {200, 104, 300, 24});
+    auto* lblSname =
+        makeLabel(this, QStringLiteral("Lbl_SName"), QStringLiteral("部品"), {40, 140, 60, 24});
+    Edt_Zairyo = makeLineEdit(this, QStringLiteral("Edt_Zairyo"), {110, 138, 80, 28}, Qt::ImhNone);
+    Edt_Zairyo->setMaxLength(2);
+    lblSname->setBuddy(Edt_Zairyo);
+    makeLabel(this, QStringLiteral("Label3"), QStringLiteral("材料、部品、資材、機材..."),
+              {200, 140, 300, 24});
+
+    auto* regions = new QGroupBox(QStringLiteral("自動住所表示範囲"), this);
+    regions->setObjectName(QStringLiteral("RadioGroup1"));
+    regions->setGeometry(520, 70, 440, 110);
+    const auto& captions = regionCaptions();
+    for (size_t i = 0; i < regionBoxes_.size(); ++i) {
+        auto* box = new QCheckBox(captions[i], regions);
+        box->setObjectName(QStringLiteral("CheckB_%1").arg(i + 1));
+        box->setGeometry(16 + int(i % 4) * 104, 28 + int(i / 4) * 36, 100, 26);
+        regionBoxes_[i] = box;
+    }
+
+    auto* label4 =
+        makeLabel(this, QStringLiteral("Label4"), QStringLiteral("担当者名簿"), {20, 200, 200, 24});
+    Memo_Man = makeListEdit(this, QStringLiteral("Memo_Man"), {20, 228, 300, 300});
+    label4->setBuddy(Memo_Man);
+    auto* lblMan = makeLabel(this, QStringLiteral("Lbl_Man"), QString(), {330, 228, 140, 150});
+    lblMan->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    makeLabel(this, QStringLiteral("Label5"),
+              QStringLiteral("※担当者名簿は、あくまでも入力軽減のものであり、"),
+              {20, 540, 460, 22});
+    makeLabel(this, QStringLiteral("Label6"),
+              QStringLiteral("担当者名簿に漏れていても、問題はございません。"), {20, 564, 460, 22});
+
+    auto* label7 = makeLabel(this, QStringLiteral("Label7"), QStringLiteral("対応種別一覧"),
+                             {500, 200, 200, 24});
+    Memo_Syu = makeListEdit(this, QStringLiteral("Memo_Syu"), {500, 228, 300, 300});
+    label7->setBuddy(Memo_Syu);
+    makeLabel(this, QStringLiteral("Label8"),
+              QStringLiteral("※対応種別一覧は、あくまでも入力軽減のものであり、"),
+              {500, 540, 470, 22});
+    makeLabel(this, QStringLiteral("Label9"),
+              QStringLiteral("対応種別一覧に漏れていても、問題はございません。"),
+              {500, 564, 470, 22});
+    FormCreate();
+}
+
+void TIniForm::FormCreate() {
+    findChild<QLabel*>(QStringLiteral("Lbl_Man"))
+        ->setText(QStringLiteral("例\n日本太郎\n山田花子\n伊藤五郎\n山本ひろし\n安部卓也"));
+    const MainState& state = context_.state;
+    Memo_Man->setPlainText(state.Memo_Man.join(u'\n'));
+    Memo_Syu->setPlainText(state.Memo_Syu.join(u'\n'));
+    Edt_Sekou->setText(state.settings.SekoWord);
+    Edt_Zairyo->setText(state.settings.ZairyoWord);
+    for (size_t i = 0; i < regionBoxes_.size(); ++i)
+        regionBoxes_[i]->setChecked(flagAsBoolean(state.settings.RegionFlags[i]));
+}
+
+void TIniForm::SpeedB_UpdClick() {
+    SettingsDialogInput input;
+    input.sekoWord = Edt_Sekou->text();
+    input.zairyoWord = Edt_Zairyo->text();
+    for (size_t i = 0; i < regionBoxes_.size(); ++i)
+        input.regions[i] = regionBoxes_[i]->isChecked();
+    input.staffText = Memo_Man->toPlainText();
+    input.kindText = Memo_Syu->toPlainText();
+    const SettingsDialogResult result = applySettingsDialog(context_.state, input);
+    Edt_Sekou->setText(result.sekoWord);
+    Edt_Zairyo->setText(result.zairyoWord);
+    switch (result.refusal) {
+    case SettingsRefusal::None:
+        break;
+    case SettingsRefusal::NoSekoWord:
+        context_.services.dialogs.message(settingsRefusalMessage(result.refusal));
+        Edt_Sekou->setFocus();
+        return;
+    case SettingsRefusal::NoZairyoWord:
+        context_.services.dialogs.message(settingsRefusalMessage(result.refusal));
+        Edt_Zairyo->setFocus();
+        return;
+    case SettingsRefusal::NoRegion:
+        context_.services.dialogs.message(settingsRefusalMessage(result.refusal));
+        regionBoxes_[0]->setFocus();
+        return;
+    }
+    if (result.failure) {
+        context_.report(*result.failure);
+        return;
+    }
+    accept();
+}
+
+} // namespace kivora
