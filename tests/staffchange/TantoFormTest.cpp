@@ -4,7 +4,8 @@
 #include "TestEnv.h"
 #include "masters/TantoUnit.h"
 #include "shell/MainUnit.h"
-#include "widgets/StringGridModel.h"
+#include "store/Overview.h"
+#include "widgets/RecordTableModel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -59,7 +60,7 @@ TEST(TantoForm, ChecksNamesThenChangesAndTheOverviewReloads) {
                            QStringLiteral("予定一覧の該当担当者を変更しました。")}));
     EXPECT_EQ(env.readFile(data + QStringLiteral("Kivo.dat")),
               iconvLines({QStringLiteral("K1,C1,2024/09/01,次回,伊藤二郎")}));
-    EXPECT_EQ(form.overviewModel()->cell(0, 8), QStringLiteral("伊藤二郎"));
+    EXPECT_EQ(form.overviewModel()->records().at(0).visit.Man, QStringLiteral("伊藤二郎"));
     EXPECT_EQ(state.DataUpdated, 1);
 }
 
