@@ -34,6 +34,8 @@ QString headline(Cause cause) {
         return QStringLiteral("保存できない文字が含まれています。");
     case Cause::Cancelled:
         return QStringLiteral("処理を中止しました。");
+    case Cause::InvalidDate:
+        return QStringLiteral("日付が正しくありません。");
     }
     return {};
 }
@@ -50,6 +52,10 @@ QString advice(const Failure& failure) {
         return QStringLiteral("ファイルの読み取り権限を確認してください。");
     case Cause::FolderNotCreatable:
         return QStringLiteral("フォルダの場所と書き込み権限を確認してください。");
+    case Cause::InvalidDate:
+        return QStringLiteral("日付は 2024/05/01 のように、年/月/日 で入力して下さい。");
+    case Cause::Unencodable:
+        return QStringLiteral("別の文字に置き換えて入力して下さい。");
     default:
         return {};
     }

@@ -23,6 +23,7 @@ enum class Cause {
     InvalidName,           // a name that cannot be a file name
     Unencodable,           // text holds characters the table files cannot store
     Cancelled,             // the user cancelled
+    InvalidDate,           // a typed date that is not a valid "yyyy/mm/dd" date
 };
 
 // A failed operation: its cause, the file or folder it concerns and what the system said.
