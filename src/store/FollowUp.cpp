@@ -123,8 +123,8 @@ QHash<QString, QString> partNames(const QStringList& zairyoLines) {
     names.reserve(zairyoLines.size());
     for (const QString& line : zairyoLines) {
         const auto f = fieldViews<2>(line);
-        if (!f[0].isEmpty())
-            names.try_emplace(f[0].toString(), f[1].toString());
+        if (!f[0].isEmpty() && !names.contains(f[0].toString()))
+            names.insert(f[0].toString(), f[1].toString());
     }
     return names;
 }
@@ -187,8 +187,7 @@ struct BlockResult {
 };
 
 void extractCustomer(const FollowUpConditions& c, const FollowUpInput& input,
-                     const QHash<QString, QString>& names, QStringView userLine,
-                     BlockResult& out) {
+                     const QHash<QString, QString>& names, QStringView userLine, BlockResult& out) {
     const auto user = fieldViews<5>(userLine);
     if (!c.area.isEmpty() && !followUpAreaMatches(c, user[4]))
         return;
@@ -239,7 +238,7 @@ FollowUpResult extractFollowUps(const FollowUpConditions& conditions, const Foll
     // rows, and the blocks are joined in customer order at the end.
     constexpr qsizetype kBlock = 32;
     const qsizetype blockCount = (users.size() + kBlock - 1) / kBlock;
-    std::vector<BlockResult> blocks(size_t(blockCount));
+    std::vector<BlockResult> blocks(static_cast<size_t>(blockCount));
     std::atomic<qsizetype> nextBlock{0};
     const auto work = [&] {
         for (qsizetype b = nextBlock++; b < blockCount; b = nextBlock++) {

@@ -67,15 +67,15 @@ bool followUpEntryMatches(const FollowUpConditions& conditions, QStringView hist
 bool followUpAreaMatches(const FollowUpConditions& conditions, QStringView address);
 
 struct FollowUpInput {
-    QStringList userLines;    // User.Tbl, in stored order
+    QStringList userLines; // User.Tbl, in stored order
     bool userTableExists = true;
-    QStringList zairyoLines;  // Zairyo.Tbl, for the part names
-    QString dataFolder;       // ends with "/"
-    int threads = 0;          // 0: as many as the machine has cores
+    QStringList zairyoLines; // Zairyo.Tbl, for the part names
+    QString dataFolder;      // ends with "/"
+    int threads = 0;         // 0: as many as the machine has cores
 };
 
 struct FollowUpResult {
-    QVector<FollowUpRow> rows; // customer order, then history file order
+    QVector<FollowUpRow> rows;   // customer order, then history file order
     QStringList unreadableFiles; // history files that exist but could not be read
 };
 

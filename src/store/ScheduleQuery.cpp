@@ -72,9 +72,9 @@ QVector<ScheduleQueryRow> querySchedule(const ScheduleQueryConditions& condition
         // UserCD, UserName, Kana, Zip, Address, Tel1, Tel2
         if (!conditions.area.isEmpty() && !user[4].startsWith(conditions.area))
             continue;
-        rows.append({yotei[1].toString(), date.toString(), yotei[3].toString(),
-                     user[1].toString(), user[4].toString(), yotei[4].toString(),
-                     user[3].toString(), user[5].toString(), user[6].toString()});
+        rows.append({yotei[1].toString(), date.toString(), yotei[3].toString(), user[1].toString(),
+                     user[4].toString(), yotei[4].toString(), user[3].toString(),
+                     user[5].toString(), user[6].toString()});
     }
     return rows;
 }
