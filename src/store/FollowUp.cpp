@@ -8,47 +8,101 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <thread>
 #include <vector>
 
 namespace kivora {
 
+namespace {
+
+// Fields of a history line, 0-based: 1 date, 2 kind, 3 work name, 4 work number,
+// 5 + 2k part number and 6 + 2k model number of part k, 18 staff.
+constexpr int kHistoryFields = FollowUpRow::kHistoryFields;
+constexpr int kDate = 1, kKind = 2, kWorkName = 3, kWorkNumber = 4, kStaff = 18;
+constexpr int partNumberField(int k) {
+    return 5 + 2 * k;
+}
+constexpr int modelField(int k) {
+    return 6 + 2 * k;
+}
+
+// Customer fields kept by a row, in this order.
+enum CustomerField { CuCode, CuName, CuAddress, CuZip, CuTel1, CuTel2, CustomerFieldCount };
+
+} // namespace
+
+FollowUpRow::FollowUpRow(const QString& source, QStringView line, std::array<QString, 5> partNames,
+                         QStringList customer)
+    : source_(source), partNames_(std::move(partNames)), customer_(std::move(customer)) {
+    const auto fields = fieldViews<kHistoryFields>(line);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].isEmpty())
+            continue;
+        spans_[2 * i] = qint32(fields[i].data() - source_.constData());
+        spans_[2 * i + 1] = qint32(fields[i].size());
+    }
+}
+
+FollowUpRow FollowUpRow::fromCells(const QStringList& cells) {
+    const auto at = [&cells](int column) { return cells.value(column - 1); };
+    QStringList fields(kHistoryFields);
+    fields[kDate] = at(FuDate);
+    fields[kKind] = at(FuSyubetsu);
+    fields[kWorkName] = at(FuSName);
+    fields[kWorkNumber] = at(FuSNo);
+    fields[kStaff] = at(FuMan);
+    std::array<QString, 5> names;
+    for (int k = 0; k < 5; ++k) {
+        fields[partNumberField(k)] = at(FuFirstPart + 3 * k);
+        names[size_t(k)] = at(FuFirstPart + 3 * k + 1);
+        fields[modelField(k)] = at(FuFirstPart + 3 * k + 2);
+    }
+    const QString line = fields.join(u',');
+    return FollowUpRow(
+        line, line, std::move(names),
+        {at(FuUserCd), at(FuUserName), at(FuAddress), at(FuZip), at(FuTel1), at(FuTel2)});
+}
+
+QString FollowUpRow::historyField(int index) const {
+    const qint32 length = spans_[size_t(2 * index + 1)];
+    return length == 0 ? QString() : source_.mid(spans_[size_t(2 * index)], length);
+}
+
 QString FollowUpRow::cell(int column) const {
     if (column >= FuFirstPart && column < FuUserCd) {
-        const FollowUpPart& part = parts[size_t((column - FuFirstPart) / 3)];
+        const int k = (column - FuFirstPart) / 3;
         switch ((column - FuFirstPart) % 3) {
         case 0:
-            return part.ZNo;
+            return historyField(partNumberField(k));
         case 1:
-            return part.ZName;
+            return partNames_[size_t(k)];
         default:
-            return part.Kataban;
+            return historyField(modelField(k));
         }
     }
     switch (column) {
     case FuDate:
-        return LogDate;
+        return historyField(kDate);
     case FuMan:
-        return Man;
+        return historyField(kStaff);
     case FuSyubetsu:
-        return Syubetsu;
+        return historyField(kKind);
     case FuSNo:
-        return SNo;
+        return historyField(kWorkNumber);
     case FuSName:
-        return SName;
+        return historyField(kWorkName);
     case FuUserCd:
-        return UserCD;
+        return customer_.value(CuCode);
     case FuUserName:
-        return UserName;
+        return customer_.value(CuName);
     case FuAddress:
-        return Address;
+        return customer_.value(CuAddress);
     case FuZip:
-        return Zip;
+        return customer_.value(CuZip);
     case FuTel1:
-        return Tel1;
+        return customer_.value(CuTel1);
     case FuTel2:
-        return Tel2;
+        return customer_.value(CuTel2);
     default:
         return {};
     }
@@ -69,17 +123,6 @@ int followUpSortColumn(FollowUpSort sort) {
 }
 
 namespace {
-
-// Fields of a history line, 0-based: 1 date, 2 kind, 3 work name, 4 work number,
-// 5 + 2k part number and 6 + 2k model number of part k, 18 staff.
-constexpr int kHistoryFields = 19;
-constexpr int kDate = 1, kKind = 2, kWorkName = 3, kWorkNumber = 4, kStaff = 18;
-constexpr int partNumberField(int k) {
-    return 5 + 2 * k;
-}
-constexpr int modelField(int k) {
-    return 6 + 2 * k;
-}
 
 using HistoryFields = std::array<QStringView, kHistoryFields>;
 
@@ -117,51 +160,41 @@ bool entryMatches(const FollowUpConditions& c, const HistoryFields& f) {
     return partsConditionHolds(c, f);
 }
 
-// Part number -> name from the first master line that carries the number.
-QHash<QString, QString> partNames(const QStringList& zairyoLines) {
-    QHash<QString, QString> names;
+// Part number -> name from the first master line that carries the number; the keys are
+// views into the master lines.
+using PartNames = QHash<QStringView, QString>;
+PartNames partNames(const QStringList& zairyoLines) {
+    PartNames names;
     names.reserve(zairyoLines.size());
     for (const QString& line : zairyoLines) {
         const auto f = fieldViews<2>(line);
-        if (!f[0].isEmpty() && !names.contains(f[0].toString()))
-            names.insert(f[0].toString(), f[1].toString());
+        if (!f[0].isEmpty() && !names.contains(f[0]))
+            names.insert(f[0], f[1].toString());
     }
     return names;
 }
 
-struct Customer {
-    QString UserCD, UserName, Zip, Address, Tel1, Tel2;
-};
-
-Customer customerOfLine(QStringView line) {
+QStringList customerOfLine(QStringView line) {
     // UserCD, UserName, Kana, Zip, Address, Tel1, Tel2
     const auto f = fieldViews<7>(line);
-    return {f[0].toString(), f[1].toString(), f[3].toString(),
-            f[4].toString(), f[5].toString(), f[6].toString()};
+    QStringList customer(CustomerFieldCount);
+    customer[CuCode] = f[0].toString();
+    customer[CuName] = f[1].toString();
+    customer[CuAddress] = f[4].toString();
+    customer[CuZip] = f[3].toString();
+    customer[CuTel1] = f[5].toString();
+    customer[CuTel2] = f[6].toString();
+    return customer;
 }
 
-FollowUpRow rowOf(const HistoryFields& f, const Customer& customer,
-                  const QHash<QString, QString>& names) {
-    FollowUpRow row;
-    row.LogDate = f[kDate].toString();
-    row.Man = f[kStaff].toString();
-    row.Syubetsu = f[kKind].toString();
-    row.SNo = f[kWorkNumber].toString();
-    row.SName = f[kWorkName].toString();
+std::array<QString, 5> partNamesOf(const HistoryFields& f, const PartNames& names) {
+    std::array<QString, 5> out;
     for (int k = 0; k < 5; ++k) {
-        FollowUpPart& part = row.parts[size_t(k)];
-        part.ZNo = f[size_t(partNumberField(k))].toString();
-        part.Kataban = f[size_t(modelField(k))].toString();
-        if (!part.ZNo.isEmpty())
-            part.ZName = names.value(part.ZNo);
+        const QStringView number = f[size_t(partNumberField(k))];
+        if (!number.isEmpty())
+            out[size_t(k)] = names.value(number);
     }
-    row.UserCD = customer.UserCD;
-    row.UserName = customer.UserName;
-    row.Address = customer.Address;
-    row.Zip = customer.Zip;
-    row.Tel1 = customer.Tel1;
-    row.Tel2 = customer.Tel2;
-    return row;
+    return out;
 }
 
 // Calls visit for every line of a decoded history file, split as the table files are.
@@ -187,7 +220,7 @@ struct BlockResult {
 };
 
 void extractCustomer(const FollowUpConditions& c, const FollowUpInput& input,
-                     const QHash<QString, QString>& names, QStringView userLine, BlockResult& out) {
+                     const PartNames& names, QStringView userLine, BlockResult& out) {
     const auto user = fieldViews<5>(userLine);
     if (!c.area.isEmpty() && !followUpAreaMatches(c, user[4]))
         return;
@@ -201,14 +234,15 @@ void extractCustomer(const FollowUpConditions& c, const FollowUpInput& input,
         out.unreadableFiles.append(files.historyPath());
         return;
     }
-    std::optional<Customer> customer;
-    forEachLine(file.decoded.text, [&](QStringView line) {
+    const QString& text = file.decoded.text;
+    QStringList customer;
+    forEachLine(text, [&](QStringView line) {
         const HistoryFields f = fieldViews<kHistoryFields>(line);
         if (!entryMatches(c, f))
             return;
-        if (!customer)
+        if (customer.isEmpty())
             customer = customerOfLine(userLine);
-        out.rows.append(rowOf(f, *customer, names));
+        out.rows.append(FollowUpRow(text, line, partNamesOf(f, names), customer));
     });
 }
 
@@ -231,7 +265,7 @@ FollowUpResult extractFollowUps(const FollowUpConditions& conditions, const Foll
     FollowUpResult result;
     if (!input.userTableExists || conditions.from > conditions.to)
         return result;
-    const QHash<QString, QString> names = partNames(input.zairyoLines);
+    const PartNames names = partNames(input.zairyoLines);
     const QStringList& users = input.userLines;
 
     // Customers are taken in blocks by whichever thread is free; each block keeps its

@@ -24,21 +24,36 @@ struct FollowUpConditions {
     QStringList modelPrefixes;
 };
 
-struct FollowUpPart {
-    QString ZNo, ZName, Kataban;
-};
-
 // One row of the follow-up list: a matching history entry with its part names and its
 // customer. Grid columns: 0 empty, 1 date, 2 staff, 3 kind, 4 work number, 5 work name,
 // 6-20 the five parts (number, name, model number), 21 customer code, 22 name,
 // 23 address, 24 postal code, 25 TEL1, 26 TEL2.
-struct FollowUpRow {
+//
+// A list can hold every entry of a large data folder, so a row keeps no copy of its
+// fields: they stay in the decoded history file they were read from (shared by every row
+// of that file) and a cell is cut out when it is asked for.
+class FollowUpRow {
+public:
     static constexpr int kColumns = 27;
-    QString LogDate, Man, Syubetsu, SNo, SName;
-    std::array<FollowUpPart, 5> parts;
-    QString UserCD, UserName, Address, Zip, Tel1, Tel2;
+    static constexpr int kHistoryFields = 19;
+
+    FollowUpRow() = default;
+    // A row of the entry `line` (a view into `source`); customer holds code, name, address,
+    // postal code, TEL1 and TEL2.
+    FollowUpRow(const QString& source, QStringView line, std::array<QString, 5> partNames,
+                QStringList customer);
+    // A row from its 26 cells (grid columns 1-26), for lists made elsewhere.
+    static FollowUpRow fromCells(const QStringList& cells);
 
     QString cell(int column) const;
+
+private:
+    QString historyField(int index) const;
+
+    QString source_;
+    std::array<qint32, 2 * kHistoryFields> spans_{}; // start and length of each field
+    std::array<QString, 5> partNames_;
+    QStringList customer_;
 };
 
 enum FollowUpColumn {

@@ -60,8 +60,8 @@ protected:
     static QStringList keysOf(const FollowUpResult& result, const QHash<QString, QString>& keyOf) {
         QStringList keys;
         for (const FollowUpRow& row : result.rows)
-            keys.append(keyOf.value(row.UserCD + u'|' + row.LogDate + u'|' + row.Syubetsu + u'|' +
-                                    row.SNo));
+            keys.append(keyOf.value(row.cell(FuUserCd) + u'|' + row.cell(FuDate) + u'|' +
+                                    row.cell(FuSyubetsu) + u'|' + row.cell(FuSNo)));
         return keys;
     }
 
@@ -182,17 +182,18 @@ TEST_F(FollowUpExtraction, RowsCarryTheEntryThePartNamesAndTheCustomer) {
     for (int column = 0; column < FollowUpRow::kColumns; ++column)
         cells.append(row.cell(column));
     EXPECT_EQ(cells, expected);
-    // Index 0 of the output cells is grid column 1.
+    // Index 0 of the output cells is grid column 1, and a row made from them is the same.
     const QVector<QStringList> out = recordCells(result.rows);
     EXPECT_EQ(out[0], expected.mid(1));
+    EXPECT_EQ(recordCells(QVector<FollowUpRow>{FollowUpRow::fromCells(out[0])}), out);
 }
 
 TEST_F(FollowUpExtraction, PartNameComesFromTheFirstMasterLineOfTheNumber) {
     const FollowUpResult result =
         extractFollowUps(range(u"2024/05/01"_s, u"2024/05/01"_s), input());
     ASSERT_FALSE(result.rows.isEmpty());
-    EXPECT_EQ(result.rows[0].parts[0].ZName, u"部品一");
-    EXPECT_EQ(result.rows[1].parts[4].ZName, u"部品一");
+    EXPECT_EQ(result.rows[0].cell(FuFirstPart + 1), u"部品一");
+    EXPECT_EQ(result.rows[1].cell(FuFirstPart + 3 * 4 + 1), u"部品一");
 }
 
 TEST_F(FollowUpExtraction, WithoutTheCustomerTableNothingIsVisited) {
@@ -240,12 +241,12 @@ TEST(FollowUpThreads, ManyCustomersGiveTheSameRowsInTheSameOrderOnOneOrSeveralTh
 TEST(FollowUpSorts, EachSortUsesItsColumnAndKeepsTheOrderOfEqualCells) {
     auto row = [](const QString& date, const QString& man, const QString& code,
                   const QString& address) {
-        FollowUpRow r;
-        r.LogDate = date;
-        r.Man = man;
-        r.UserCD = code;
-        r.Address = address;
-        return r;
+        QStringList cells(26);
+        cells[FuDate - 1] = date;
+        cells[FuMan - 1] = man;
+        cells[FuUserCd - 1] = code;
+        cells[FuAddress - 1] = address;
+        return FollowUpRow::fromCells(cells);
     };
     const QVector<FollowUpRow> rows{row(u"2024/05/02"_s, u"b"_s, u"C2"_s, u"大阪"_s),
                                     row(u"2024/05/01"_s, u"A"_s, u"C1"_s, u"東京"_s),
@@ -266,18 +267,19 @@ TEST(FollowUpSorts, EachSortUsesItsColumnAndKeepsTheOrderOfEqualCells) {
         sortRecords(sorted, followUpSortColumn(test.sort));
         QStringList dates;
         for (const FollowUpRow& r : sorted)
-            dates.append(r.LogDate);
+            dates.append(r.cell(FuDate));
         EXPECT_EQ(dates, test.dates) << int(test.sort);
     }
     QVector<FollowUpRow> byAddress = rows;
     sortRecords(byAddress, followUpSortColumn(FollowUpSort::Address));
     EXPECT_EQ(followUpSortColumn(FollowUpSort::Address), FuAddress);
     // The two 東京 rows keep their order.
-    const auto first = std::find_if(byAddress.cbegin(), byAddress.cend(),
-                                    [](const FollowUpRow& r) { return r.Address == u"東京"; });
+    const auto first = std::find_if(byAddress.cbegin(), byAddress.cend(), [](const FollowUpRow& r) {
+        return r.cell(FuAddress) == u"東京";
+    });
     ASSERT_NE(first, byAddress.cend());
-    EXPECT_EQ(first->LogDate, u"2024/05/01");
-    EXPECT_EQ((first + 1)->LogDate, u"2024/05/03");
+    EXPECT_EQ(first->cell(FuDate), u"2024/05/01");
+    EXPECT_EQ((first + 1)->cell(FuDate), u"2024/05/03");
 }
 
 TEST(ResultCount, ThousandsAreSeparatedByCommas) {
