@@ -15,6 +15,11 @@
 
 #include "SampleData.h"
 
+#include "office/Outputs.h"
+#include "store/Labels.h"
+#include "store/LedgerDocument.h"
+#include "store/OutputRequest.h"
+
 #include "FixedClock.h"
 #include "store/AppContext.h"
 #include "store/Customers.h"
@@ -45,6 +50,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -663,6 +669,106 @@ struct PeakMemory {
 };
 
 // ---------------------------------------------------------------------------------------
+// List outputs and the ledger document
+// ---------------------------------------------------------------------------------------
+
+constexpr int kOutputRows = 10000;
+
+// Follow-up rows (grid columns 1-26) made from the sample history: every entry with its
+// customer, until kOutputRows rows; the same rows feed the workbook, the labels and the
+// CSV file they are compared with.
+const QVector<QStringList>& outputRows() {
+    static QVector<QStringList> rows;
+    if (!rows.isEmpty())
+        return rows;
+    const kivora::MainState s = benchData().state();
+    const QStringList parts = kivora::readTableLines(s.ZairyoPath);
+    const QHash<QString, qsizetype> partIndex = kivora::indexByFirstField(parts);
+    auto partName = [&](const QString& number) {
+        const qsizetype i = partIndex.value(number, -1);
+        return i < 0 ? QString() : kivora::fieldOf(parts[i], 2);
+    };
+    rows.reserve(kOutputRows);
+    for (const QString& line : kivora::readTableLines(s.UserPath)) {
+        const kivora::UserRow c = kivora::UserRow::fromLine(line);
+        const kivora::CustomerFiles files(s.DataFolder, c.UserCD);
+        for (const kivora::UserLogRow& e : kivora::readCustomerHistory(files.historyPath()).entries) {
+            QStringList row{e.LogDate, e.Man, e.Syubetsu, e.SNo, e.SName};
+            for (const kivora::PartUse& part : e.parts)
+                row << part.ZNo << partName(part.ZNo) << part.Kataban;
+            row << c.UserCD << c.UserName << c.Address << c.Zip << c.Tel1 << c.Tel2;
+            rows.append(row);
+            if (rows.size() == kOutputRows)
+                return rows;
+        }
+    }
+    return rows;
+}
+
+QString outputPath(const QString& name) {
+    return benchData().scratchFolder() + name;
+}
+
+void skipOnFailure(benchmark::State& st, const kivora::Status& status) {
+    if (!status.ok())
+        st.SkipWithError(kivora::messageOf(status).toStdString().c_str());
+}
+
+void BM_FollowUpWorkbook(benchmark::State& st) {
+    const QVector<QStringList>& rows = outputRows();
+    kivora::OutputRequest request;
+    request.Path = outputPath(QStringLiteral("follow.xlsx"));
+    request.AutoFilter = 1;
+    request.FreezeHeader = 1;
+    for (auto _ : st)
+        skipOnFailure(st, kivora::writeFollowUpWorkbook(rows, request, QStringLiteral("作業"),
+                                                        QStringLiteral("部品")));
+    st.counters["rows"] = double(rows.size());
+}
+
+void BM_FollowUpLabels(benchmark::State& st) {
+    // One label per row: the same number of labels as rows.
+    QVector<kivora::MailingLabel> labels;
+    for (const QStringList& row : outputRows())
+        labels.append({row.value(23), row.value(22), row.value(21)});
+    kivora::OutputRequest request;
+    request.Path = outputPath(QStringLiteral("labels.docx"));
+    request.PrintBorders = 1;
+    for (auto _ : st)
+        skipOnFailure(st, kivora::writeLabelDocument(labels, request));
+    st.counters["labels"] = double(labels.size());
+}
+
+void BM_FollowUpCsv(benchmark::State& st) {
+    const QVector<QStringList>& rows = outputRows();
+    const QString path = outputPath(QStringLiteral("follow.csv"));
+    for (auto _ : st)
+        skipOnFailure(st, kivora::writeFollowUpCsv(rows, path));
+    st.counters["rows"] = double(rows.size());
+}
+
+// The history editor's 台帳: the ledger content of the long history (memo files read) and
+// the document written.
+void BM_LedgerDocument(benchmark::State& st) {
+    const auto* history = longHistoryOrSkip(st);
+    if (!history)
+        return;
+    kivora::LedgerSource source;
+    source.customer = kivora::UserRow::fromLine(
+        QStringLiteral("9000500,山田太郎,ﾔﾏﾀﾞﾀﾛｳ,100-0001,東京都千代田区1-1,03-1111-2222,,20240501"));
+    source.dataFolder = stateFor(history->appFolder).DataFolder;
+    source.zairyoLines = kivora::readTableLines(benchData().state().ZairyoPath);
+    source.sekoWord = QStringLiteral("作業");
+    source.zairyoWord = QStringLiteral("部品");
+    const QString path = history->appFolder + QStringLiteral("ledger.docx");
+    for (auto _ : st) {
+        source.entries = kivora::readCustomerHistory(history->files.historyPath()).entries;
+        skipOnFailure(st, kivora::writeLedgerDocument(kivora::buildLedgerDocument(source), path));
+    }
+    st.counters["entries"] = history->entries;
+}
+
+// ---------------------------------------------------------------------------------------
 // Registry, summary and main
 // ---------------------------------------------------------------------------------------
 
@@ -729,6 +835,17 @@ const std::vector<Comparison>& comparisons() {
          {"schedule_list_load", BM_ScheduleListLoad},
          {"schedule_customers_read", BM_ScheduleAndCustomersRead},
          2.0},
+        {"workbook of 10,000 rows vs the CSV file",
+         {"follow_up_workbook_10000", BM_FollowUpWorkbook},
+         {"follow_up_csv_10000", BM_FollowUpCsv},
+         3.0},
+        {"10,000 labels vs the CSV file",
+         {"follow_up_labels_10000", BM_FollowUpLabels},
+         {"follow_up_csv_10000", BM_FollowUpCsv},
+         3.0},
+        {"ledger document (500) vs reading the file",
+         {"ledger_document_500", BM_LedgerDocument},
+         {"history_read_once_500", BM_HistoryReadOnce}},
     };
     return list;
 }
@@ -755,10 +872,12 @@ void registerBenchmark(const Benchmark& bench, int repetitions, bool usesSortRow
 }
 
 void registerBenchmarks(int repetitions) {
-    for (const Comparison& c : comparisons()) {
-        registerBenchmark(c.measured, repetitions, c.usesSortRows);
-        registerBenchmark(c.baseline, repetitions, c.usesSortRows);
-    }
+    // A baseline shared by several comparisons runs once.
+    std::set<std::string> registered;
+    for (const Comparison& c : comparisons())
+        for (const Benchmark* bench : {&c.measured, &c.baseline})
+            if (registered.insert(bench->name).second)
+                registerBenchmark(*bench, repetitions, c.usesSortRows);
     for (const Benchmark& bench : diagnostics())
         registerBenchmark(bench, repetitions, false);
 }

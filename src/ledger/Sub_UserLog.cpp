@@ -2,6 +2,7 @@
 
 #include "masters/Sel_SekoUnit.h"
 #include "masters/Sel_ZairyoUnit.h"
+#include "queries/DaichoUnit.h"
 #include "store/Clock.h"
 #include "store/Dialogs.h"
 #include "store/Launcher.h"
@@ -179,8 +180,6 @@ void TSub_UserLogForm::createButtons() {
     SpeedB_Word =
         makeButton(this, QStringLiteral("SpeedB_Word"), QStringLiteral("台帳"), {468, 8, 80, 32});
     SpeedB_Word->setToolTip(QStringLiteral("顧客台帳をワードで作成します"));
-    // The ledger document window is not part of this build yet.
-    SpeedB_Word->setEnabled(false);
     SpeedB_Mae = makeButton(this, QStringLiteral("SpeedB_Mae"), {}, {564, 8, 40, 32});
     SpeedB_Mae->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     SpeedB_Mae->setToolTip(QStringLiteral("前の内容へ"));
@@ -206,6 +205,8 @@ void TSub_UserLogForm::createButtons() {
     connect(SpeedB_Del, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_DelClick);
     connect(SpeedB_Mae, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_MaeClick);
     connect(SpeedB_Next, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_NextClick);
+    connect(SpeedB_Word, &QPushButton::clicked, this,
+            [this] { TDaichoForm::openFor(context_, *grid1Model_, *grid2Model_, this); });
 }
 
 void TSub_UserLogForm::createLists() {

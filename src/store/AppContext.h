@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputRequest.h"
 #include "Records.h"
 #include "Result.h"
 #include "Settings.h"
@@ -56,6 +57,10 @@ struct MainState {
     SekoPickGroup SekoPick;
     ZairyoPickGroup ZairyoPick;
     QString PassResult, CurrentPassword;
+    kivora::OutputRequest OutputRequest;
+    // The user's documents folder for outputs; empty means the system's one (tests point
+    // it into a temporary folder).
+    QString DocumentsFolder;
 
     QStringList Memo_User, Memo_Seko, Memo_Zairyo, Memo_Man, Memo_Syu, Memo_Zip, Memo_Yotei,
         Memo_Bkup, Memo_wk;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "store/Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QIODevice;
+
+namespace kivora::office {
+
+// Page set-up in points; lines and characters per page give the document grid.
+struct PageSetup {
+    double top = 72, bottom = 72, left = 72, right = 72;
+    int charsPerLine = 0; // 0: no character grid
+    int linesPerPage = 0; // 0: no line grid
+};
+
+enum class LineStyle { None, Single, Dotted };
+
+struct TableCell {
+    QStringList paragraphs;
+    bool shaded = false; // ten-percent grey, as cell and as character shading
+};
+
+// One table over the body of the document.
+struct Table {
+    QVector<double> columnWidths; // points
+    QVector<QVector<TableCell>> rows;
+    LineStyle outside = LineStyle::None;
+    LineStyle inside = LineStyle::None;
+    QString fontName;
+    double fontSize = 10.5; // points
+};
+
+// A document of one section: optional header and footer, one table and the closing
+// paragraph Word keeps after a table.
+struct WordDocument {
+    PageSetup page;
+    // Header: its paragraphs, the alignment of the first, a rule under the first.
+    QStringList headerParagraphs;
+    bool headerRightAligned = false;
+    bool headerRule = false;
+    QString headerFontName;
+    double headerFontSize = 10.5;
+    // Footer: a centred page number.
+    bool footerPageNumber = false;
+    Table table;
+};
+
+// The parts of the WordprocessingML package, each a path inside the zip and its bytes.
+struct PackagePart {
+    QString name;
+    QByteArray bytes;
+};
+QVector<PackagePart> documentParts(const WordDocument& document);
+
+// Zips the parts into the device.
+Status writePackage(const QVector<PackagePart>& parts, QIODevice& device);
+
+} // namespace kivora::office

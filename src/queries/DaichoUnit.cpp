@@ -1,0 +1,129 @@
+#include "DaichoUnit.h"
+
+#include "office/Outputs.h"
+#include "platform/Folders.h"
+#include "store/AppContext.h"
+#include "store/Clock.h"
+#include "store/Dialogs.h"
+#include "store/History.h"
+#include "store/Launcher.h"
+#include "store/OutputRequest.h"
+#include "widgets/FormControls.h"
+#include "widgets/StringGridModel.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+namespace kivora {
+
+namespace {
+
+QString saveFailureMessage(const Failure& failure) {
+    return QStringLiteral("Word文書を保存時にエラーが発生しました。(DaichoUnit)\r\n"
+                          "同一の文書をWordで開いていませんか？\r\n\r\n"
+                          "一旦システムを終了し、再度起動して実施して下さい。\r\n"
+                          "それでも同様のエラーが発生する場合、\r\n"
+                          "たいへんお手数ですが、コンピュータを再起動して下さい。\r\n\r\n") +
+           failureMessage(failure);
+}
+
+} // namespace
+
+TDaichoForm::TDaichoForm(AppContext& context, QVector<LedgerSchedule> schedules,
+                         QVector<UserLogRow> entries, QWidget* parent)
+    : QDialog(parent), context_(context), schedules_(std::move(schedules)),
+      entries_(std::move(entries)) {
+    setObjectName(QStringLiteral("DaichoForm"));
+    setWindowTitle(QStringLiteral("顧客台帳作成"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(805, 176);
+    Label1 = makeLabel(this, QStringLiteral("Label1"),
+                       QStringLiteral("只今、顧客台帳を作成しています。"), {24, 16, 760, 28});
+    Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("しばらくお待ち下さい......"),
+                       {24, 48, 760, 28});
+    Label2->setStyleSheet(QStringLiteral("color: maroon;"));
+    Lbl_Name = makeLabel(this, QStringLiteral("Lbl_Name"), {}, {24, 88, 760, 24});
+    Lbl_Msg = makeLabel(this, QStringLiteral("Lbl_Msg"), {}, {24, 124, 760, 24});
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TDaichoForm::Timer1Timer);
+    // Started at creation, so the window is on screen when the work begins.
+    Timer1->start();
+}
+
+void TDaichoForm::setStartDelay(int milliseconds) {
+    Timer1->setInterval(milliseconds);
+    if (Timer1->isActive())
+        Timer1->start();
+}
+
+void TDaichoForm::Timer1Timer() {
+    Timer1->stop();
+    buildDocument();
+    close();
+}
+
+void TDaichoForm::progress(const QString& text) {
+    Lbl_Msg->setText(text);
+    repaint();
+}
+
+void TDaichoForm::buildDocument() {
+    MainState& state = context_.state;
+    const QString folder =
+        state.DocumentsFolder.isEmpty() ? documentsFolder() : state.DocumentsFolder;
+    state.DaichoDocPath =
+        ledgerDocumentPath(folder, state.CurrentCustomer.UserName, context_.services.clock.now());
+    Lbl_Name->setText(state.DaichoDocPath);
+    BusyCursor busy;
+    progress(QStringLiteral("Word 顧客台帳を作成中です。"));
+
+    // A new account may have no documents folder yet.
+    if (Status made = ensureFolder(folder); !made) {
+        busy.release();
+        context_.report(made.failure());
+        return;
+    }
+    LedgerSource source;
+    source.customer = state.CurrentCustomer;
+    source.schedules = schedules_;
+    source.entries = entries_;
+    source.dataFolder = state.DataFolder;
+    source.zairyoLines = state.Memo_Zairyo;
+    source.sekoWord = state.settings.SekoWord;
+    source.zairyoWord = state.settings.ZairyoWord;
+    const LedgerDocument document = buildLedgerDocument(source);
+
+    progress(QStringLiteral("Word文書を保存しています。"));
+    const Status written = writeLedgerDocument(document, state.DaichoDocPath);
+    progress(QStringLiteral("Word文書を閉じています。"));
+    progress({});
+    busy.release();
+    if (!written) {
+        context_.reportError(saveFailureMessage(written.failure()));
+        return;
+    }
+    context_.services.dialogs.message(QStringLiteral("顧客台帳が作成できました。\r\n") +
+                                      state.DaichoDocPath);
+}
+
+void TDaichoForm::openFor(AppContext& context, const StringGridModel& history,
+                          const StringGridModel& schedules, QWidget* parent) {
+    QVector<LedgerSchedule> scheduleRows;
+    for (int row = 0; row < schedules.dataRowCount(); ++row)
+        scheduleRows.append({schedules.cell(row, 1), schedules.cell(row, 2)});
+    QVector<UserLogRow> entries;
+    for (int row = 0; row < history.dataRowCount(); ++row)
+        entries.append(entryOfGridRow(history.row(row)));
+    context.state.DaichoDocPath.clear();
+    TDaichoForm form(context, std::move(scheduleRows), std::move(entries), parent);
+    form.exec();
+    if (!context.state.DaichoDocPath.isEmpty() && QFileInfo::exists(context.state.DaichoDocPath))
+        context.services.launcher.openDocument(context.state.DaichoDocPath);
+}
+
+} // namespace kivora

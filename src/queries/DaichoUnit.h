@@ -1,0 +1,50 @@
+#pragma once
+
+#include "store/LedgerDocument.h"
+
+#include <QDialog>
+
+class QLabel;
+class QTimer;
+
+namespace kivora {
+
+struct AppContext;
+class StringGridModel;
+
+// Writes one customer's ledger as a document in the documents folder, unattended: the
+// window shows itself, builds the document after a moment, reports and closes. The path
+// goes into DaichoDocPath; it names an existing file only when the document was written.
+class TDaichoForm final : public QDialog {
+    Q_OBJECT
+public:
+    // The customer is CurrentCustomer; schedules and entries in the order the history
+    // editor shows them.
+    TDaichoForm(AppContext& context, QVector<LedgerSchedule> schedules, QVector<UserLogRow> entries,
+                QWidget* parent = nullptr);
+
+    // Milliseconds between showing the window and building the document.
+    void setStartDelay(int milliseconds);
+
+    // The history editor's 台帳 button: the ledger of its grids (entry list with the
+    // fields in columns 1-19, schedule list with date and content in columns 1 and 2),
+    // then the document opened when it was written.
+    static void openFor(AppContext& context, const StringGridModel& history,
+                        const StringGridModel& schedules, QWidget* parent);
+
+private:
+    void Timer1Timer();
+    void buildDocument();
+    void progress(const QString& text);
+
+    AppContext& context_;
+    QVector<LedgerSchedule> schedules_;
+    QVector<UserLogRow> entries_;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Lbl_Name = nullptr;
+    QLabel* Lbl_Msg = nullptr;
+    QTimer* Timer1 = nullptr;
+};
+
+} // namespace kivora

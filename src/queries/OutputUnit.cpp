@@ -1,0 +1,187 @@
+#include "OutputUnit.h"
+
+#include "office/Outputs.h"
+#include "platform/Folders.h"
+#include "store/AppContext.h"
+#include "store/Clock.h"
+#include "store/Dialogs.h"
+#include "widgets/FormControls.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace kivora {
+
+namespace {
+
+QString saveFilter(const QString& kind) {
+    if (kind == u"xls")
+        return QStringLiteral("Excel ブック (*.xlsx)");
+    if (kind == u"doc")
+        return QStringLiteral("Word 文書 (*.docx)");
+    return QStringLiteral("CSV ファイル (*.csv)");
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QString& caption,
+                        const QRect& geometry) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    return box;
+}
+
+QGroupBox* makeGroup(QWidget* parent, const QString& name, const QString& caption,
+                     const QRect& geometry) {
+    auto* group = new QGroupBox(caption, parent);
+    group->setObjectName(name);
+    group->setGeometry(geometry);
+    return group;
+}
+
+} // namespace
+
+// The failure of the label document, with the reason the system gave.
+QString labelSaveFailureMessage(const Failure& failure) {
+    return QStringLiteral("Word文書を保存時にエラーが発生しました。\r\n"
+                          "同一の文書をWordで開いていませんか？\r\n\r\n"
+                          "一旦システムを終了し、再度起動して実施して下さい。\r\n"
+                          "それでも同様のエラーが発生する場合、\r\n"
+                          "たいへんお手数ですが、コンピュータを再起動して下さい。\r\n\r\n") +
+           failureMessage(failure);
+}
+
+TOutPutForm::TOutPutForm(AppContext& context, OutputRequest& request, QVector<MailingLabel> labels,
+                         QWidget* parent)
+    : QDialog(parent), context_(context), request_(request), labels_(std::move(labels)) {
+    setObjectName(QStringLiteral("OutPutForm"));
+    setWindowTitle(request_.Title);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(994, 328);
+    request_.Accepted = 0;
+    createControls();
+}
+
+void TOutPutForm::createControls() {
+    Lbl_File = makeLabel(this, QStringLiteral("Lbl_File"), request_.BaseName, {24, 24, 400, 24});
+    Edt_Path = makeLineEdit(this, QStringLiteral("Edt_Path"), {24, 52, 880, 28},
+                            Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    Edt_Path->setReadOnly(true);
+    Lbl_File->setBuddy(Edt_Path);
+    SpeedB_San = makeButton(this, QStringLiteral("SpeedB_San"), {}, {912, 50, 56, 32});
+    SpeedB_San->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    SpeedB_San->setToolTip(QStringLiteral("参照"));
+
+    CheckBox1 = makeCheckBox(this, QStringLiteral("CheckBox1"),
+                             QStringLiteral("とれあえずマイドキュメントへ、") + request_.BaseName +
+                                 QStringLiteral("+日時 で保存する"),
+                             {24, 92, 880, 24});
+
+    GroupBox1 = makeGroup(this, QStringLiteral("GroupBox1"), QStringLiteral("Excel オプション"),
+                          {24, 132, 440, 100});
+    CheckB_Auto = makeCheckBox(GroupBox1, QStringLiteral("CheckB_Auto"),
+                               QStringLiteral("オートフィルタ"), {16, 28, 300, 24});
+    CheckB_Hed = makeCheckBox(GroupBox1, QStringLiteral("CheckB_Hed"),
+                              QStringLiteral("ヘッダー行の固定"), {16, 60, 300, 24});
+
+    GroupBox2 = makeGroup(this, QStringLiteral("GroupBox2"), QStringLiteral("DMラベル　オプション"),
+                          {24, 132, 600, 100});
+    CheckB_Keisen = makeCheckBox(GroupBox2, QStringLiteral("CheckB_Keisen"),
+                                 QStringLiteral("罫線を印刷する"), {16, 28, 300, 24});
+    Label1 = makeLabel(GroupBox2, QStringLiteral("Label1"),
+                       QStringLiteral("市販のラベルシートを使用しない場合、罫線を印刷する"),
+                       {16, 56, 560, 20});
+    Label2 = makeLabel(GroupBox2, QStringLiteral("Label2"), QStringLiteral("を選択して下さい。"),
+                       {16, 76, 560, 20});
+    GroupBox1->setVisible(request_.Kind == u"xls");
+    GroupBox2->setVisible(request_.Kind == u"doc");
+
+    SpeedB_OK =
+        makeButton(this, QStringLiteral("SpeedB_OK"), QStringLiteral("OK"), {760, 260, 100, 36});
+    SpeedB_Cancel = makeButton(this, QStringLiteral("SpeedB_Cancel"), QStringLiteral("キャンセル"),
+                               {868, 260, 100, 36});
+    Lbl_Msg = makeLabel(this, QStringLiteral("Lbl_Msg"), {}, {24, 268, 700, 24});
+
+    connect(SpeedB_San, &QPushButton::clicked, this, &TOutPutForm::SpeedB_SanClick);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TOutPutForm::CheckBox1Click);
+    connect(SpeedB_OK, &QPushButton::clicked, this, &TOutPutForm::SpeedB_OKClick);
+    connect(SpeedB_Cancel, &QPushButton::clicked, this, &TOutPutForm::SpeedB_CancelClick);
+}
+
+QString TOutPutForm::documentsFolder() const {
+    return context_.state.DocumentsFolder.isEmpty() ? kivora::documentsFolder()
+                                                    : context_.state.DocumentsFolder;
+}
+
+void TOutPutForm::SpeedB_SanClick() {
+    const QString suggested = Edt_Path->text().isEmpty()
+                                  ? defaultOutputPath(documentsFolder(), request_.BaseName,
+                                                      request_.Kind, context_.services.clock.now())
+                                  : Edt_Path->text();
+    const QString chosen = context_.services.dialogs.saveFileName(request_.Title, suggested,
+                                                                  saveFilter(request_.Kind));
+    if (!chosen.isEmpty())
+        Edt_Path->setText(pathForKind(chosen, request_.Kind));
+}
+
+void TOutPutForm::CheckBox1Click(bool checked) {
+    if (!checked)
+        return;
+    // A new account may have no documents folder yet.
+    const QString folder = documentsFolder();
+    if (Status made = ensureFolder(folder); !made) {
+        context_.report(made.failure());
+        CheckBox1->setChecked(false);
+        return;
+    }
+    Edt_Path->setText(
+        defaultOutputPath(folder, request_.BaseName, request_.Kind, context_.services.clock.now()));
+}
+
+void TOutPutForm::SpeedB_OKClick() {
+    if (Edt_Path->text().isEmpty()) {
+        Edt_Path->setFocus();
+        return;
+    }
+    request_.AutoFilter = GroupBox1->isVisibleTo(this) && CheckB_Auto->isChecked() ? 1 : 0;
+    request_.FreezeHeader = GroupBox1->isVisibleTo(this) && CheckB_Hed->isChecked() ? 1 : 0;
+    request_.PrintBorders = GroupBox2->isVisibleTo(this) && CheckB_Keisen->isChecked() ? 1 : 0;
+    request_.Path = pathForKind(Edt_Path->text(), request_.Kind);
+    if (request_.BuildLabels == 1 && !writeLabels()) {
+        request_.Accepted = 0;
+        reject();
+        return;
+    }
+    request_.Accepted = 1;
+    accept();
+}
+
+bool TOutPutForm::writeLabels() {
+    BusyCursor busy;
+    setEnabled(false);
+    Lbl_Msg->setText(QStringLiteral("Word DMラベルを作成中です。"));
+    repaint();
+    Lbl_Msg->setText(QStringLiteral("Word文書を保存しています。"));
+    const Status written = writeLabelDocument(labels_, request_);
+    Lbl_Msg->setText(QStringLiteral("Word文書を閉じています。"));
+    setEnabled(true);
+    busy.release();
+    if (!written) {
+        context_.reportError(labelSaveFailureMessage(written.failure()));
+        return false;
+    }
+    return true;
+}
+
+void TOutPutForm::SpeedB_CancelClick() {
+    request_.Accepted = 0;
+    reject();
+}
+
+} // namespace kivora
