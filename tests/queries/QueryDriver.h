@@ -2,6 +2,7 @@
 
 // Drives a query window shown offscreen through its controls' object names.
 #include "DialogDriver.h"
+#include "ScriptedDialogs.h"
 #include "queries/OutputUnit.h"
 #include "widgets/StringGridView.h"
 
@@ -60,6 +61,8 @@ public:
             cells.append(cell(row, column));
         return cells;
     }
+    // The in-place editor of the grid while a cell is being edited.
+    QLineEdit* cellEditor() const { return grid()->viewport()->findChild<QLineEdit*>(); }
     void doubleClickCell(int row, int column) const {
         StringGridView* view = grid();
         const QPoint at = view->visualRect(view->model()->index(row, column)).center();
@@ -82,9 +85,9 @@ inline void answerOutputDialog(ScriptedDialogs& dialogs, const QString& path,
             return;
         }
         if (autoFilter)
-            ui.click(QStringLiteral("CheckB_Auto"));
+            ui.find<QAbstractButton>(QStringLiteral("CheckB_Auto"))->click();
         if (freezeHeader)
-            ui.click(QStringLiteral("CheckB_Hed"));
+            ui.find<QAbstractButton>(QStringLiteral("CheckB_Hed"))->click();
         dialogs.paths.enqueue(path);
         ui.click(QStringLiteral("SpeedB_San"));
         ui.click(QStringLiteral("SpeedB_OK"));

@@ -7,6 +7,7 @@
 #include "queries/YoteiUnit.h"
 #include "shell/MainUnit.h"
 #include "store/TableFile.h"
+#include "widgets/StringGridModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,12 +38,14 @@ protected:
     // Edits a cell as the user does: double click, type, Enter.
     static void editCell(QueryDriver& ui, int row, int column, const QString& text) {
         ui.doubleClickCell(row, column);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QLineEdit* editor = ui.cellEditor();
         ASSERT_NE(editor, nullptr) << "no editor on cell " << row << "," << column;
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);
         typeText(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the view takes the text after the key is handled
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor
     }
     TestEnv env; // today is 2024/05/01
 };
@@ -70,7 +73,8 @@ TEST_F(YoteiMForm, DeletionMarksByDoubleClickForOverdueLinesAndCleared) {
     ui.doubleClickCell(3, 1);
     EXPECT_EQ(ui.gridColumn(1), (QStringList{{}, {}, {}, {}, {}}));
     ui.doubleClickCell(2, 6); // another column starts editing, no mark
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_NE(ui.cellEditor(), nullptr);
+    QTest::keyClick(ui.cellEditor(), Qt::Key_Escape);
     EXPECT_EQ(ui.cell(2, 1), QString());
     ui.click(u"SpeedB_Del"_s);
     EXPECT_EQ(ui.gridColumn(1), (QStringList{{}, u"削"_s, {}, {}, {}}));
