@@ -57,6 +57,7 @@ QVector<ScheduleQueryRow> querySchedule(const ScheduleQueryConditions& condition
         customers.insert(firstFieldView(userLines[i]), i);
 
     QVector<ScheduleQueryRow> rows;
+    rows.reserve(scheduleLines.size());
     for (const QString& line : scheduleLines) {
         // LogKey, UserCD, NextDate, NextTitle, Man
         const auto yotei = fieldViews<5>(line);
