@@ -46,6 +46,8 @@ public:
     static FollowUpRow fromCells(const QStringList& cells);
 
     QString cell(int column) const;
+    // The entry date as a view into the row's text, valid while the row is.
+    QStringView dateView() const;
 
 private:
     QString historyField(int index) const;
@@ -74,6 +76,11 @@ enum FollowUpColumn {
 // The four orders of the list: 作業日, 住所, 担当者, 顧客コード.
 enum class FollowUpSort { Date, Address, Staff, Customer };
 int followUpSortColumn(FollowUpSort sort);
+
+// The grid sort of follow-up rows. Found before the general template, so the list and its
+// model use it. When every date is "yyyy/mm/dd" the dates are ordered as numbers, which is
+// the order the collation gives them, without building a text per row.
+void sortRecords(QVector<FollowUpRow>& rows, int column);
 
 // Whether one history entry (a line of User_<code>.Dat) meets the entry conditions (date,
 // staff, kind, work, parts). An entry without a date never matches.

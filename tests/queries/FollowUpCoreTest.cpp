@@ -295,3 +295,31 @@ TEST(ResultCount, ThousandsAreSeparatedByCommas) {
     for (const auto& [count, text] : cases)
         EXPECT_EQ(resultCountText(count), text) << count;
 }
+
+TEST(FollowUpSorts, TheDateOrderIsTheGridSortOrder) {
+    const QStringList dateLists[] = {
+        // Every date "yyyy/mm/dd", equal dates among them.
+        {u"2024/05/01"_s, u"2023/12/31"_s, u"2024/05/01"_s, u"2024/01/10"_s, u"2024/01/09"_s,
+         u"1999/12/31"_s, u"2024/05/01"_s},
+        // Dates of other forms among them.
+        {u"2024/05/01"_s, u"2024/5/1"_s, QString(), u"2023/12/31"_s, u"2024/05/01"_s, u"2024/05"_s,
+         u"2024/05/010"_s, u"2024/04/30"_s, u"0"_s, u"/"_s},
+        // Not only digits and slashes: the collation decides.
+        {u"2024/05/01"_s, u"ｘ"_s, u"2024/5/1"_s, u"abc"_s, u"ABC"_s, QString()},
+    };
+    for (const QStringList& dates : dateLists) {
+        QVector<FollowUpRow> rows;
+        for (qsizetype i = 0; i < dates.size(); ++i) {
+            QStringList cells(26);
+            cells[FuDate - 1] = dates[i];
+            cells[FuUserCd - 1] = QString::number(i);
+            rows.append(FollowUpRow::fromCells(cells));
+        }
+        QVector<FollowUpRow> bySpecialised = rows;
+        sortRecords(bySpecialised, FuDate);
+        QVector<FollowUpRow> byGridSort = rows;
+        sortRecords<FollowUpRow>(byGridSort, FuDate);
+        EXPECT_EQ(recordCells(bySpecialised), recordCells(byGridSort))
+            << dates.join(u' ').toStdString();
+    }
+}
