@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace kivora {
@@ -215,14 +217,17 @@ bool entryMatches(const FollowUpConditions& c, const HistoryFields& f) {
 
 // Part number -> name from the first master line that carries the number; the keys are
 // views into the master lines.
-using PartNames = QHash<QStringView, QString>;
+using PartNames = std::unordered_map<std::u16string_view, QString>;
+std::u16string_view key(QStringView text) {
+    return {text.utf16(), size_t(text.size())};
+}
 PartNames partNames(const QStringList& zairyoLines) {
     PartNames names;
-    names.reserve(zairyoLines.size());
+    names.reserve(size_t(zairyoLines.size()));
     for (const QString& line : zairyoLines) {
         const auto f = fieldViews<2>(line);
-        if (!f[0].isEmpty() && !names.contains(f[0]))
-            names.insert(f[0], f[1].toString());
+        if (!f[0].isEmpty())
+            names.try_emplace(key(f[0]), f[1].toString());
     }
     return names;
 }
@@ -244,8 +249,11 @@ std::array<QString, 5> partNamesOf(const HistoryFields& f, const PartNames& name
     std::array<QString, 5> out;
     for (int k = 0; k < 5; ++k) {
         const QStringView number = f[size_t(partNumberField(k))];
-        if (!number.isEmpty())
-            out[size_t(k)] = names.value(number);
+        if (number.isEmpty())
+            continue;
+        const auto found = names.find(key(number));
+        if (found != names.end())
+            out[size_t(k)] = found->second;
     }
     return out;
 }

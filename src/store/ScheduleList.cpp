@@ -1,13 +1,12 @@
 #include "ScheduleList.h"
 
+#include "CodeIndex.h"
 #include "Encoding.h"
 #include "FieldViews.h"
 #include "GridSort.h"
 #include "Schedule.h"
 #include "TableFile.h"
 #include "Zsubrtn.h"
-
-#include <QHash>
 
 namespace kivora {
 
@@ -59,10 +58,7 @@ QString scheduleListMark(const QString& dateText, const QDate& today) {
 
 QVector<ScheduleListRow> loadScheduleList(const QStringList& scheduleLines,
                                           const QStringList& userLines, const QDate& today) {
-    QHash<QStringView, qsizetype> customers;
-    customers.reserve(userLines.size());
-    for (qsizetype i = userLines.size() - 1; i >= 0; --i)
-        customers.insert(firstFieldView(userLines[i]), i);
+    const FirstFieldIndex customers(userLines);
 
     QVector<ScheduleListRow> rows;
     rows.reserve(scheduleLines.size());
@@ -78,10 +74,10 @@ QVector<ScheduleListRow> loadScheduleList(const QStringList& scheduleLines,
         row.NextTitle = yotei[3].toString();
         row.Man = yotei[4].toString();
         row.Mark = scheduleListMark(row.NextDate, today);
-        const auto found = customers.constFind(yotei[1]);
-        if (found != customers.constEnd()) {
+        const qsizetype found = customers.find(yotei[1]);
+        if (found >= 0) {
             // UserCD, UserName, Kana, Zip, Address
-            const auto user = fieldViews<5>(userLines[*found]);
+            const auto user = fieldViews<5>(userLines[found]);
             row.UserName = user[1].toString();
             row.Address = user[4].toString();
         }

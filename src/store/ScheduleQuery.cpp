@@ -1,31 +1,62 @@
 #include "ScheduleQuery.h"
 
+#include "CodeIndex.h"
 #include "FieldViews.h"
-
-#include <QHash>
 
 namespace kivora {
 
+namespace {
+
+// Start and length of each of the first N fields of a line (the N-th running to the next
+// comma, as fieldViews splits).
+template <std::size_t N, std::size_t M>
+void spansOf(const QString& line, std::array<qint32, M>& spans) {
+    static_assert(M == 2 * N);
+    const auto fields = fieldViews<N>(line);
+    for (std::size_t i = 0; i < N; ++i) {
+        if (fields[i].isEmpty())
+            continue;
+        spans[2 * i] = qint32(fields[i].data() - line.constData());
+        spans[2 * i + 1] = qint32(fields[i].size());
+    }
+}
+
+template <std::size_t M>
+QString cut(const QString& line, const std::array<qint32, M>& spans, int i) {
+    const qint32 length = spans[size_t(2 * i + 1)];
+    return length == 0 ? QString() : line.mid(spans[size_t(2 * i)], length);
+}
+
+} // namespace
+
+ScheduleQueryRow::ScheduleQueryRow(const QString& scheduleLine, const QString& userLine)
+    : scheduleLine_(scheduleLine), userLine_(userLine) {
+    spansOf<kScheduleFields>(scheduleLine_, scheduleSpans_);
+    spansOf<kUserFields>(userLine_, userSpans_);
+}
+
 QString ScheduleQueryRow::cell(int column) const {
+    // Schedule: LogKey, UserCD, NextDate, NextTitle, Man.
+    // Customer: UserCD, UserName, Kana, Zip, Address, Tel1, Tel2.
     switch (column) {
     case SqUserCd:
-        return UserCD;
+        return cut(scheduleLine_, scheduleSpans_, 1);
     case SqDate:
-        return NextDate;
+        return cut(scheduleLine_, scheduleSpans_, 2);
     case SqTitle:
-        return NextTitle;
-    case SqUserName:
-        return UserName;
-    case SqAddress:
-        return Address;
+        return cut(scheduleLine_, scheduleSpans_, 3);
     case SqMan:
-        return Man;
+        return cut(scheduleLine_, scheduleSpans_, 4);
+    case SqUserName:
+        return cut(userLine_, userSpans_, 1);
     case SqZip:
-        return Zip;
+        return cut(userLine_, userSpans_, 3);
+    case SqAddress:
+        return cut(userLine_, userSpans_, 4);
     case SqTel1:
-        return Tel1;
+        return cut(userLine_, userSpans_, 5);
     case SqTel2:
-        return Tel2;
+        return cut(userLine_, userSpans_, 6);
     default:
         return {};
     }
@@ -50,11 +81,7 @@ QDate scheduleRangeEnd(const QDate& today, int months) {
 QVector<ScheduleQueryRow> querySchedule(const ScheduleQueryConditions& conditions,
                                         const QStringList& scheduleLines,
                                         const QStringList& userLines) {
-    // Customer code -> first line with that code; the keys are views into the lines.
-    QHash<QStringView, qsizetype> customers;
-    customers.reserve(userLines.size());
-    for (qsizetype i = userLines.size() - 1; i >= 0; --i)
-        customers.insert(firstFieldView(userLines[i]), i);
+    const FirstFieldIndex customers(userLines);
 
     QVector<ScheduleQueryRow> rows;
     rows.reserve(scheduleLines.size());
@@ -66,16 +93,13 @@ QVector<ScheduleQueryRow> querySchedule(const ScheduleQueryConditions& condition
             continue;
         if (!conditions.man.isEmpty() && yotei[4] != conditions.man)
             continue;
-        std::array<QStringView, 7> user{};
-        const auto found = customers.constFind(yotei[1]);
-        if (found != customers.constEnd())
-            user = fieldViews<7>(userLines[*found]);
-        // UserCD, UserName, Kana, Zip, Address, Tel1, Tel2
-        if (!conditions.area.isEmpty() && !user[4].startsWith(conditions.area))
+        const qsizetype found = customers.find(yotei[1]);
+        const QString noCustomer;
+        const QString& user = found >= 0 ? userLines[found] : noCustomer;
+        // UserCD, UserName, Kana, Zip, Address
+        if (!conditions.area.isEmpty() && !fieldViews<5>(user)[4].startsWith(conditions.area))
             continue;
-        rows.append({yotei[1].toString(), date.toString(), yotei[3].toString(), user[1].toString(),
-                     user[4].toString(), yotei[4].toString(), user[3].toString(),
-                     user[5].toString(), user[6].toString()});
+        rows.emplaceBack(line, user);
     }
     return rows;
 }

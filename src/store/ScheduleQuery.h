@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <array>
 
 namespace kivora {
 
@@ -19,11 +20,24 @@ struct ScheduleQueryConditions {
 
 // One listed schedule line with its customer. Grid columns: 0 empty, 1 customer code,
 // 2 date, 3 content, 4 customer name, 5 address, 6 staff, 7 postal code, 8 TEL1, 9 TEL2.
-struct ScheduleQueryRow {
+// The row shares the schedule line and the customer line it was made from and cuts a cell
+// out when it is asked for, so listing every schedule copies no text.
+class ScheduleQueryRow {
+public:
     static constexpr int kColumns = 10;
-    QString UserCD, NextDate, NextTitle, UserName, Address, Man, Zip, Tel1, Tel2;
+
+    ScheduleQueryRow() = default;
+    // The customer line is empty when the schedule's customer is unknown.
+    ScheduleQueryRow(const QString& scheduleLine, const QString& userLine);
 
     QString cell(int column) const;
+
+private:
+    static constexpr int kScheduleFields = 5;
+    static constexpr int kUserFields = 7;
+    QString scheduleLine_, userLine_;
+    std::array<qint32, 2 * kScheduleFields> scheduleSpans_{};
+    std::array<qint32, 2 * kUserFields> userSpans_{};
 };
 
 enum ScheduleQueryColumn {

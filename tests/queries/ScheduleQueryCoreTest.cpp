@@ -23,7 +23,7 @@ const QStringList kUsers{
 QStringList titlesAndCodes(const QVector<ScheduleQueryRow>& rows) {
     QStringList out;
     for (const ScheduleQueryRow& r : rows)
-        out.append(r.UserCD + u':' + r.NextDate);
+        out.append(r.cell(SqUserCd) + u':' + r.cell(SqDate));
     return out;
 }
 
@@ -67,11 +67,12 @@ TEST(ScheduleQuery, RowsJoinTheFirstCustomerLineAndLeaveUnknownCustomersEmpty) {
     EXPECT_EQ(first, (QStringList{QString(), u"C1"_s, u"2024/05/01"_s, u"点検"_s, u"東京太郎"_s,
                                   u"東京都世田谷区1-1"_s, u"山田"_s, u"150-0001"_s, u"03-1"_s,
                                   u"090-1"_s}));
-    const ScheduleQueryRow& unknown = rows[2];
-    EXPECT_EQ(unknown.UserCD, u"C9");
-    EXPECT_EQ(unknown.NextTitle, u"清掃");
-    EXPECT_TRUE(unknown.UserName.isEmpty() && unknown.Address.isEmpty() && unknown.Zip.isEmpty() &&
-                unknown.Tel1.isEmpty() && unknown.Tel2.isEmpty());
+    QStringList unknown;
+    for (int column = 0; column < ScheduleQueryRow::kColumns; ++column)
+        unknown.append(rows[2].cell(column));
+    EXPECT_EQ(unknown,
+              (QStringList{
+                  QString(), u"C9"_s, u"2024/06/01"_s, u"清掃"_s, {}, {}, u"山田"_s, {}, {}, {}}));
 }
 
 TEST(ScheduleQuery, AddressSortFollowsThePostalCodeNotTheAddress) {
@@ -82,10 +83,10 @@ TEST(ScheduleQuery, AddressSortFollowsThePostalCodeNotTheAddress) {
               (QStringList{u"C9:2024/06/01"_s, u"C1:2024/05/01"_s, u"C1:2024/07/31"_s,
                            u"C3:2024/04/30"_s, u"C2:2024/05/15"_s}));
     sortRecords(rows, scheduleQuerySortColumn(ScheduleQuerySort::Date));
-    EXPECT_EQ(rows.first().NextDate, u"2024/04/30");
-    EXPECT_EQ(rows.last().NextDate, u"2024/07/31");
+    EXPECT_EQ(rows.first().cell(SqDate), u"2024/04/30");
+    EXPECT_EQ(rows.last().cell(SqDate), u"2024/07/31");
     sortRecords(rows, scheduleQuerySortColumn(ScheduleQuerySort::Staff));
-    EXPECT_EQ(rows.first().Man, QString());
+    EXPECT_EQ(rows.first().cell(SqMan), QString());
 }
 
 TEST(ScheduleQuery, RangeButtonsAddThirtyDaysPerMonth) {
