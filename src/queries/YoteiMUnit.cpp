@@ -141,27 +141,17 @@ bool TYoteiMForm::editCell(int row, int column, const QString& typed) {
     const QDate today = context_.services.clock.today();
     model_->changeRows([&](QVector<ScheduleListRow>& rows) {
         ScheduleListRow& r = rows[row];
-        switch (column) {
-        case SlDate:
-            r.NextDate = *value;
-            r.Mark = scheduleListMark(r.NextDate, today);
-            break;
-        case SlTitle:
-            r.NextTitle = *value;
-            break;
-        case SlMan:
-            r.Man = *value;
-            break;
-        default:
-            break;
-        }
+        r.setCell(column, *value);
+        if (column == SlDate)
+            r.Mark = scheduleListMark(*value, today);
     });
     edited_ = true;
     return true;
 }
 
 void TYoteiMForm::StringGrid1DblClick(int row, int column) {
-    if (column != SlDelete || row >= model_->rows().size() || model_->rows()[row].LogKey.isEmpty())
+    if (column != SlDelete || row >= model_->rows().size() ||
+        model_->rows()[row].cell(SlKey).isEmpty())
         return;
     model_->changeRows([row](QVector<ScheduleListRow>& rows) {
         ScheduleListRow& r = rows[row];

@@ -8,7 +8,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <numeric>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -115,52 +114,11 @@ QString FollowUpRow::cell(int column) const {
     }
 }
 
-namespace {
-
-// The date "yyyy/mm/dd" as the number yyyymmdd, which orders such dates as their
-// characters and the collation do; -1 for any other text.
-qint64 canonicalDateNumber(QStringView text) {
-    if (text.size() != 10 || text[4] != u'/' || text[7] != u'/')
-        return -1;
-    qint64 value = 0;
-    for (qsizetype i = 0; i < 10; ++i) {
-        if (i == 4 || i == 7)
-            continue;
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-} // namespace
-
 void sortRecords(QVector<FollowUpRow>& rows, int column) {
-    // Sorting by date is what every extraction ends with, over lists of any length: keys
-    // as numbers, sorted with their positions so equal dates keep their order.
-    std::vector<std::pair<qint64, qsizetype>> keys;
-    if (column == FuDate) {
-        keys.reserve(size_t(rows.size()));
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const qint64 number = canonicalDateNumber(rows[i].dateView());
-            if (number < 0) {
-                keys.clear();
-                break;
-            }
-            keys.emplace_back(number, i);
-        }
-    }
-    if (keys.empty()) {
+    if (column == FuDate)
+        sortRecordsByDate(rows, column, [](const FollowUpRow& row) { return row.dateView(); });
+    else
         sortRecords<FollowUpRow>(rows, column);
-        return;
-    }
-    std::sort(keys.begin(), keys.end());
-    QVector<FollowUpRow> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& key : keys)
-        sorted.append(std::move(rows[key.second]));
-    rows = std::move(sorted);
 }
 
 int followUpSortColumn(FollowUpSort sort) {

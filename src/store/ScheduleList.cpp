@@ -10,6 +10,66 @@
 
 namespace kivora {
 
+namespace {
+
+template <std::size_t N, std::size_t M>
+void spansOf(const QString& line, std::array<qint32, M>& spans) {
+    static_assert(M == 2 * N);
+    const auto fields = fieldViews<N>(line);
+    for (std::size_t i = 0; i < N; ++i) {
+        if (fields[i].isEmpty())
+            continue;
+        spans[2 * i] = qint32(fields[i].data() - line.constData());
+        spans[2 * i + 1] = qint32(fields[i].size());
+    }
+}
+
+template <std::size_t M>
+QStringView viewOf(const QString& line, const std::array<qint32, M>& spans, int i) {
+    return QStringView(line).mid(spans[size_t(2 * i)], spans[size_t(2 * i + 1)]);
+}
+
+// Schedule line fields, 0-based: key, customer code, date, content, staff.
+constexpr int kKey = 0, kCode = 1, kDate = 2, kTitle = 3, kStaff = 4;
+
+int correctedIndex(int column) {
+    switch (column) {
+    case SlDate:
+        return 0;
+    case SlTitle:
+        return 1;
+    case SlMan:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+ScheduleListRow::ScheduleListRow(const QString& scheduleLine, const QString& userLine)
+    : scheduleLine_(scheduleLine), userLine_(userLine) {
+    spansOf<kScheduleFields>(scheduleLine_, scheduleSpans_);
+    spansOf<kUserFields>(userLine_, userSpans_);
+}
+
+QStringView ScheduleListRow::scheduleField(int index) const {
+    const int corrected = index - kDate;
+    if (corrected >= 0 && corrected_[size_t(corrected)])
+        return *corrected_[size_t(corrected)];
+    return viewOf(scheduleLine_, scheduleSpans_, index);
+}
+
+QStringView ScheduleListRow::dateView() const {
+    return scheduleField(kDate);
+}
+
+void ScheduleListRow::setCell(int column, const QString& text) {
+    const int index = correctedIndex(column);
+    if (index >= 0)
+        corrected_[size_t(index)] = text;
+}
+
 QString ScheduleListRow::cell(int column) const {
     switch (column) {
     case SlDelete:
@@ -17,26 +77,32 @@ QString ScheduleListRow::cell(int column) const {
     case SlMark:
         return Mark;
     case SlKey:
-        return LogKey;
+        return scheduleField(kKey).toString();
     case SlUserCd:
-        return UserCD;
+        return scheduleField(kCode).toString();
     case SlDate:
-        return NextDate;
+        return scheduleField(kDate).toString();
     case SlTitle:
-        return NextTitle;
-    case SlUserName:
-        return UserName;
-    case SlAddress:
-        return Address;
+        return scheduleField(kTitle).toString();
     case SlMan:
-        return Man;
+        return scheduleField(kStaff).toString();
+    case SlUserName:
+        return viewOf(userLine_, userSpans_, 1).toString();
+    case SlAddress:
+        // UserCD, UserName, Kana, Zip, Address
+        return viewOf(userLine_, userSpans_, 4).toString();
     default:
         return {};
     }
 }
 
 QString ScheduleListRow::toLine() const {
-    return LogKey + u',' + UserCD + u',' + NextDate + u',' + NextTitle + u',' + Man + u',';
+    QString line;
+    for (int i = 0; i < kScheduleFields; ++i) {
+        line += scheduleField(i);
+        line += u',';
+    }
+    return line;
 }
 
 int scheduleListSortColumn(ScheduleListSort sort) {
@@ -51,7 +117,7 @@ int scheduleListSortColumn(ScheduleListSort sort) {
     return SlDate;
 }
 
-QString scheduleListMark(const QString& dateText, const QDate& today) {
+QString scheduleListMark(QStringView dateText, const QDate& today) {
     const QDate date = parseTableDate(dateText);
     return date.isValid() ? urgencyMark(date, today) : QString();
 }
@@ -62,28 +128,18 @@ QVector<ScheduleListRow> loadScheduleList(const QStringList& scheduleLines,
 
     QVector<ScheduleListRow> rows;
     rows.reserve(scheduleLines.size());
+    const QString noCustomer;
     for (const QString& line : scheduleLines) {
         if (line.trimmed().isEmpty())
             continue;
         // LogKey, UserCD, NextDate, NextTitle, Man
-        const auto yotei = fieldViews<5>(line);
-        ScheduleListRow row;
-        row.LogKey = yotei[0].toString();
-        row.UserCD = yotei[1].toString();
-        row.NextDate = yotei[2].toString();
-        row.NextTitle = yotei[3].toString();
-        row.Man = yotei[4].toString();
-        row.Mark = scheduleListMark(row.NextDate, today);
+        const auto yotei = fieldViews<3>(line);
         const qsizetype found = customers.find(yotei[1]);
-        if (found >= 0) {
-            // UserCD, UserName, Kana, Zip, Address
-            const auto user = fieldViews<5>(userLines[found]);
-            row.UserName = user[1].toString();
-            row.Address = user[4].toString();
-        }
+        ScheduleListRow row(line, found >= 0 ? userLines[found] : noCustomer);
+        row.Mark = scheduleListMark(yotei[2], today);
         rows.append(std::move(row));
     }
-    sortRecords(rows, SlDate);
+    sortRecordsByDate(rows, SlDate, [](const ScheduleListRow& row) { return row.dateView(); });
     return rows;
 }
 

@@ -8,21 +8,43 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <array>
+#include <optional>
 
 namespace kivora {
 
 // One line of the schedule list with its marks and its customer. Grid columns: 0 empty,
 // 1 deletion mark "削", 2 urgency mark, 3 key, 4 customer code, 5 date, 6 content,
-// 7 customer name, 8 address, 9 staff.
-struct ScheduleListRow {
+// 7 customer name, 8 address, 9 staff. The row shares the schedule line and the customer
+// line it was made from; a corrected date, content or staff is kept beside them.
+class ScheduleListRow {
+public:
     static constexpr int kColumns = 10;
+
+    ScheduleListRow() = default;
+    // The customer line is empty when the schedule's customer is unknown.
+    ScheduleListRow(const QString& scheduleLine, const QString& userLine);
+
     QString DeleteMark, Mark;
-    QString LogKey, UserCD, NextDate, NextTitle, UserName, Address, Man;
 
     QString cell(int column) const;
+    // Date as a view into the row's text, valid while the row is unchanged.
+    QStringView dateView() const;
+    // Replaces the date, content or staff (the columns a user may correct).
+    void setCell(int column, const QString& text);
     bool markedForDeletion() const { return !DeleteMark.isEmpty(); }
     // The line written back: key, customer code, date, content, staff and a trailing comma.
     QString toLine() const;
+
+private:
+    static constexpr int kScheduleFields = 5;
+    static constexpr int kUserFields = 5;
+    QStringView scheduleField(int index) const;
+    QString scheduleLine_, userLine_;
+    std::array<qint32, 2 * kScheduleFields> scheduleSpans_{};
+    std::array<qint32, 2 * kUserFields> userSpans_{};
+    // Corrections of fields 3, 4 and 5 (date, content, staff).
+    std::array<std::optional<QString>, 3> corrected_;
 };
 
 enum ScheduleListColumn {
@@ -49,7 +71,7 @@ QVector<ScheduleListRow> loadScheduleList(const QStringList& scheduleLines,
                                           const QStringList& userLines, const QDate& today);
 
 // The urgency mark of a date text; empty when the text is not a valid date.
-QString scheduleListMark(const QString& dateText, const QDate& today);
+QString scheduleListMark(QStringView dateText, const QDate& today);
 
 // Deletion marks: every overdue line (mark "▲") gets one; others keep theirs.
 void markOverdueForDeletion(QVector<ScheduleListRow>& rows);

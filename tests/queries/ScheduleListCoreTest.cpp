@@ -164,3 +164,25 @@ TEST(ScheduleListSave, AFailedWriteLeavesFileMainWindowAndFlagAsTheyWere) {
     EXPECT_EQ(env.state.ChangedFlag, 0);
     EXPECT_EQ(env.readFile(u"Kivo.dat"_s), QByteArray("a,C1,2024/01/01,x,y\r\n"));
 }
+
+TEST(ScheduleListLoad, DatesOfOtherFormsAreSortedAsTextAndStillMarked) {
+    const auto rows = loadScheduleList({u"a,C1,2024/6/1,x,y"_s, u"b,C1,,x,y"_s,
+                                        u"c,C1,2024/05/31,x,y"_s, u"d,C1,2024/04/30,x,y"_s},
+                                       {}, kToday);
+    EXPECT_EQ(column(rows, SlKey), (QStringList{u"b"_s, u"d"_s, u"c"_s, u"a"_s}));
+    EXPECT_EQ(column(rows, SlMark), (QStringList{QString(), u"▲"_s, u"○"_s, u"○"_s}));
+}
+
+TEST(ScheduleListRows, CorrectionsReplaceTheirFieldOnlyAndGoIntoTheLine) {
+    ScheduleListRow row(u"k,C1,2024/05/01,点検,山田,"_s, u"C1,一郎,,111,東京都,,,"_s);
+    row.setCell(SlTitle, u"交換"_s);
+    row.setCell(SlUserName, u"ignored"_s);
+    EXPECT_EQ(row.cell(SlTitle), u"交換");
+    EXPECT_EQ(row.cell(SlUserName), u"一郎");
+    EXPECT_EQ(row.cell(SlAddress), u"東京都");
+    EXPECT_EQ(row.toLine(), u"k,C1,2024/05/01,交換,山田,");
+    row.setCell(SlDate, u"2024/06/01"_s);
+    row.setCell(SlMan, QString());
+    EXPECT_EQ(row.toLine(), u"k,C1,2024/06/01,交換,,");
+    EXPECT_EQ(row.dateView(), u"2024/06/01");
+}
