@@ -23,11 +23,14 @@
 #include "FixedClock.h"
 #include "store/AppContext.h"
 #include "store/Customers.h"
+#include "store/FollowUp.h"
 #include "store/GridSort.h"
 #include "store/History.h"
 #include "store/Overview.h"
 #include "store/Records.h"
 #include "store/Schedule.h"
+#include "store/ScheduleList.h"
+#include "store/ScheduleQuery.h"
 #include "store/Startup.h"
 #include "store/TableFile.h"
 #include "store/Zsubrtn.h"
@@ -568,6 +571,87 @@ void BM_HistoryWriteOnce(benchmark::State& st) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Queries: follow-up extraction, schedule query, schedule list load
+// ---------------------------------------------------------------------------------------
+
+// Every history entry from 2000 to 2099: the widest range the pickers offer in practice.
+kivora::FollowUpConditions wideFollowUp() {
+    kivora::FollowUpConditions c;
+    c.from = QStringLiteral("2000/01/01");
+    c.to = QStringLiteral("2099/12/31");
+    return c;
+}
+
+// The extraction as the window runs it on the main window's line lists, then the date sort.
+void BM_FollowUpExtraction(benchmark::State& st) {
+    kivora::MainState s = benchData().state();
+    kivora::loadMasterTables(s);
+    kivora::FollowUpInput input;
+    input.userLines = s.Memo_User;
+    input.zairyoLines = s.Memo_Zairyo;
+    input.dataFolder = s.DataFolder;
+    qsizetype rows = 0;
+    for (auto _ : st) {
+        kivora::FollowUpResult result = kivora::extractFollowUps(wideFollowUp(), input);
+        kivora::sortRecords(result.rows, kivora::FuDate);
+        rows = result.rows.size();
+        benchmark::DoNotOptimize(result);
+    }
+    st.counters["rows"] = double(rows);
+}
+
+// Baseline: reading and decoding every customer's history file once, on one thread.
+void BM_HistoryFilesReadOnce(benchmark::State& st) {
+    kivora::MainState s = benchData().state();
+    const QStringList users = kivora::readTableLines(s.UserPath);
+    for (auto _ : st) {
+        for (const QString& line : users) {
+            const QString path = s.DataFolder + kivora::userLogFileName(kivora::fieldOf(line, 1));
+            kivora::DecodedFile file = kivora::readDecodedFile(path);
+            benchmark::DoNotOptimize(file);
+        }
+    }
+}
+
+// The schedule query over every line (a range wide enough for all), joined and sorted.
+void BM_ScheduleQuery(benchmark::State& st) {
+    kivora::MainState s = benchData().state();
+    kivora::loadMasterTables(s);
+    s.Memo_Yotei = kivora::readTableLines(s.kivoPath());
+    const kivora::ScheduleQueryConditions c{
+        QStringLiteral("0000/00/00"), QStringLiteral("9999/99/99"), {}, {}};
+    for (auto _ : st) {
+        QVector<kivora::ScheduleQueryRow> rows =
+            kivora::querySchedule(c, s.Memo_Yotei, s.Memo_User);
+        kivora::sortRecords(rows, kivora::SqDate);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// The schedule list as the window opens it: Kivo.dat read, marks, customers, date order.
+void BM_ScheduleListLoad(benchmark::State& st) {
+    kivora::MainState s = benchData().state();
+    kivora::loadMasterTables(s);
+    for (auto _ : st) {
+        const kivora::TableText schedule = kivora::readTableFile(s.kivoPath());
+        QVector<kivora::ScheduleListRow> rows =
+            kivora::loadScheduleList(schedule.lines, s.Memo_User, kToday);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// Baseline of both: reading and decoding Kivo.dat and User.Tbl.
+void BM_ScheduleAndCustomersRead(benchmark::State& st) {
+    const kivora::MainState s = benchData().state();
+    for (auto _ : st) {
+        QStringList schedule = kivora::readTableLines(s.kivoPath());
+        QStringList users = kivora::readTableLines(s.UserPath);
+        benchmark::DoNotOptimize(schedule);
+        benchmark::DoNotOptimize(users);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Peak memory of the start-up load, measured in fresh child processes
 // ---------------------------------------------------------------------------------------
 
@@ -775,6 +859,18 @@ const std::vector<Comparison>& comparisons() {
          {"history_save_500", BM_HistorySave},
          {"history_write_once_500", BM_HistoryWriteOnce},
          3.0},
+        {"follow-up extraction vs reading histories",
+         {"followup_extraction_wide", BM_FollowUpExtraction},
+         {"history_files_read_once", BM_HistoryFilesReadOnce},
+         1.5},
+        {"schedule query vs reading Kivo+User",
+         {"schedule_query_all", BM_ScheduleQuery},
+         {"schedule_customers_read", BM_ScheduleAndCustomersRead},
+         2.0},
+        {"schedule list load vs reading Kivo+User",
+         {"schedule_list_load", BM_ScheduleListLoad},
+         {"schedule_customers_read", BM_ScheduleAndCustomersRead},
+         2.0},
         {"workbook of 10,000 rows vs the CSV file",
          {"follow_up_workbook_10000", BM_FollowUpWorkbook},
          {"follow_up_csv_10000", BM_FollowUpCsv},
@@ -946,7 +1042,12 @@ void printSummary(const RecordingReporter& recorder, const PeakMemory& peak) {
                        "most-recent-first order); history = readTableLines, and "
                        "saveTableLines without the safety copy, of one customer's file with "
                        "%2 entries (%3 memo files beside it); memory = a process reading "
-                       "the same files (one that loads nothing peaks at %1). \"cpu\" is the "
+                       "the same files (one that loads nothing peaks at %1); follow-up "
+                       "extraction = reading and decoding every history file once on one "
+                       "thread (the extraction may use every core); schedule query (lines "
+                       "already in memory, as the window has them) and schedule list load "
+                       "(reading Kivo.dat itself) = reading and decoding Kivo.dat and "
+                       "User.Tbl. \"cpu\" is the "
                        "ratio of CPU times, less sensitive to a busy machine; goals apply to "
                        "the real-time ratio.")
             .arg(megabytes(peak.idleKb))

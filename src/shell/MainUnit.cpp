@@ -10,6 +10,9 @@
 #include "masters/TantoUnit.h"
 #include "password/PassGUnit.h"
 #include "password/PassWUnit.h"
+#include "queries/IventUnit.h"
+#include "queries/YoteiMUnit.h"
+#include "queries/YoteiUnit.h"
 #include "store/Clock.h"
 #include "store/Dialogs.h"
 #include "store/GridSort.h"
@@ -124,12 +127,12 @@ void TMainForm::buildControls() {
         button->setFont(buttonFont);
         button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 14px;"));
     }
-    // Windows that belong to later stages of the program are not available yet.
-    for (QPushButton* button : {SpeedB_YoyeiM, SpeedB_Yotei, SpeedB_Ivent})
-        button->setEnabled(false);
     connect(SpeedB_User, &QPushButton::clicked, this, &TMainForm::SpeedB_UserClick);
     connect(SpeedB_Sekou, &QPushButton::clicked, this, &TMainForm::SpeedB_SekouClick);
     connect(SpeedB_Zairyo, &QPushButton::clicked, this, &TMainForm::SpeedB_ZairyoClick);
+    connect(SpeedB_YoyeiM, &QPushButton::clicked, this, &TMainForm::SpeedB_YoyeiMClick);
+    connect(SpeedB_Yotei, &QPushButton::clicked, this, &TMainForm::SpeedB_YoteiClick);
+    connect(SpeedB_Ivent, &QPushButton::clicked, this, &TMainForm::SpeedB_IventClick);
 
     Lbl_Msg = makeLabel(client, QStringLiteral("Lbl_Msg"), QString(), {14, 540, 180, 60});
     Lbl_Msg->setWordWrap(true);
@@ -403,6 +406,26 @@ void TMainForm::SpeedB_ZairyoClick() {
     }
     if (state_.ChangedFlag == 1)
         state_.Memo_Zairyo = readTableLines(state_.ZairyoPath);
+}
+
+void TMainForm::SpeedB_YoyeiMClick() {
+    state_.ChangedFlag = 0;
+    {
+        TYoteiMForm form(context_, this);
+        form.exec();
+    }
+    if (state_.ChangedFlag == 1)
+        Yotei_Load();
+}
+
+void TMainForm::SpeedB_YoteiClick() {
+    TYoteiForm form(context_, this);
+    form.exec();
+}
+
+void TMainForm::SpeedB_IventClick() {
+    TIVentForm form(context_, this);
+    form.exec();
 }
 
 void TMainForm::N4Click() {

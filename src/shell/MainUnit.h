@@ -59,6 +59,9 @@ private:
     void SpeedB_UserClick();
     void SpeedB_SekouClick();
     void SpeedB_ZairyoClick();
+    void SpeedB_YoyeiMClick();
+    void SpeedB_YoteiClick();
+    void SpeedB_IventClick();
     void N4Click();
     void N7Click();
     void N9Click();

@@ -47,6 +47,8 @@ QString headline(Cause cause) {
         return QStringLiteral("ファイルを保存できませんでした。"
                               "元のファイルに読み取れない文字があり、"
                               "その控えを残さずに上書きすることはできません。");
+    case Cause::InvalidDate:
+        return QStringLiteral("日付が正しくありません。");
     }
     return {};
 }
@@ -75,6 +77,8 @@ QString advice(const Failure& failure) {
     case Cause::Unencodable:
         return QStringLiteral(
             "表の文字は Shift_JIS で保存されます。次の文字を別の文字に置き換えてください。");
+    case Cause::InvalidDate:
+        return QStringLiteral("日付は 2024/05/01 のように、年/月/日 で入力して下さい。");
     default:
         return {};
     }

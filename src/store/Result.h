@@ -28,6 +28,7 @@ enum class Cause {
     ProgramRunning,              // the program whose files are to be replaced is running
     UnknownEncoding, // text in an encoding the table files do not use (UTF-16 without a mark)
     UnsafeOverwrite, // a file with unreadable bytes would be replaced without a copy of them
+    InvalidDate,     // a typed date that is not a valid "yyyy/mm/dd" date
 };
 
 // A failed operation: its cause, the file or folder it concerns and what the system said.

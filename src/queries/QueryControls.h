@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QAbstractItemModel;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace kivora {
+
+class StringGridView;
+
+// A date picker showing "yyyy/mm/dd" with a calendar to drop down.
+QDateEdit* makeDatePicker(QWidget* parent, const QString& name, const QRect& geometry,
+                          const QDate& date);
+// A drop-down list of texts with an edit lying over it, so only the list's arrow shows;
+// choosing an item copies it into the edit.
+QComboBox* makeChoiceList(QWidget* parent, const QString& name, QLineEdit* edit,
+                          const QStringList& items);
+// A list grid over a record model: aqua header, columns of width 0 hidden, the first data
+// cell current whenever the rows are replaced.
+StringGridView* makeQueryGrid(QWidget* parent, const QRect& geometry, QAbstractItemModel* model,
+                              const QVector<int>& widths);
+// A label in red, for the result count.
+QLabel* makeCountLabel(QWidget* parent, const QRect& geometry);
+
+// The table date "yyyy/mm/dd" of a picker.
+QString pickerDate(const QDateEdit* picker);
+
+// Puts a progress text on screen at once, before long work starts.
+void showProgress(QLabel* label, const QString& text);
+
+} // namespace kivora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/Labels.h"
+#include "store/Result.h"
+
+#include <QString>
+#include <QVector>
+
+class QWidget;
+
+namespace kivora {
+
+struct AppContext;
+
+// What a list output asks of the output dialog.
+struct OutputAsk {
+    QString title, baseName, kind;
+    int buildLabels = 0;
+};
+
+// Fills the shared output request, shows the output dialog and tells whether the user
+// accepted it (with labels asked for, whether the dialog also wrote them).
+bool askForOutput(AppContext& context, QWidget* parent, const OutputAsk& ask,
+                  QVector<MailingLabel> labels = {});
+
+// Reports a written output: the failure with its reason, or the success text followed by
+// the path, and then opens the file when asked and it is there.
+void reportWritten(AppContext& context, const Status& written, const QString& path,
+                   const QString& successText, bool openAfterwards);
+
+} // namespace kivora

@@ -1,0 +1,191 @@
+#include "YoteiMUnit.h"
+
+#include "QueryControls.h"
+#include "store/AppContext.h"
+#include "store/Clock.h"
+#include "store/Dialogs.h"
+#include "store/TableFile.h"
+#include "widgets/FormControls.h"
+#include "widgets/StringGridView.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kivora {
+
+namespace {
+
+constexpr int kClientWidth = 1188;
+constexpr int kClientHeight = 662;
+
+const QStringList kHeaders{QString(),
+                           QString(),
+                           QString(),
+                           QStringLiteral("KEY"),
+                           QStringLiteral("顧客コード"),
+                           QStringLiteral("次回予定日"),
+                           QStringLiteral("内容"),
+                           QStringLiteral("顧客名"),
+                           QStringLiteral("住所"),
+                           QStringLiteral("担当者")};
+const QVector<int> kColumnWidths{10, 30, 30, 0, 0, 100, 350, 130, 300, 120};
+
+// A small picture beside the hints, drawn so no image file is needed.
+QLabel* makeHintPicture(QWidget* parent, const QString& name, const QString& symbol,
+                        const QRect& geometry) {
+    QPixmap picture(18, 18);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 251, 240));
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRoundedRect(1, 1, 16, 16, 3, 3);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(1, 1, 16, 16), Qt::AlignCenter, symbol);
+    painter.end();
+    QLabel* label = makeLabel(parent, name, QString(), geometry);
+    label->setPixmap(picture);
+    return label;
+}
+
+} // namespace
+
+TYoteiMForm::TYoteiMForm(AppContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      context_(context) {
+    setObjectName(QStringLiteral("YoteiMForm"));
+    setWindowTitle(QStringLiteral("予定一覧　"));
+    setFixedSize(kClientWidth, kClientHeight);
+    createControls();
+    loadList();
+}
+
+void TYoteiMForm::createControls() {
+    SpeedB_Save =
+        makeButton(this, QStringLiteral("SpeedB_Save"), QStringLiteral("更新"), {14, 12, 100, 36});
+    SpeedB_Del = makeButton(this, QStringLiteral("SpeedB_Del"),
+                            QStringLiteral("予定日が過ぎている予定に削除マークを対ける"),
+                            {124, 12, 330, 36});
+    SpeedB_Clear = makeButton(this, QStringLiteral("SpeedB_Clear"), QStringLiteral("クリア"),
+                              {464, 12, 100, 36});
+    SpeedB_Exit = makeButton(this, QStringLiteral("SpeedB_Exit"), QStringLiteral("戻る"),
+                             {kClientWidth - 114, 12, 100, 36});
+    makeHintPicture(this, QStringLiteral("Image1"), QStringLiteral("削"), {14, 58, 18, 18});
+    makeLabel(this, QStringLiteral("Label1"),
+              QStringLiteral("個別に削除する場合、該当の列をダブルクリックして下さい。"),
+              {38, 56, 420, 22});
+    const QStringList sortCaptions{QStringLiteral("予定日"), QStringLiteral("住所"),
+                                   QStringLiteral("担当者")};
+    const std::array sorts{ScheduleListSort::Date, ScheduleListSort::Address,
+                           ScheduleListSort::Staff};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(sortCaptions[i], this);
+        radio->setObjectName(QStringLiteral("RadioB_S%1").arg(i + 1));
+        radio->setGeometry(480 + 84 * i, 56, 80, 22);
+        const ScheduleListSort sort = sorts[size_t(i)];
+        connect(radio, &QRadioButton::clicked, this, [this, sort] { sortBy(sort); });
+        sortButtons_[size_t(i)] = radio;
+    }
+    sortButtons_[0]->setChecked(true);
+    makeHintPicture(this, QStringLiteral("Image2"), QStringLiteral("▲"), {760, 58, 18, 18});
+    makeLabel(this, QStringLiteral("Label4"), QStringLiteral("▲切れ　◎１か月以内　○２か月以内"),
+              {784, 56, 300, 22});
+
+    model_ = new Model(kHeaders, this);
+    model_->setEditing(
+        isEditableScheduleListColumn,
+        [this](int row, int column, const QString& typed) { return editCell(row, column, typed); });
+    StringGrid1 =
+        makeQueryGrid(this, {10, 86, kClientWidth - 20, kClientHeight - 96}, model_, kColumnWidths);
+    StringGrid1->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 10));
+    StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                 QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+
+    connect(SpeedB_Save, &QPushButton::clicked, this, &TYoteiMForm::SpeedB_SaveClick);
+    connect(SpeedB_Del, &QPushButton::clicked, this, &TYoteiMForm::SpeedB_DelClick);
+    connect(SpeedB_Clear, &QPushButton::clicked, this, &TYoteiMForm::SpeedB_ClearClick);
+    connect(SpeedB_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(StringGrid1, &StringGridView::cellDoubleClicked, this,
+            &TYoteiMForm::StringGrid1DblClick);
+}
+
+void TYoteiMForm::loadList() {
+    const TableText schedule = readTableFile(context_.state.kivoPath());
+    if (!schedule.readError.isEmpty()) {
+        // Saving what could not be read would empty the schedule: the list stays read-only.
+        SpeedB_Save->setEnabled(false);
+        context_.reportError(QStringLiteral("予定ファイルを読み込めませんでした。\r\n") +
+                             QDir::toNativeSeparators(context_.state.kivoPath()) +
+                             QStringLiteral("\r\n(") + schedule.readError + u')');
+        return;
+    }
+    model_->setRows(loadScheduleList(schedule.lines, context_.state.Memo_User,
+                                     context_.services.clock.today()));
+}
+
+bool TYoteiMForm::editCell(int row, int column, const QString& typed) {
+    const ScheduleListRow& current = model_->rows()[row];
+    if (current.cell(column) == typed)
+        return false;
+    const Result<QString> value = scheduleListCellValue(column, typed);
+    if (!value) {
+        context_.services.dialogs.warning(failureMessage(value.failure()));
+        return false;
+    }
+    if (current.cell(column) == *value)
+        return false;
+    const QDate today = context_.services.clock.today();
+    model_->changeRows([&](QVector<ScheduleListRow>& rows) {
+        ScheduleListRow& r = rows[row];
+        r.setCell(column, *value);
+        if (column == SlDate)
+            r.Mark = scheduleListMark(*value, today);
+    });
+    edited_ = true;
+    return true;
+}
+
+void TYoteiMForm::StringGrid1DblClick(int row, int column) {
+    if (column != SlDelete || row >= model_->rows().size() ||
+        model_->rows()[row].cell(SlKey).isEmpty())
+        return;
+    model_->changeRows([row](QVector<ScheduleListRow>& rows) {
+        ScheduleListRow& r = rows[row];
+        r.DeleteMark = r.markedForDeletion() ? QString() : QStringLiteral("削");
+    });
+}
+
+void TYoteiMForm::SpeedB_DelClick() {
+    model_->changeRows(markOverdueForDeletion);
+}
+
+void TYoteiMForm::SpeedB_ClearClick() {
+    model_->changeRows(clearDeletionMarks);
+}
+
+void TYoteiMForm::sortBy(ScheduleListSort sort) {
+    model_->sortByColumn(scheduleListSortColumn(sort));
+}
+
+void TYoteiMForm::SpeedB_SaveClick() {
+    Dialogs& dialogs = context_.services.dialogs;
+    if (!dialogs.confirm(QStringLiteral("削除マークの予定を削除してもよろしいですか?")))
+        return;
+    if (deletionMarkCount(model_->rows()) == 0 && !edited_) {
+        dialogs.message(QStringLiteral("削除する予定がありませんでした。"));
+        return;
+    }
+    const Status saved = saveScheduleList(context_.state, scheduleListLines(model_->rows()));
+    if (!saved) {
+        context_.report(saved.failure());
+        return;
+    }
+    dialogs.message(QStringLiteral("予定一覧を更新しました。"));
+    accept();
+}
+
+} // namespace kivora
