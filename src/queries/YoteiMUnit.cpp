@@ -115,14 +115,14 @@ void TYoteiMForm::createControls() {
 
 void TYoteiMForm::loadList() {
     const TableText schedule = readTableFile(context_.state.kivoPath());
-    if (!schedule.readError.isEmpty()) {
+    if (schedule.failure) {
         // Saving what could not be read would empty the schedule: the list stays read-only.
         SpeedB_Save->setEnabled(false);
-        context_.reportError(QStringLiteral("予定ファイルを読み込めませんでした。\r\n") +
-                             QDir::toNativeSeparators(context_.state.kivoPath()) +
-                             QStringLiteral("\r\n(") + schedule.readError + u')');
+        context_.report(*schedule.failure);
         return;
     }
+    if (schedule.damage)
+        context_.report(*schedule.damage);
     model_->setRows(loadScheduleList(schedule.lines, context_.state.Memo_User,
                                      context_.services.clock.today()));
 }

@@ -249,7 +249,7 @@ void extractCustomer(const FollowUpConditions& c, const FollowUpInput& input,
     const DecodedFile file = readDecodedFile(files.historyPath());
     if (!file.exists)
         return;
-    if (!file.readError.isEmpty()) {
+    if (file.failure) {
         out.unreadableFiles.append(files.historyPath());
         return;
     }

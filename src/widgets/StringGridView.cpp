@@ -54,18 +54,24 @@ StringGridView::StringGridView(QWidget* parent) : QTableView(parent) {
 void StringGridView::setGridModel(RecordGridModel* model) {
     model_ = model;
     setModel(model);
-    for (int column = 0; column < model->columnCount(); ++column) {
-        const int width = model->columnWidth(column);
-        setColumnHidden(column, width == 0);
-        if (width > 0)
-            setColumnWidth(column, width);
-    }
+    QVector<int> widths;
+    for (int column = 0; column < model->columnCount(); ++column)
+        widths.append(model->columnWidth(column));
+    setColumnWidths(widths);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         if (model_->rowCount() > 0)
             setCurrentIndex(model_->index(0, 1 < model_->columnCount() ? 1 : 0));
     });
     if (model->rowCount() > 0)
         setCurrentIndex(model->index(0, 1 < model->columnCount() ? 1 : 0));
+}
+
+void StringGridView::setColumnWidths(const QVector<int>& widths) {
+    for (int column = 0; column < widths.size(); ++column) {
+        setColumnHidden(column, widths[column] == 0);
+        if (widths[column] > 0)
+            setColumnWidth(column, widths[column]);
+    }
 }
 
 void StringGridView::setHeaderColor(const QColor& color) {

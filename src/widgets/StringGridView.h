@@ -37,6 +37,8 @@ public:
     void setGridModel(RecordGridModel* model);
     RecordGridModel* gridModel() const { return model_; }
     void setHeaderColor(const QColor& color);
+    // Width in pixels of each column; 0 hides it.
+    void setColumnWidths(const QVector<int>& widths);
     // Row of the current cell, 0 when there is none.
     int currentRowOrFirst() const;
     void setCurrentRowKeepingColumn(int row);

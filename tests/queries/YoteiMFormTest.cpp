@@ -6,8 +6,9 @@
 #include "queries/YoteiMUnit.h"
 #include "queries/YoteiUnit.h"
 #include "shell/MainUnit.h"
+#include "store/Overview.h"
 #include "store/TableFile.h"
-#include "widgets/StringGridModel.h"
+#include "widgets/RecordTableModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,14 +202,14 @@ TEST(MainWindowQueries, ButtonsOpenTheWindowsAndASavedListReloadsTheOverview) {
     TMainForm main(state, Services{env.dialogs, env.clock, env.launcher});
     ASSERT_TRUE(main.FormCreate({appFolder, env.appFolder() + u"config/KivoraSetup/"_s}));
     main.show();
-    ASSERT_EQ(main.overviewModel()->dataRowCount(), 2);
+    ASSERT_EQ(main.overviewModel()->recordCount(), 2);
     QueryDriver ui(main);
 
     whenShown<TIVentForm>([](TIVentForm* form) { form->reject(); });
     ui.click(u"SpeedB_Ivent"_s);
     whenShown<TYoteiForm>([](TYoteiForm* form) { form->reject(); });
     ui.click(u"SpeedB_Yotei"_s);
-    EXPECT_EQ(main.overviewModel()->dataRowCount(), 2);
+    EXPECT_EQ(main.overviewModel()->recordCount(), 2);
 
     whenShown<TYoteiMForm>([&env](TYoteiMForm* form) {
         QueryDriver list(*form);
@@ -218,6 +219,6 @@ TEST(MainWindowQueries, ButtonsOpenTheWindowsAndASavedListReloadsTheOverview) {
     });
     ui.click(u"SpeedB_YoyeiM"_s);
     EXPECT_EQ(env.dialogs.lastText(), u"予定一覧を更新しました。");
-    ASSERT_EQ(main.overviewModel()->dataRowCount(), 1);
-    EXPECT_EQ(main.overviewModel()->cell(0, 2), u"k2");
+    ASSERT_EQ(main.overviewModel()->recordCount(), 1);
+    EXPECT_EQ(main.overviewModel()->records().at(0).visit.LogKey, u"k2");
 }
