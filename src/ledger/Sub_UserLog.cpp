@@ -443,6 +443,10 @@ void TSub_UserLogForm::UserLog_Load() {
         SpeedB_New->setEnabled(false);
         return;
     }
+    if (history->damage && !damageReported_) {
+        damageReported_ = true;
+        context_.report(*history->damage);
+    }
     const bool empty = history->entries.isEmpty();
     grid1Model_->setRecords(newestFirst(std::move(history).value().entries));
     makeTopRowCurrent();

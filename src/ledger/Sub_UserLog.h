@@ -118,6 +118,7 @@ private:
     CustomerFiles files_;
     QString refusal_;
     bool historyUnreadable_ = false;
+    bool damageReported_ = false; // replaced bytes of the history are told once per opening
     MasterIndexes masters_;
     Mode mode_ = Mode::View;
     QString CurrentLogKey;

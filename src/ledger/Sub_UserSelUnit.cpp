@@ -210,6 +210,7 @@ void TSub_UserSelForm::Sub_Read() {
     Result<CustomerTable> table = readCustomerTable(context_.state.UserPath);
     if (table.ok()) {
         fileEncoding_ = table->encoding;
+        reportDamageOnce(table->damage);
         model_->setRecords(std::move(table).value().customers);
     } else {
         model_->setRecords({});
@@ -222,6 +223,13 @@ void TSub_UserSelForm::Sub_Read() {
     readFailed_ = true;
     SpeedB_New->setEnabled(false);
     context_.report(table.failure());
+}
+
+void TSub_UserSelForm::reportDamageOnce(const std::optional<Failure>& damage) {
+    if (!damage || damageReported_)
+        return;
+    damageReported_ = true;
+    context_.report(*damage);
 }
 
 bool TSub_UserSelForm::Sub_Output() {

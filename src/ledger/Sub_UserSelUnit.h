@@ -2,10 +2,12 @@
 
 #include "store/Encoding.h"
 #include "store/Records.h"
+#include "store/Result.h"
 
 #include "widgets/RecordTableModel.h"
 
 #include <QDialog>
+#include <optional>
 
 class QButtonGroup;
 class QLabel;
@@ -53,6 +55,7 @@ private:
 
     void Sub_Read();
     bool Sub_Output();
+    void reportDamageOnce(const std::optional<Failure>& damage);
     void GridSort(int column);
     bool Serch_Sec(int column, const QString& text);
     void checkSortRadio(int index);
@@ -70,6 +73,7 @@ private:
     AppContext& context_;
     TextEncoding fileEncoding_ = TextEncoding::Cp932;
     bool readFailed_ = false;
+    bool damageReported_ = false; // replaced bytes of User.Tbl are told once per opening
     bool unsavedChanges_ = false;
     bool closing_ = false;
 

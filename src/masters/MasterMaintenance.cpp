@@ -57,12 +57,46 @@ QPushButton* speedButton(QWidget* parent, const QString& name, const QString& ca
     return button;
 }
 
+// The grid: column k (from 1) shows field k of the record; column 0 is the narrow fixed
+// column.
+template <MasterRecord Record>
+QVector<typename RecordTableModel<Record>::Column> maintenanceColumns(const QString& word) {
+    using Model = RecordTableModel<Record>;
+    QVector<typename Model::Column> columns{
+        {QString(), 10, nullptr},
+        Model::field(word + QStringLiteral("番号"), 100, &Record::SNo),
+        Model::field(word + QStringLiteral("名"), 170, &Record::SName),
+        Model::field(QStringLiteral("メーカー"), 170, &Record::Mekar),
+        Model::field(QStringLiteral("メーカー番号"), 100, &Record::MekarNo),
+    };
+    if constexpr (HasCycle<Record>)
+        columns.append(Model::field(QStringLiteral("予定"), 50, &Record::Cycle));
+    columns << Model::field(QStringLiteral("定価"), 50, &Record::Teika)
+            << Model::field(QStringLiteral("販売価"), 60, &Record::Hanbaika)
+            << Model::field(QStringLiteral("コメント"), 100, &Record::Comment)
+            << Model::field(QStringLiteral("取消"), 70, &Record::Torikesi)
+            << Model::field(QStringLiteral("取消日付"), 70, &Record::TorikesiDate)
+            << Model::field(QStringLiteral("取消理由"), 100, &Record::TorikesiRiyu);
+    return columns;
+}
+
+// Position of the cycle's edit among the entry edits.
+template <MasterRecord Record> qsizetype cycleEditIndex() {
+    if constexpr (HasCycle<Record>) {
+        const auto fields = entryFields<Record>();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i] == &Record::Cycle)
+                return qsizetype(i);
+    }
+    return -1;
+}
+
 } // namespace
 
-MasterMaintenanceForm::MasterMaintenanceForm(AppContext& context, const Setup& setup,
-                                             QWidget* parent)
-    : QDialog(parent), context_(context), layout_(*setup.layout), word_(setup.word),
-      path_(setup.path) {
+template <MasterRecord Record>
+MasterMaintenanceWindow<Record>::MasterMaintenanceWindow(AppContext& context, const Setup& setup,
+                                                         QWidget* parent)
+    : MasterMaintenanceForm(parent), context_(context), word_(setup.word), path_(setup.path) {
     // FormCreate: a fixed window without a close box, left through 戻る.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -73,14 +107,14 @@ MasterMaintenanceForm::MasterMaintenanceForm(AppContext& context, const Setup& s
 
     buildButtons();
     buildEntryFields();
-    if (layout_.hasCycle())
+    if constexpr (HasCycle<Record>)
         buildCycleFields();
     buildCancelGroup();
     buildGrid();
     Sub_Read();
 }
 
-void MasterMaintenanceForm::buildButtons() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::buildButtons() {
     exitButton_ = speedButton(this, QStringLiteral("SpeedB_Exit"), QStringLiteral("戻る"), 8, 80);
     saveButton_ = speedButton(this, QStringLiteral("SpeedB_Save"), QStringLiteral("登録"), 104, 80);
     newButton_ = speedButton(this, QStringLiteral("SpeedB_New"), QStringLiteral("追加"), 188, 80);
@@ -88,11 +122,12 @@ void MasterMaintenanceForm::buildButtons() {
         speedButton(this, QStringLiteral("SpeedB_Cancel"), QStringLiteral("キャンセル"), 272, 90);
     copyButton_ =
         speedButton(this, QStringLiteral("SpeedB_Copy"), QStringLiteral("コピー"), 366, 80);
-    connect(exitButton_, &QPushButton::clicked, this, &MasterMaintenanceForm::SpeedB_ExitClick);
-    connect(saveButton_, &QPushButton::clicked, this, &MasterMaintenanceForm::SpeedB_SaveClick);
-    connect(newButton_, &QPushButton::clicked, this, &MasterMaintenanceForm::SpeedB_NewClick);
-    connect(cancelButton_, &QPushButton::clicked, this, &MasterMaintenanceForm::SpeedB_CancelClick);
-    connect(copyButton_, &QPushButton::clicked, this, &MasterMaintenanceForm::SpeedB_CopyClick);
+    connect(exitButton_, &QPushButton::clicked, this, &MasterMaintenanceWindow::SpeedB_ExitClick);
+    connect(saveButton_, &QPushButton::clicked, this, &MasterMaintenanceWindow::SpeedB_SaveClick);
+    connect(newButton_, &QPushButton::clicked, this, &MasterMaintenanceWindow::SpeedB_NewClick);
+    connect(cancelButton_, &QPushButton::clicked, this,
+            &MasterMaintenanceWindow::SpeedB_CancelClick);
+    connect(copyButton_, &QPushButton::clicked, this, &MasterMaintenanceWindow::SpeedB_CopyClick);
 
     modeLabel_ = makeLabel(this, QStringLiteral("Lbl_Mode"), QString(), {470, 8, 80, 32});
     QFont modeFont = modeLabel_->font();
@@ -103,9 +138,11 @@ void MasterMaintenanceForm::buildButtons() {
     messageLabel_ = makeLabel(this, QStringLiteral("Lbl_Msg"), QString(), {560, 8, 480, 32});
 }
 
-QLineEdit* MasterMaintenanceForm::addLabelledEdit(const QString& name, const QString& labelName,
-                                                  const QString& caption, const QRect& labelRect,
-                                                  const QRect& editRect) {
+template <MasterRecord Record>
+QLineEdit*
+MasterMaintenanceWindow<Record>::addLabelledEdit(const QString& name, const QString& labelName,
+                                                 const QString& caption, const QRect& labelRect,
+                                                 const QRect& editRect) {
     QLabel* label = makeLabel(this, labelName, caption, labelRect);
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
@@ -117,7 +154,7 @@ QLineEdit* MasterMaintenanceForm::addLabelledEdit(const QString& name, const QSt
     return edit;
 }
 
-void MasterMaintenanceForm::buildEntryFields() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::buildEntryFields() {
     auto edit = [this](const char16_t* name, const char16_t* labelName, const QString& caption,
                        const QRect& labelRect, const QRect& editRect) {
         return addLabelledEdit(QString::fromUtf16(name), QString::fromUtf16(labelName), caption,
@@ -140,7 +177,7 @@ void MasterMaintenanceForm::buildEntryFields() {
     fieldEdits_ = {number, name, maker, makerNo, listPrice, sellingPrice, comment};
 }
 
-void MasterMaintenanceForm::buildCycleFields() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::buildCycleFields() {
     QLineEdit* cycle =
         addLabelledEdit(QStringLiteral("Edt_Cycle"), QStringLiteral("Lbl_Cycle"),
                         QStringLiteral("予定サイクル"), leftLabel(4), leftEdit(4, 70));
@@ -148,7 +185,7 @@ void MasterMaintenanceForm::buildCycleFields() {
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), cycle));
     cycle->setInputMethodHints(Qt::ImhDigitsOnly);
     cycle->setMaxLength(9);
-    fieldEdits_.insert(layout_.cycleField - 1, cycle);
+    fieldEdits_.insert(cycleEditIndex<Record>(), cycle);
     entryWidgets_ << makeLabel(this, QStringLiteral("Lbl_CycleUnit"), QStringLiteral("日"),
                                {LeftEditX + 76, entryRowY(4), 24, RowHeight});
     entryWidgets_ << makeLabel(this, QStringLiteral("Lbl_CycleHint"),
@@ -176,11 +213,11 @@ void MasterMaintenanceForm::buildCycleFields() {
         cycleButtons_->addButton(radio, id);
     }
     connect(cycleButtons_, &QButtonGroup::idClicked, this,
-            &MasterMaintenanceForm::CycleChoiceClick);
+            &MasterMaintenanceWindow::CycleChoiceClick);
     entryWidgets_ << cycleGroup_;
 }
 
-void MasterMaintenanceForm::buildCancelGroup() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::buildCancelGroup() {
     const int groupWidth = width() - CancelGroupX - 8;
     cancelGroup_ = new QGroupBox(this);
     cancelGroup_->setObjectName(QStringLiteral("GroupBox1"));
@@ -188,7 +225,7 @@ void MasterMaintenanceForm::buildCancelGroup() {
     cancelCheck_ = new QCheckBox(QStringLiteral("取消する"), cancelGroup_);
     cancelCheck_->setObjectName(QStringLiteral("CheckBox1"));
     cancelCheck_->setGeometry(12, 24, 120, 24);
-    connect(cancelCheck_, &QCheckBox::toggled, this, &MasterMaintenanceForm::CheckBox1Click);
+    connect(cancelCheck_, &QCheckBox::toggled, this, &MasterMaintenanceWindow::CheckBox1Click);
 
     cancelDateLabel_ = makeLabel(cancelGroup_, QStringLiteral("Lbl_TorikesiDate"),
                                  QStringLiteral("取消日"), {12, 56, 64, RowHeight});
@@ -209,28 +246,13 @@ void MasterMaintenanceForm::buildCancelGroup() {
     cancelReasonLabel_->setBuddy(cancelReason_);
 }
 
-void MasterMaintenanceForm::buildGrid() {
-    const int top = layout_.hasCycle() ? entryRowY(6) + 6 : entryRowY(4) + 10;
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::buildGrid() {
+    const int top = HasCycle<Record> ? entryRowY(6) + 6 : entryRowY(4) + 10;
     makeLabel(this, QStringLiteral("Label3"),
               QStringLiteral("該当行のダブルクリックで変更が可能です"),
               {LeftLabelX, top, 400, RowHeight});
 
-    QStringList headers{QString(), word_ + QStringLiteral("番号"), word_ + QStringLiteral("名"),
-                        QStringLiteral("メーカー"), QStringLiteral("メーカー番号")};
-    QVector<int> widths{10, 100, 170, 170, 100};
-    if (layout_.hasCycle()) {
-        headers << QStringLiteral("予定");
-        widths << 50;
-    }
-    headers << QStringLiteral("定価") << QStringLiteral("販売価") << QStringLiteral("コメント")
-            << QStringLiteral("取消") << QStringLiteral("取消日付") << QStringLiteral("取消理由");
-    widths << 50 << 60 << 100 << 70 << 70 << 100;
-    // Column k shows field k of the record; column 0 is the narrow fixed column.
-    QVector<RecordTableModel<MasterRow>::Column> columns;
-    for (int column = 0; column < headers.size(); ++column)
-        columns.append({headers[column], widths[column],
-                        [column](const MasterRow& row) { return row.value(column); }});
-    model_ = new RecordTableModel<MasterRow>(std::move(columns), this);
+    model_ = new RecordTableModel<Record>(maintenanceColumns<Record>(word_), this);
 
     grid_ = new StringGridView(this);
     grid_->setObjectName(QStringLiteral("StringGrid1"));
@@ -240,35 +262,39 @@ void MasterMaintenanceForm::buildGrid() {
     const int gridTop = top + RowHeight + 2;
     grid_->setGeometry(8, gridTop, width() - 16, height() - gridTop - 8);
     connect(grid_, &StringGridView::cellDoubleClicked, this,
-            &MasterMaintenanceForm::StringGrid1DblClick);
+            &MasterMaintenanceWindow::StringGrid1DblClick);
 }
 
-void MasterMaintenanceForm::Sub_Read() {
-    const MasterTable table = readMasterTable(path_, layout_);
-    encoding_ = table.encoding;
-    model_->setRecords(table.rows);
-    if (!table.readError.isEmpty()) {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::Sub_Read() {
+    Result<MasterTable<Record>> table = readMasterTable<Record>(path_);
+    if (!table.ok()) {
         // Saving over a file that could not be read would replace every record with the new one.
         readOnly_ = true;
-        context_.reportError(QStringLiteral("ファイルを読み込めませんでした。\r\n") + path_ +
-                             QStringLiteral("\r\n(") + table.readError + u')');
+        model_->setRecords({});
+        context_.report(table.failure());
         setEditState(EditState::Browse);
         messageLabel_->setText(QStringLiteral("ファイルを読み込めないため、変更できません。"));
         return;
     }
-    setEditState(table.rows.isEmpty() ? EditState::Adding : EditState::Browse);
+    encoding_ = table->encoding;
+    if (table->damage)
+        context_.report(*table->damage);
+    const bool empty = table->records.isEmpty();
+    model_->setRecords(std::move(table).value().records);
+    setEditState(empty ? EditState::Adding : EditState::Browse);
     if (state_ == EditState::Adding)
         fieldEdits_.first()->setFocus();
 }
 
-bool MasterMaintenanceForm::Sub_Output(const MasterRows& rows) {
+template <MasterRecord Record>
+bool MasterMaintenanceWindow<Record>::Sub_Output(const QVector<Record>& records) {
     context_.state.ChangedFlag = 1;
     messageLabel_->setText(QStringLiteral("テーブル更新中です。"));
     messageLabel_->repaint();
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Status result =
-        saveMasterTable(path_, rows, layout_, context_.state.BkupSystemFolder, encoding_);
+        saveMasterTable(path_, records, context_.state.BkupSystemFolder, encoding_);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     messageLabel_->clear();
@@ -279,11 +305,7 @@ bool MasterMaintenanceForm::Sub_Output(const MasterRows& rows) {
     return true;
 }
 
-MasterRows MasterMaintenanceForm::records() const {
-    return model_->records();
-}
-
-void MasterMaintenanceForm::setEditState(EditState state) {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::setEditState(EditState state) {
     state_ = state;
     const bool editing = state != EditState::Browse;
     if (!editing) {
@@ -301,7 +323,8 @@ void MasterMaintenanceForm::setEditState(EditState state) {
     setEntryEnabled(editing, state == EditState::Adding);
 }
 
-void MasterMaintenanceForm::setEntryEnabled(bool enabled, bool numberEnabled) {
+template <MasterRecord Record>
+void MasterMaintenanceWindow<Record>::setEntryEnabled(bool enabled, bool numberEnabled) {
     for (QWidget* widget : std::as_const(entryWidgets_))
         widget->setEnabled(enabled);
     fieldEdits_.first()->setEnabled(numberEnabled);
@@ -311,7 +334,7 @@ void MasterMaintenanceForm::setEntryEnabled(bool enabled, bool numberEnabled) {
     updateCancelControls();
 }
 
-void MasterMaintenanceForm::updateCancelControls() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::updateCancelControls() {
     const bool on = cancelCheck_->isEnabled() && cancelCheck_->isChecked();
     cancelDate_->setEnabled(on);
     cancelReason_->setEnabled(on);
@@ -319,7 +342,7 @@ void MasterMaintenanceForm::updateCancelControls() {
     cancelReasonLabel_->setEnabled(on);
 }
 
-void MasterMaintenanceForm::clearCycleChoices() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::clearCycleChoices() {
     if (!cycleButtons_)
         return;
     cycleButtons_->setExclusive(false);
@@ -328,7 +351,7 @@ void MasterMaintenanceForm::clearCycleChoices() {
     cycleButtons_->setExclusive(true);
 }
 
-void MasterMaintenanceForm::clearEntry() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::clearEntry() {
     for (QLineEdit* edit : std::as_const(fieldEdits_))
         edit->clear();
     cancelCheck_->setChecked(false);
@@ -337,68 +360,74 @@ void MasterMaintenanceForm::clearEntry() {
     clearCycleChoices();
 }
 
-MasterEntry MasterMaintenanceForm::entryOnScreen() const {
-    MasterEntry entry;
-    for (const QLineEdit* edit : fieldEdits_)
-        entry.fields.append(edit->text());
-    entry.cancelled = cancelCheck_->isChecked();
-    if (entry.cancelled) {
-        entry.cancelDate = cancelDateOnScreen();
-        entry.cancelReason = cancelReason_->text();
+template <MasterRecord Record> Record MasterMaintenanceWindow<Record>::entryOnScreen() const {
+    Record entry;
+    const auto fields = entryFields<Record>();
+    for (size_t i = 0; i < fields.size(); ++i)
+        entry.*fields[i] = fieldEdits_[qsizetype(i)]->text();
+    if (cancelCheck_->isChecked()) {
+        entry.Torikesi = cancelMark();
+        entry.TorikesiDate = cancelDateOnScreen();
+        entry.TorikesiRiyu = cancelReason_->text();
     }
     return entry;
 }
 
-void MasterMaintenanceForm::showEntry(const MasterEntry& entry) {
+template <MasterRecord Record>
+void MasterMaintenanceWindow<Record>::showEntry(const Record& entry) {
     unparsedCancelDate_.reset();
-    for (int i = 0; i < fieldEdits_.size(); ++i)
-        fieldEdits_[i]->setText(entry.fields.value(i));
-    cancelCheck_->setChecked(entry.cancelled);
-    cancelReason_->setText(entry.cancelReason);
-    if (!entry.cancelled)
+    const auto fields = entryFields<Record>();
+    for (size_t i = 0; i < fields.size(); ++i)
+        fieldEdits_[qsizetype(i)]->setText(entry.*fields[i]);
+    const bool cancelled = isMarkedCancelled(entry);
+    cancelCheck_->setChecked(cancelled);
+    cancelReason_->setText(entry.TorikesiRiyu);
+    if (!cancelled)
         return;
-    const QDate date = parseCancelDate(entry.cancelDate);
-    // A hand-edited row whose date is not a date keeps its text unless the user picks one.
+    const QDate date = parseCancelDate(entry.TorikesiDate);
+    // A hand-edited record whose date is not a date keeps its text unless the user picks one.
     if (date.isValid())
         cancelDate_->setDate(date);
     else
-        unparsedCancelDate_ = entry.cancelDate;
+        unparsedCancelDate_ = entry.TorikesiDate;
 }
 
-QString MasterMaintenanceForm::cancelDateOnScreen() const {
+template <MasterRecord Record> QString MasterMaintenanceWindow<Record>::cancelDateOnScreen() const {
     return unparsedCancelDate_.value_or(formatCancelDate(cancelDate_->date()));
 }
 
-bool MasterMaintenanceForm::entryChanged() const {
+template <MasterRecord Record> bool MasterMaintenanceWindow<Record>::entryChanged() const {
     if (state_ == EditState::Adding)
         return !fieldEdits_[0]->text().isEmpty() || !fieldEdits_[1]->text().isEmpty();
-    return entryDiffersFromRow(entryOnScreen(), model_->records().value(changingRow_), layout_);
+    return entryDiffersFromRecord(entryOnScreen(), model_->records().value(changingRow_));
 }
 
-void MasterMaintenanceForm::reject() {}
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::reject() {}
 
-void MasterMaintenanceForm::SpeedB_ExitClick() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::SpeedB_ExitClick() {
     if (state_ == EditState::Browse)
         accept();
 }
 
-void MasterMaintenanceForm::SpeedB_NewClick() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::SpeedB_NewClick() {
     if (state_ != EditState::Browse || readOnly_)
         return;
     setEditState(EditState::Adding);
     fieldEdits_.first()->setFocus();
 }
 
-void MasterMaintenanceForm::SpeedB_CopyClick() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::SpeedB_CopyClick() {
     if (state_ != EditState::Adding)
         return;
-    const MasterRow row = model_->records().value(grid_->currentRowOrFirst());
-    for (int field = 2; field <= layout_.entryFieldCount(); ++field)
-        fieldEdits_[field - 1]->setText(row.value(field));
+    const Record record = model_->records().value(grid_->currentRowOrFirst());
+    // Everything but the number, which the new record must have of its own.
+    const auto fields = entryFields<Record>();
+    for (size_t i = 1; i < fields.size(); ++i)
+        fieldEdits_[qsizetype(i)]->setText(record.*fields[i]);
     fieldEdits_.first()->setFocus();
 }
 
-void MasterMaintenanceForm::SpeedB_CancelClick() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::SpeedB_CancelClick() {
     if (state_ == EditState::Browse)
         return;
     if (entryChanged() &&
@@ -408,57 +437,59 @@ void MasterMaintenanceForm::SpeedB_CancelClick() {
     setEditState(EditState::Browse);
 }
 
-void MasterMaintenanceForm::SpeedB_SaveClick() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::SpeedB_SaveClick() {
     if (state_ == EditState::Browse || readOnly_)
         return;
-    const MasterEntry entry = cleanedEntry(entryOnScreen(), layout_);
-    for (int i = 0; i < fieldEdits_.size(); ++i)
-        fieldEdits_[i]->setText(entry.fields[i]);
-    if (entry.cancelled)
-        cancelReason_->setText(entry.cancelReason);
-    if (const Status storable = checkStorable(entry.fields + QStringList{entry.cancelReason});
-        !storable.ok()) {
+    const Record entry = cleanedEntry(entryOnScreen());
+    const auto fields = entryFields<Record>();
+    for (size_t i = 0; i < fields.size(); ++i)
+        fieldEdits_[qsizetype(i)]->setText(entry.*fields[i]);
+    if (isMarkedCancelled(entry))
+        cancelReason_->setText(entry.TorikesiRiyu);
+    if (const Status storable = checkStorable(typedTexts(entry)); !storable.ok()) {
         context_.services.dialogs.message(failureMessage(storable.failure()));
         return;
     }
 
     const int changing = state_ == EditState::Changing ? changingRow_ : -1;
-    const MasterEdit edit = applyMasterEntry(records(), entry, changing, layout_, word_);
+    const MasterEdit<Record> edit = applyMasterEntry(model_->records(), entry, changing, word_);
     if (edit.refused()) {
         context_.services.dialogs.message(edit.refusal);
         return;
     }
     // The grid changes only once the file holds the edit, so a failed write leaves both as
     // they were and the entry on screen for another try.
-    if (!Sub_Output(edit.rows))
+    if (!Sub_Output(edit.records))
         return;
-    model_->setRecords(edit.rows);
+    model_->setRecords(edit.records);
     grid_->setCurrentRowKeepingColumn(edit.position);
     setEditState(EditState::Browse);
     context_.state.DataUpdated = 1;
 }
 
-void MasterMaintenanceForm::StringGrid1DblClick() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::StringGrid1DblClick() {
     const int row = grid_->currentRowOrFirst();
-    const MasterRow* record = model_->recordAt(row);
+    const Record* record = model_->recordAt(row);
     if (state_ == EditState::Adding || readOnly_ || !record)
         return;
-    const MasterEntry entry = entryFromRow(*record, layout_);
     clearCycleChoices();
-    showEntry(entry);
+    showEntry(entryFromRecord(*record));
     changingRow_ = row;
     setEditState(EditState::Changing);
     fieldEdits_[1]->setFocus();
 }
 
-void MasterMaintenanceForm::CheckBox1Click() {
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::CheckBox1Click() {
     updateCancelControls();
 }
 
-void MasterMaintenanceForm::CycleChoiceClick(int choice) {
-    if (layout_.hasCycle())
-        fieldEdits_[layout_.cycleField - 1]->setText(
+template <MasterRecord Record> void MasterMaintenanceWindow<Record>::CycleChoiceClick(int choice) {
+    if constexpr (HasCycle<Record>)
+        fieldEdits_[cycleEditIndex<Record>()]->setText(
             QString::fromUtf16(cycleChoices()[choice].days));
 }
+
+template class MasterMaintenanceWindow<SekoRow>;
+template class MasterMaintenanceWindow<ZairyoRow>;
 
 } // namespace kivora

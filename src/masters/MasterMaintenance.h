@@ -23,7 +23,7 @@ class StringGridView;
 
 // The maintenance window of a master table: the table in a grid, one record at a time edited
 // in the fields above it, the whole file rewritten, sorted by number, after every save.
-// The work and parts masters differ only in what MasterMaintenanceSetup says.
+// The base holds what every master window shares with its callers: the edit state.
 class MasterMaintenanceForm : public QDialog {
     Q_OBJECT
 public:
@@ -32,17 +32,25 @@ public:
     EditState editState() const { return state_; }
 
 protected:
+    using QDialog::QDialog;
+
+    EditState state_ = EditState::Browse;
+};
+
+// The one implementation of the work and parts master windows, over their record type;
+// the two differ only in the cycle fields of the work master and in what Setup says.
+template <MasterRecord Record> class MasterMaintenanceWindow : public MasterMaintenanceForm {
+protected:
     struct Setup {
-        const MasterLayout* layout;
         QString word; // the user's word for the records ("作業", "部品")
         QString path; // the table file
         QSize clientSize;
     };
-    MasterMaintenanceForm(AppContext& context, const Setup& setup, QWidget* parent);
+    MasterMaintenanceWindow(AppContext& context, const Setup& setup, QWidget* parent);
 
     void reject() override; // the window is left only through 戻る
 
-private slots:
+private:
     void SpeedB_ExitClick();
     void SpeedB_SaveClick();
     void SpeedB_NewClick();
@@ -52,7 +60,6 @@ private slots:
     void CheckBox1Click();
     void CycleChoiceClick(int choice);
 
-private:
     void buildButtons();
     void buildEntryFields();
     void buildCycleFields();
@@ -63,7 +70,7 @@ private:
                                const QRect& editRect);
 
     void Sub_Read();
-    bool Sub_Output(const MasterRows& rows);
+    bool Sub_Output(const QVector<Record>& records);
 
     void setEditState(EditState state);
     void clearEntry();
@@ -71,21 +78,19 @@ private:
     void updateCancelControls();
     void clearCycleChoices();
 
-    MasterRows records() const;
-    MasterEntry entryOnScreen() const;
-    void showEntry(const MasterEntry& entry);
+    Record entryOnScreen() const;
+    void showEntry(const Record& entry);
     QString cancelDateOnScreen() const;
     bool entryChanged() const;
 
     AppContext& context_;
-    const MasterLayout& layout_;
     QString word_;
     QString path_;
     TextEncoding encoding_ = TextEncoding::Cp932;
     bool readOnly_ = false; // the file exists but could not be read: never overwrite it
-    EditState state_ = EditState::Browse;
     int changingRow_ = -1;
-    // The cancel date of a hand-edited row that is not a date, kept until the picker is used.
+    // The cancel date of a hand-edited record that is not a date, kept until the picker is
+    // used.
     std::optional<QString> unparsedCancelDate_;
 
     QPushButton* exitButton_ = nullptr;
@@ -95,7 +100,7 @@ private:
     QPushButton* copyButton_ = nullptr;
     QLabel* modeLabel_ = nullptr;
     QLabel* messageLabel_ = nullptr;
-    QVector<QLineEdit*> fieldEdits_; // the edit of field k at index k - 1
+    QVector<QLineEdit*> fieldEdits_; // the edit of each of entryFields<Record>(), in order
     QVector<QWidget*> entryWidgets_; // labels and edits enabled with the entry fields
     QLabel* numberLabel_ = nullptr;
     QGroupBox* cycleGroup_ = nullptr;
@@ -106,8 +111,11 @@ private:
     QLineEdit* cancelReason_ = nullptr;
     QLabel* cancelDateLabel_ = nullptr;
     QLabel* cancelReasonLabel_ = nullptr;
-    RecordTableModel<QStringList>* model_ = nullptr;
+    RecordTableModel<Record>* model_ = nullptr;
     StringGridView* grid_ = nullptr;
 };
+
+extern template class MasterMaintenanceWindow<SekoRow>;
+extern template class MasterMaintenanceWindow<ZairyoRow>;
 
 } // namespace kivora

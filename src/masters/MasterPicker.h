@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Masters.h"
+#include "widgets/RecordTableModel.h"
 
 #include <QDialog>
 
@@ -9,7 +10,6 @@ class QCheckBox;
 namespace kivora {
 
 struct AppContext;
-template <typename Record> class RecordTableModel;
 class StringGridView;
 
 // A picker over one of the main window's master line lists: the chosen record goes into the
@@ -17,37 +17,42 @@ class StringGridView;
 class MasterPickerForm : public QDialog {
     Q_OBJECT
 protected:
-    struct Setup {
-        const PickerLayout* layout;
-        const QStringList* lines; // the master's line list, in stored order
-        QString word;             // the user's word for the records
-        QStringList extraHeaders; // headers after number and name
-        QVector<int> extraWidths;
-    };
-    MasterPickerForm(AppContext& context, const Setup& setup, QWidget* parent);
+    using QDialog::QDialog;
+};
 
-    // Puts the cells of the chosen grid row (cell 0 empty) into the result group.
-    virtual void takeChoice(const QStringList& row) = 0;
+// The one implementation of the work and parts pickers, over their record type.
+template <MasterRecord Record> class MasterPickerWindow : public MasterPickerForm {
+protected:
+    using Column = typename RecordTableModel<Record>::Column;
+    struct Setup {
+        const QStringList* lines;     // the master's line list, in stored order
+        QString word;                 // the user's word for the records
+        QVector<Column> extraColumns; // the columns after number and name
+    };
+    MasterPickerWindow(AppContext& context, const Setup& setup, QWidget* parent);
+
+    // Puts the chosen record into the result group; an empty record when the list is empty.
+    virtual void takeChoice(const Record& chosen) = 0;
     virtual void clearChoice() = 0;
 
     AppContext& context_;
 
     void reject() override; // 戻る, the close box and Esc: nothing chosen
 
-private slots:
+private:
     void SpeedB_ExitClick();
     void SpeedB_NewClick();
     void StringGrid1DblClick();
     void CheckBox1Click();
-
-private:
     void Tbl_Load();
 
-    const PickerLayout& layout_;
     const QStringList& lines_;
     QCheckBox* excludeCancelled_ = nullptr;
-    RecordTableModel<QStringList>* model_ = nullptr;
+    RecordTableModel<Record>* model_ = nullptr;
     StringGridView* grid_ = nullptr;
 };
+
+extern template class MasterPickerWindow<SekoRow>;
+extern template class MasterPickerWindow<ZairyoRow>;
 
 } // namespace kivora

@@ -4,25 +4,28 @@
 
 namespace kivora {
 
+namespace {
+using Model = RecordTableModel<SekoRow>;
+} // namespace
+
 TSel_SekoForm::TSel_SekoForm(AppContext& context, QWidget* parent)
-    : MasterPickerForm(
-          context,
-          {&sekoPickerLayout(),
-           &context.state.Memo_Seko,
-           context.state.settings.SekoWord,
-           {QStringLiteral("メーカー"), QStringLiteral("ｻｲｸﾙ"), QStringLiteral("取消日付")},
-           {170, 50, 100}},
-          parent) {
+    : MasterPickerWindow(context,
+                         {&context.state.Memo_Seko,
+                          context.state.settings.SekoWord,
+                          {Model::field(QStringLiteral("メーカー"), 170, &SekoRow::Mekar),
+                           Model::field(QStringLiteral("ｻｲｸﾙ"), 50, &SekoRow::Cycle),
+                           Model::field(QStringLiteral("取消日付"), 100, &SekoRow::TorikesiDate)}},
+                         parent) {
     setObjectName(QStringLiteral("TSel_SekoForm"));
 }
 
-void TSel_SekoForm::takeChoice(const QStringList& row) {
+void TSel_SekoForm::takeChoice(const SekoRow& chosen) {
     SekoPickGroup& pick = context_.state.SekoPick;
-    pick.SNo = row.value(1);
-    pick.SName = row.value(2);
-    pick.Mekar = row.value(3);
-    pick.Cycle = row.value(4);
-    pick.TorikesiDate = row.value(5);
+    pick.SNo = chosen.SNo;
+    pick.SName = chosen.SName;
+    pick.Mekar = chosen.Mekar;
+    pick.Cycle = chosen.Cycle;
+    pick.TorikesiDate = chosen.TorikesiDate;
 }
 
 void TSel_SekoForm::clearChoice() {

@@ -5,21 +5,21 @@
 namespace kivora {
 
 TSel_ZairyoForm::TSel_ZairyoForm(AppContext& context, QWidget* parent)
-    : MasterPickerForm(context,
-                       {&zairyoPickerLayout(),
-                        &context.state.Memo_Zairyo,
-                        context.state.settings.ZairyoWord,
-                        {QStringLiteral("取消日付")},
-                        {100}},
-                       parent) {
+    : MasterPickerWindow(context,
+                         {&context.state.Memo_Zairyo,
+                          context.state.settings.ZairyoWord,
+                          {RecordTableModel<ZairyoRow>::field(QStringLiteral("取消日付"), 100,
+                                                              &ZairyoRow::TorikesiDate)}},
+                         parent) {
     setObjectName(QStringLiteral("TSel_ZairyoForm"));
 }
 
-void TSel_ZairyoForm::takeChoice(const QStringList& row) {
+void TSel_ZairyoForm::takeChoice(const ZairyoRow& chosen) {
     ZairyoPickGroup& pick = context_.state.ZairyoPick;
-    pick.SNo = row.value(1);
-    pick.SName = row.value(2);
-    pick.Torikesi = row.value(3);
+    pick.SNo = chosen.SNo;
+    pick.SName = chosen.SName;
+    // The group's one cancel field hands over the cancel date the picker shows.
+    pick.Torikesi = chosen.TorikesiDate;
 }
 
 void TSel_ZairyoForm::clearChoice() {

@@ -5,10 +5,9 @@
 namespace kivora {
 
 TSub_MenSekoForm::TSub_MenSekoForm(AppContext& context, QWidget* parent)
-    : MasterMaintenanceForm(context,
-                            {&sekoLayout(), context.state.settings.SekoWord, context.state.SekoPath,
-                             QSize(1102, 666)},
-                            parent) {
+    : MasterMaintenanceWindow(
+          context, {context.state.settings.SekoWord, context.state.SekoPath, QSize(1102, 666)},
+          parent) {
     setObjectName(QStringLiteral("TSub_MenSekoForm"));
 }
 

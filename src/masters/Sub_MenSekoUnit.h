@@ -7,7 +7,7 @@ namespace kivora {
 struct AppContext;
 
 // Maintenance of the work master Sekou.Tbl.
-class TSub_MenSekoForm final : public MasterMaintenanceForm {
+class TSub_MenSekoForm final : public MasterMaintenanceWindow<SekoRow> {
     Q_OBJECT
 public:
     explicit TSub_MenSekoForm(AppContext& context, QWidget* parent = nullptr);

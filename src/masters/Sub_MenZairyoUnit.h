@@ -7,7 +7,7 @@ namespace kivora {
 struct AppContext;
 
 // Maintenance of the parts master Zairyo.Tbl (the work master's window without the cycle).
-class TSub_MenZairyoForm final : public MasterMaintenanceForm {
+class TSub_MenZairyoForm final : public MasterMaintenanceWindow<ZairyoRow> {
     Q_OBJECT
 public:
     explicit TSub_MenZairyoForm(AppContext& context, QWidget* parent = nullptr);

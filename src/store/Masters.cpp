@@ -1,20 +1,9 @@
 #include "Masters.h"
 
 #include "GridSort.h"
-#include "Records.h"
 #include "Zsubrtn.h"
 
 namespace kivora {
-
-const MasterLayout& sekoLayout() {
-    static const MasterLayout layout{11, 5, 9};
-    return layout;
-}
-
-const MasterLayout& zairyoLayout() {
-    static const MasterLayout layout{10, 0, 8};
-    return layout;
-}
 
 QString cancelMark() {
     return QStringLiteral("取消");
@@ -36,53 +25,33 @@ const QVector<CycleChoice>& cycleChoices() {
     return choices;
 }
 
-MasterRows masterRowsFromLines(const QStringList& lines, const MasterLayout& layout) {
-    MasterRows rows;
-    rows.reserve(lines.size());
-    for (const QString& line : lines) {
-        MasterRow row = splitFields(line, layout.fieldCount);
-        row.prepend(QString());
-        rows.append(std::move(row));
-    }
-    return rows;
+template <MasterRecord Record> QVector<Record> masterRecordsFromLines(const QStringList& lines) {
+    QVector<Record> records;
+    records.reserve(lines.size());
+    for (const QString& line : lines)
+        records.append(Record::fromLine(line));
+    return records;
 }
 
-MasterTable readMasterTable(const QString& path, const MasterLayout& layout) {
-    const TableText text = readTableFile(path);
-    MasterTable table;
+template <MasterRecord Record> Result<MasterTable<Record>> readMasterTable(const QString& path) {
+    TableText text = readTableFile(path);
+    if (text.failure)
+        return *std::move(text.failure);
+    MasterTable<Record> table;
     table.exists = text.exists;
-    table.readError = readFailureDetail(text.failure);
     table.encoding = text.encoding;
-    table.rows = masterRowsFromLines(text.lines, layout);
+    table.damage = std::move(text.damage);
+    table.records = masterRecordsFromLines<Record>(text.lines);
     return table;
 }
 
-MasterEntry entryFromRow(const MasterRow& row, const MasterLayout& layout) {
-    MasterEntry entry;
-    for (int field = 1; field <= layout.entryFieldCount(); ++field)
-        entry.fields.append(row.value(field));
-    entry.cancelled = row.value(layout.cancelField) == cancelMark();
-    if (entry.cancelled) {
-        entry.cancelDate = row.value(layout.dateField());
-        entry.cancelReason = row.value(layout.reasonField());
-    }
-    return entry;
-}
-
-MasterRow rowFromEntry(const MasterEntry& entry, const MasterLayout& layout) {
-    MasterRow row;
-    row.reserve(layout.fieldCount + 1);
-    row.append(QString());
-    for (int field = 1; field <= layout.entryFieldCount(); ++field)
-        row.append(entry.fields.value(field - 1));
-    if (entry.cancelled)
-        row << cancelMark() << entry.cancelDate << entry.cancelReason;
-    else
-        row << QString() << QString() << QString();
-    return row;
-}
-
 namespace {
+
+template <MasterRecord Record> void clearCancelFields(Record& record) {
+    record.Torikesi.clear();
+    record.TorikesiDate.clear();
+    record.TorikesiRiyu.clear();
+}
 
 // A record is one line, so a line break pasted into a field becomes a space.
 QString storableText(const QString& typed) {
@@ -95,50 +64,72 @@ QString storableText(const QString& typed) {
 
 } // namespace
 
-MasterEntry cleanedEntry(MasterEntry entry, const MasterLayout& layout) {
-    entry.fields.resize(layout.entryFieldCount());
-    for (QString& text : entry.fields)
-        text = storableText(text);
-    entry.cancelReason = storableText(entry.cancelReason);
-    if (layout.hasCycle() && entry.fields[layout.cycleField - 1].isEmpty())
-        entry.fields[layout.cycleField - 1] = QStringLiteral("0");
+template <MasterRecord Record> Record entryFromRecord(const Record& record) {
+    Record entry = record;
+    if (!isMarkedCancelled(entry))
+        clearCancelFields(entry);
     return entry;
 }
 
-bool entryDiffersFromRow(const MasterEntry& entry, const MasterRow& row,
-                         const MasterLayout& layout) {
-    for (int field = 1; field <= layout.entryFieldCount(); ++field)
-        if (entry.fields.value(field - 1) != row.value(field))
-            return true;
-    const bool rowCancelled = row.value(layout.cancelField) == cancelMark();
-    if (entry.cancelled != rowCancelled)
-        return true;
-    return entry.cancelled && (entry.cancelDate != row.value(layout.dateField()) ||
-                               entry.cancelReason != row.value(layout.reasonField()));
+template <MasterRecord Record> Record recordFromEntry(Record entry) {
+    if (!isMarkedCancelled(entry))
+        clearCancelFields(entry);
+    return entry;
 }
 
-int findMasterNumber(const MasterRows& rows, const QString& number) {
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows[i].value(1) == number)
+template <MasterRecord Record> Record cleanedEntry(Record entry) {
+    for (QString Record::*field : entryFields<Record>())
+        entry.*field = storableText(entry.*field);
+    entry.TorikesiRiyu = storableText(entry.TorikesiRiyu);
+    if constexpr (HasCycle<Record>)
+        if (entry.Cycle.isEmpty())
+            entry.Cycle = QStringLiteral("0");
+    return entry;
+}
+
+template <MasterRecord Record> QStringList typedTexts(const Record& entry) {
+    QStringList texts;
+    for (QString Record::*field : entryFields<Record>())
+        texts.append(entry.*field);
+    texts.append(entry.TorikesiRiyu);
+    return texts;
+}
+
+template <MasterRecord Record>
+bool entryDiffersFromRecord(const Record& entry, const Record& record) {
+    for (QString Record::*field : entryFields<Record>())
+        if (entry.*field != record.*field)
+            return true;
+    const bool cancelled = isMarkedCancelled(entry);
+    if (cancelled != isMarkedCancelled(record))
+        return true;
+    return cancelled &&
+           (entry.TorikesiDate != record.TorikesiDate || entry.TorikesiRiyu != record.TorikesiRiyu);
+}
+
+template <MasterRecord Record>
+int findMasterNumber(const QVector<Record>& records, const QString& number) {
+    for (int i = 0; i < records.size(); ++i)
+        if (records[i].SNo == number)
             return i;
     return -1;
 }
 
-int sortMasterRows(MasterRows& rows, int tracked) {
+template <MasterRecord Record> int sortMasterRecords(QVector<Record>& records, int tracked) {
     QStringList numbers;
-    numbers.reserve(rows.size());
-    for (const MasterRow& row : rows)
-        numbers.append(row.value(1));
+    numbers.reserve(records.size());
+    for (const Record& record : records)
+        numbers.append(record.SNo);
     const QVector<int> order = gridSortOrder(numbers);
-    MasterRows sorted;
-    sorted.reserve(rows.size());
+    QVector<Record> sorted;
+    sorted.reserve(records.size());
     int trackedPosition = -1;
     for (int position = 0; position < order.size(); ++position) {
         if (order[position] == tracked)
             trackedPosition = position;
-        sorted.append(std::move(rows[order[position]]));
+        sorted.append(std::move(records[order[position]]));
     }
-    rows = std::move(sorted);
+    records = std::move(sorted);
     return trackedPosition;
 }
 
@@ -157,88 +148,95 @@ QString alreadyRegistered(const QString& word, const QString& existingName) {
            QStringLiteral("で登録されています。");
 }
 
-MasterEdit refusedEdit(QString message) {
-    MasterEdit edit;
+template <MasterRecord Record> MasterEdit<Record> refusedEdit(QString message) {
+    MasterEdit<Record> edit;
     edit.refusal = std::move(message);
     return edit;
 }
 
 } // namespace
 
-MasterEdit applyMasterEntry(const MasterRows& rows, const MasterEntry& cleaned, int changingRow,
-                            const MasterLayout& layout, const QString& word) {
+template <MasterRecord Record>
+MasterEdit<Record> applyMasterEntry(const QVector<Record>& records, const Record& cleaned,
+                                    int changingRow, const QString& word) {
     const bool adding = changingRow < 0;
-    Q_ASSERT(adding || changingRow < rows.size());
-    if (cleaned.number().isEmpty() || cleaned.name().isEmpty())
-        return refusedEdit(adding ? requiredOnAdd(word) : requiredOnChange(word));
-    MasterEdit edit;
-    edit.rows = rows;
+    Q_ASSERT(adding || changingRow < records.size());
+    if (cleaned.SNo.isEmpty() || cleaned.SName.isEmpty())
+        return refusedEdit<Record>(adding ? requiredOnAdd(word) : requiredOnChange(word));
+    MasterEdit<Record> edit;
+    edit.records = records;
     int edited = changingRow;
     if (adding) {
-        const int existing = findMasterNumber(rows, cleaned.number());
+        const int existing = findMasterNumber(records, cleaned.SNo);
         if (existing >= 0)
-            return refusedEdit(alreadyRegistered(word, rows[existing].value(2)));
-        edit.rows.append(rowFromEntry(cleaned, layout));
-        edited = int(edit.rows.size()) - 1;
+            return refusedEdit<Record>(alreadyRegistered(word, records[existing].SName));
+        edit.records.append(recordFromEntry(cleaned));
+        edited = int(edit.records.size()) - 1;
     } else {
-        edit.rows[changingRow] = rowFromEntry(cleaned, layout);
+        edit.records[changingRow] = recordFromEntry(cleaned);
     }
-    edit.position = sortMasterRows(edit.rows, edited);
+    edit.position = sortMasterRecords(edit.records, edited);
     return edit;
 }
 
-QStringList masterLines(const MasterRows& rows, const MasterLayout& layout) {
+template <MasterRecord Record> QStringList masterLines(const QVector<Record>& records) {
     QStringList lines;
-    lines.reserve(rows.size());
-    for (const MasterRow& row : rows) {
-        QString line;
-        for (int field = 1; field <= layout.fieldCount; ++field) {
-            if (field > 1)
-                line += u',';
-            line += row.value(field);
-        }
-        lines.append(std::move(line));
-    }
+    lines.reserve(records.size());
+    for (const Record& record : records)
+        lines.append(record.toLine());
     return lines;
 }
 
-Status saveMasterTable(const QString& path, const MasterRows& rows, const MasterLayout& layout,
+template <MasterRecord Record>
+Status saveMasterTable(const QString& path, const QVector<Record>& records,
                        const QString& bkupSystemFolder, TextEncoding encoding) {
     SaveOptions options;
     options.bkupSystemFolder = bkupSystemFolder;
     options.encoding = encoding;
-    return saveTableLines(path, masterLines(rows, layout), options);
+    return saveTableLines(path, masterLines(records), options);
 }
 
-const PickerLayout& sekoPickerLayout() {
-    static const PickerLayout layout{{1, 2, 3, 5, 10}, 10};
-    return layout;
+bool hiddenAsCancelled(const SekoRow& work) {
+    return !work.TorikesiDate.isEmpty();
 }
 
-const PickerLayout& zairyoPickerLayout() {
-    static const PickerLayout layout{{1, 2, 9}, 8};
-    return layout;
+bool hiddenAsCancelled(const ZairyoRow& part) {
+    return !part.Torikesi.isEmpty();
 }
 
-QVector<QStringList> pickerRows(const QStringList& lines, const PickerLayout& layout,
-                                bool excludeCancelled) {
-    int widest = layout.cancelledWhenSet;
-    for (int field : layout.sourceFields)
-        widest = std::max(widest, field);
-    QVector<QStringList> rows;
-    rows.reserve(lines.size());
+template <MasterRecord Record>
+QVector<Record> pickerRecords(const QStringList& lines, bool excludeCancelled) {
+    QVector<Record> records;
+    records.reserve(lines.size());
     for (const QString& line : lines) {
-        const QStringList fields = splitFields(line, widest);
-        if (excludeCancelled && !fields[layout.cancelledWhenSet - 1].isEmpty())
-            continue;
-        QStringList row;
-        row.reserve(layout.sourceFields.size() + 1);
-        row.append(QString());
-        for (int field : layout.sourceFields)
-            row.append(fields[field - 1]);
-        rows.append(std::move(row));
+        Record record = Record::fromLine(line);
+        if (!excludeCancelled || !hiddenAsCancelled(record))
+            records.append(std::move(record));
     }
-    return rows;
+    return records;
 }
+
+// The functions above exist for the two master records.
+#define KIVORA_MASTER_FUNCTIONS(Record)                                                            \
+    template QVector<Record> masterRecordsFromLines<Record>(const QStringList&);                   \
+    template Result<MasterTable<Record>> readMasterTable<Record>(const QString&);                  \
+    template Record entryFromRecord<Record>(const Record&);                                        \
+    template Record recordFromEntry<Record>(Record);                                               \
+    template Record cleanedEntry<Record>(Record);                                                  \
+    template QStringList typedTexts<Record>(const Record&);                                        \
+    template bool entryDiffersFromRecord<Record>(const Record&, const Record&);                    \
+    template int findMasterNumber<Record>(const QVector<Record>&, const QString&);                 \
+    template int sortMasterRecords<Record>(QVector<Record>&, int);                                 \
+    template MasterEdit<Record> applyMasterEntry<Record>(const QVector<Record>&, const Record&,    \
+                                                         int, const QString&);                     \
+    template QStringList masterLines<Record>(const QVector<Record>&);                              \
+    template Status saveMasterTable<Record>(const QString&, const QVector<Record>&,                \
+                                            const QString&, TextEncoding);                         \
+    template QVector<Record> pickerRecords<Record>(const QStringList&, bool);
+
+KIVORA_MASTER_FUNCTIONS(SekoRow)
+KIVORA_MASTER_FUNCTIONS(ZairyoRow)
+
+#undef KIVORA_MASTER_FUNCTIONS
 
 } // namespace kivora

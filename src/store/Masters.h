@@ -1,40 +1,51 @@
 #pragma once
 
 #include "Encoding.h"
+#include "Records.h"
+#include "Result.h"
 #include "TableFile.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <array>
+#include <concepts>
+#include <optional>
 
 namespace kivora {
 
-// Shape of a master table: the work master (Sekou.Tbl, 11 fields with the service cycle)
-// or the parts master (Zairyo.Tbl, 10 fields without it). Fields count from 1.
-struct MasterLayout {
-    int fieldCount;
-    int cycleField;  // 0 when the table has no service cycle
-    int cancelField; // the "取消" mark; the cancel date and the reason follow it
+// The records of the two master tables: the work master Sekou.Tbl (SekoRow, with the
+// service cycle) and the parts master Zairyo.Tbl (ZairyoRow, without it).
+template <typename Record>
+concept MasterRecord = std::same_as<Record, SekoRow> || std::same_as<Record, ZairyoRow>;
 
-    int dateField() const { return cancelField + 1; }
-    int reasonField() const { return cancelField + 2; }
-    // Fields 1 .. entryFieldCount() are typed into the entry edits.
-    int entryFieldCount() const { return cancelField - 1; }
-    bool hasCycle() const { return cycleField > 0; }
+template <typename Record>
+concept HasCycle = requires(Record record) {
+    record.Cycle;
 };
 
-const MasterLayout& sekoLayout();
-const MasterLayout& zairyoLayout();
-
-// One record as the maintenance grid holds it: cell k is field k, cell 0 is the grid's
-// narrow fixed column and stays empty.
-using MasterRow = QStringList;
-using MasterRows = QVector<MasterRow>;
+// The fields typed into the entry edits of a master record, in the order of the edits.
+template <MasterRecord Record> constexpr auto entryFields() {
+    if constexpr (HasCycle<Record>)
+        return std::array<QString Record::*, 8>{&Record::SNo,      &Record::SName,  &Record::Mekar,
+                                                &Record::MekarNo,  &Record::Cycle,  &Record::Teika,
+                                                &Record::Hanbaika, &Record::Comment};
+    else
+        return std::array<QString Record::*, 7>{&Record::SNo,     &Record::SName, &Record::Mekar,
+                                                &Record::MekarNo, &Record::Teika, &Record::Hanbaika,
+                                                &Record::Comment};
+}
 
 QString cancelMark();                       // "取消"
 QString formatCancelDate(QDate date);       // "yyyy/mm/dd"
 QDate parseCancelDate(const QString& text); // invalid when the text is not such a date
+
+// Whether the record carries the cancel mark; a hand-edited mark of other text does not
+// count, so the maintenance window shows such a record as not cancelled.
+template <MasterRecord Record> bool isMarkedCancelled(const Record& record) {
+    return record.Torikesi == cancelMark();
+}
 
 // The quick choices of the service cycle: label and stored number of days.
 struct CycleChoice {
@@ -44,81 +55,74 @@ struct CycleChoice {
 // なし 0, 半年 180, 1年 365, 3年 1095, 5年 1825, 7年 2555, 10年 3650.
 const QVector<CycleChoice>& cycleChoices();
 
-// The record being edited.
-struct MasterEntry {
-    QStringList fields; // field k at index k - 1, for k = 1 .. entryFieldCount()
-    bool cancelled = false;
-    QString cancelDate; // "yyyy/mm/dd"; a hand-edited row may hold other text
-    QString cancelReason;
-
-    QString number() const { return fields.value(0); }
-    QString name() const { return fields.value(1); }
-};
-
-struct MasterTable {
-    MasterRows rows; // records only, in file order
+template <MasterRecord Record> struct MasterTable {
+    QVector<Record> records; // in file order
     TextEncoding encoding = TextEncoding::Cp932;
     bool exists = false;
-    QString readError; // set when the file exists but could not be read
+    // Set when some bytes of the file were not valid text and were replaced on reading.
+    std::optional<Failure> damage;
 };
 
-// Rows of the lines: fields 1 .. fieldCount of each line (missing ones empty, extra ones
-// dropped).
-MasterRows masterRowsFromLines(const QStringList& lines, const MasterLayout& layout);
-MasterTable readMasterTable(const QString& path, const MasterLayout& layout);
+// The records of the lines, in order (missing fields empty, extra ones dropped).
+template <MasterRecord Record> QVector<Record> masterRecordsFromLines(const QStringList& lines);
+// A missing file is an empty table; one that exists but cannot be read fails
+// (ReadFailed, UnknownEncoding) and must not be written over.
+template <MasterRecord Record> Result<MasterTable<Record>> readMasterTable(const QString& path);
 
-// The row loaded for a change.
-MasterEntry entryFromRow(const MasterRow& row, const MasterLayout& layout);
-// Cells of the record the entry describes; the three cancel cells are empty unless cancelled.
-MasterRow rowFromEntry(const MasterEntry& entry, const MasterLayout& layout);
+// The record as it is loaded for a change: the cancel date and reason only when it
+// carries the cancel mark.
+template <MasterRecord Record> Record entryFromRecord(const Record& record);
+// The record an entry describes: the three cancel fields empty unless it carries the mark.
+template <MasterRecord Record> Record recordFromEntry(Record entry);
 // The entry as it is stored: typed texts without , ' " \ (line breaks made spaces) and an
 // empty cycle made "0".
-MasterEntry cleanedEntry(MasterEntry entry, const MasterLayout& layout);
-// True when saving the entry would change the row it was loaded from.
-bool entryDiffersFromRow(const MasterEntry& entry, const MasterRow& row,
-                         const MasterLayout& layout);
+template <MasterRecord Record> Record cleanedEntry(Record entry);
+// The texts a user typed into the entry: the entry fields, then the cancel reason.
+template <MasterRecord Record> QStringList typedTexts(const Record& entry);
+// True when saving the entry would change the record it was loaded from.
+template <MasterRecord Record>
+bool entryDiffersFromRecord(const Record& entry, const Record& record);
 
 // Position of the first record whose number equals `number` exactly (case and width
 // significant); -1 when there is none.
-int findMasterNumber(const MasterRows& rows, const QString& number);
+template <MasterRecord Record>
+int findMasterNumber(const QVector<Record>& records, const QString& number);
 
-// Sorts by number (the grid sort on column 1, equal keys keep their order) and returns
-// the new position of the row that stood at `tracked` (-1 when tracked is -1).
-int sortMasterRows(MasterRows& rows, int tracked = -1);
+// Sorts by number (the grid sort, equal keys keep their order) and returns the new
+// position of the record that stood at `tracked` (-1 when tracked is -1).
+template <MasterRecord Record> int sortMasterRecords(QVector<Record>& records, int tracked = -1);
 
 // Outcome of adding or changing one record.
-struct MasterEdit {
-    MasterRows rows;   // the whole table after the edit, sorted by number
-    int position = -1; // where the edited record stands in rows
-    QString refusal;   // message when the edit is refused; rows are then empty
+template <MasterRecord Record> struct MasterEdit {
+    QVector<Record> records; // the whole table after the edit, sorted by number
+    int position = -1;       // where the edited record stands in records
+    QString refusal;         // message when the edit is refused; records are then empty
     bool refused() const { return !refusal.isEmpty(); }
 };
 
 // Adds the cleaned entry (changingRow < 0) or replaces record changingRow with it, then
 // sorts. `word` is the user's word for the table ("作業", "部品") used in refusals.
-MasterEdit applyMasterEntry(const MasterRows& rows, const MasterEntry& cleaned, int changingRow,
-                            const MasterLayout& layout, const QString& word);
+template <MasterRecord Record>
+MasterEdit<Record> applyMasterEntry(const QVector<Record>& records, const Record& cleaned,
+                                    int changingRow, const QString& word);
 
-// The table lines: fields 1 .. fieldCount of each row joined by ",".
-QStringList masterLines(const MasterRows& rows, const MasterLayout& layout);
+// The table lines: every field of each record joined by ",".
+template <MasterRecord Record> QStringList masterLines(const QVector<Record>& records);
 
 // Rewrites the whole table through the one save path: the current file is first copied into
 // bkupSystemFolder, then replaced atomically.
-Status saveMasterTable(const QString& path, const MasterRows& rows, const MasterLayout& layout,
+template <MasterRecord Record>
+Status saveMasterTable(const QString& path, const QVector<Record>& records,
                        const QString& bkupSystemFolder,
                        TextEncoding encoding = TextEncoding::Cp932);
 
-// Columns a picker shows and the field that marks a record as cancelled.
-struct PickerLayout {
-    QVector<int> sourceFields; // grid column c (from 1) shows field sourceFields[c - 1]
-    int cancelledWhenSet;      // a line whose field is not empty counts as cancelled
-};
+// Whether a picker leaves the record out while cancelled ones are hidden: a work by its
+// cancel date, a part by its cancel mark.
+bool hiddenAsCancelled(const SekoRow& work);
+bool hiddenAsCancelled(const ZairyoRow& part);
 
-const PickerLayout& sekoPickerLayout();   // fields 1, 2, 3, 5, 10; cancelled by field 10
-const PickerLayout& zairyoPickerLayout(); // fields 1, 2, 9; cancelled by field 8
-
-// Picker grid rows in line order (cell 0 empty), leaving out cancelled lines when asked.
-QVector<QStringList> pickerRows(const QStringList& lines, const PickerLayout& layout,
-                                bool excludeCancelled);
+// The records a picker lists, in line order, leaving out cancelled ones when asked.
+template <MasterRecord Record>
+QVector<Record> pickerRecords(const QStringList& lines, bool excludeCancelled);
 
 } // namespace kivora

@@ -47,6 +47,12 @@ public:
         std::function<QString(const Record&)> text;
     };
 
+    // A column that shows one text field of the record as it is.
+    static Column field(QString header, int width, QString Record::*member) {
+        return {std::move(header), width,
+                [member](const Record& record) { return record.*member; }};
+    }
+
     explicit RecordTableModel(QVector<Column> columns, QObject* parent = nullptr)
         : RecordGridModel(parent), columns_(std::move(columns)) {}
 

@@ -700,6 +700,29 @@ TEST_F(UserLogWindow, MalformedLinesOpenWithoutHarm) {
     EXPECT_EQ(text(u"Memo1"_s), QString());
 }
 
+TEST_F(UserLogWindow, ADamagedHistoryIsReportedOnceEachTimeTheEditorOpens) {
+    // The second entry's kind holds "あ" and two bytes that fit no character.
+    const QByteArray damaged =
+        sjis(line19(u"20240301_100000"_s, u"2024/03/01"_s, u"点検"_s, u"佐藤"_s) + u"\r\n"_s) +
+        "20240401_100000,2024/04/01,\x82\xA0\xFF\xFE,,S01,,,,,,,,,,,0,2024/04/01,,\r\n";
+    env.writeFile(kHistory, damaged);
+    const QString path = QDir::toNativeSeparators(env.pathOf(kHistory));
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        reopen();
+        ASSERT_EQ(env.dialogs.boxes.size(), opening);
+        EXPECT_EQ(env.dialogs.lastKind(), u"エラー"_s);
+        EXPECT_TRUE(
+            env.dialogs.lastText().startsWith(u"ファイルに読み取れない文字が含まれています。"_s))
+            << env.dialogs.lastText().toStdString();
+        EXPECT_TRUE(env.dialogs.lastText().contains(path));
+        ASSERT_EQ(entries()->recordCount(), 2);
+        EXPECT_TRUE(entries()->text(0, 2).startsWith(u"あ"_s));
+        EXPECT_EQ(entries()->text(1, 2), u"点検"_s);
+        EXPECT_EQ(env.readFile(kHistory), damaged);
+    }
+}
+
 TEST_F(UserLogWindow, PreviousAndNextStepThroughTheList) {
     env.writeLines(kHistory, {line19(u"20240301_100000"_s, u"2024/03/01"_s, u"点検"_s, u"佐藤"_s),
                               line19(u"20240401_100000"_s, u"2024/04/01"_s, u"修理"_s, u"鈴木"_s)});

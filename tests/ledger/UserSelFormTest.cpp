@@ -482,6 +482,34 @@ TEST(UserSelForm, UnreadableTableIsNeverOverwritten) {
     EXPECT_TRUE(QFileInfo(c.env.state.UserPath).isDir());
 }
 
+TEST(UserSelForm, ADamagedTableIsReportedOnceAndItsBytesKeptBeforeTheRewrite) {
+    CustomerList c(QStringList{});
+    // The second customer's name holds "あ" and two bytes that fit no character.
+    const QByteArray damaged = sjis(u"A,甲,コウ,   -    ,x,,,20240101\r\n"_s) +
+                               "B,\x82\xA0\xFF\xFE,,   -    ,y,,,19000101\r\n";
+    c.env.writeFile(u"User.Tbl"_s, damaged);
+    c.open();
+    ASSERT_EQ(c.env.dialogs.boxes.size(), 1);
+    EXPECT_EQ(c.env.dialogs.lastKind(), u"エラー"_s);
+    EXPECT_TRUE(
+        c.env.dialogs.lastText().startsWith(u"ファイルに読み取れない文字が含まれています。"_s))
+        << c.env.dialogs.lastText().toStdString();
+    EXPECT_TRUE(c.env.dialogs.lastText().contains(QDir::toNativeSeparators(c.env.state.UserPath)));
+    EXPECT_EQ(c.column(CustomerCol::Code), (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_TRUE(c.enabled(u"SpeedB_New"_s));
+
+    // Deleting a customer rewrites the table and reads it again: nothing more is reported,
+    // and the safety copy holds the bytes as they were.
+    c.selectCode(u"A"_s);
+    c.env.dialogs.answers.enqueue(true);
+    inHeaderEditor({}, u"SpeedB_Del"_s);
+    c.click(u"SpeedB_Upd"_s);
+    EXPECT_EQ(c.env.state.UserHedResult, u"DEL"_s);
+    EXPECT_EQ(c.column(CustomerCol::Code), QStringList{u"B"_s});
+    EXPECT_EQ(c.env.readFile(c.env.state.BkupSystemFolder + u"User.Tbl"_s), damaged);
+    EXPECT_EQ(c.env.dialogs.texts().filter(u"読み取れない文字"_s).size(), 1);
+}
+
 TEST(UserSelForm, DeletionThatCannotBeWrittenStaysPending) {
     CustomerList c;
     c.open();

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QRadioButton>
@@ -440,6 +441,78 @@ TEST_F(SekoWindow, AnUnreadableFileIsReportedAndNeverOverwritten) {
     EXPECT_EQ(form->editState(), State::Browse);
     EXPECT_FALSE(ui.enabled(u"SpeedB_New"_s));
     EXPECT_TRUE(ui.enabled(u"SpeedB_Exit"_s));
+}
+
+TEST_F(SekoWindow, FilesThatCannotBeReadAreReportedByTheirCauseAndNeverOverwritten) {
+    struct Case {
+        const char* what;
+        std::function<void(const TestEnv&)> make;
+        QString headline;
+    };
+    const Case cases[] = {
+        {"a folder where the table should be",
+         [](const TestEnv& e) { QDir().mkpath(e.state.SekoPath); },
+         u"ファイルを読み込めませんでした。"_s},
+        {"UTF-16 without a byte-order mark",
+         [](const TestEnv& e) { e.writeFile(u"Sekou.Tbl"_s, QByteArray("1\0,\0a\0\r\0\n\0", 10)); },
+         u"ファイルの文字コードを判別できないため、読み込みませんでした。"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEnv fresh;
+        c.make(fresh);
+        const bool isFile = QFileInfo(fresh.state.SekoPath).isFile();
+        const QByteArray before = isFile ? fresh.readFile(u"Sekou.Tbl"_s) : QByteArray();
+        TSub_MenSekoForm form(fresh.context);
+        form.show();
+        WindowDriver ui(form);
+        ASSERT_EQ(fresh.dialogs.boxes.size(), 1);
+        EXPECT_EQ(fresh.dialogs.lastKind(), u"エラー");
+        EXPECT_TRUE(fresh.dialogs.lastText().startsWith(c.headline))
+            << fresh.dialogs.lastText().toStdString();
+        EXPECT_TRUE(
+            fresh.dialogs.lastText().contains(QDir::toNativeSeparators(fresh.state.SekoPath)));
+        EXPECT_EQ(form.editState(), State::Browse);
+        EXPECT_FALSE(ui.enabled(u"SpeedB_New"_s));
+        EXPECT_EQ(ui.text(u"Lbl_Msg"_s), u"ファイルを読み込めないため、変更できません。");
+        ui.doubleClickCell(0);
+        EXPECT_EQ(form.editState(), State::Browse);
+        if (isFile)
+            EXPECT_EQ(fresh.readFile(u"Sekou.Tbl"_s), before);
+        else
+            EXPECT_TRUE(QFileInfo(fresh.state.SekoPath).isDir());
+    }
+}
+
+TEST_F(SekoWindow, ADamagedFileIsReportedOnceAndItsBytesKeptBeforeTheRewrite) {
+    // "あ" and then two bytes that fit no character of code page 932.
+    const QByteArray damaged("1,\x82\xA0\xFF\xFE,,,0,,,,,,\r\n");
+    env.writeFile(u"Sekou.Tbl"_s, damaged);
+    auto form = open();
+    WindowDriver ui(*form);
+    ASSERT_EQ(env.dialogs.boxes.size(), 1);
+    EXPECT_EQ(env.dialogs.lastKind(), u"エラー");
+    EXPECT_TRUE(env.dialogs.lastText().startsWith(u"ファイルに読み取れない文字が含まれています。"))
+        << env.dialogs.lastText().toStdString();
+    EXPECT_TRUE(env.dialogs.lastText().contains(QDir::toNativeSeparators(env.state.SekoPath)));
+    EXPECT_EQ(form->editState(), State::Browse);
+    EXPECT_EQ(ui.gridColumn(1), QStringList{u"1"_s});
+
+    addRecord(ui, u"2"_s, u"two"_s);
+    EXPECT_EQ(form->editState(), State::Browse);
+    EXPECT_EQ(env.dialogs.boxes.size(), 1);
+    EXPECT_EQ(env.readLines(u"Sekou.Tbl"_s).last(), u"2,two,,,0,,,,,,");
+    EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + u"Sekou.Tbl"_s), damaged);
+}
+
+TEST_F(ZairyoWindow, ADamagedPartsFileIsReportedOnce) {
+    env.writeFile(u"Zairyo.Tbl"_s, "P1,\x82\xA0\xFF\xFE,,,,,,,,\r\n");
+    auto form = open();
+    WindowDriver ui(*form);
+    ASSERT_EQ(env.dialogs.boxes.size(), 1);
+    EXPECT_TRUE(env.dialogs.lastText().contains(QDir::toNativeSeparators(env.state.ZairyoPath)));
+    EXPECT_EQ(ui.gridColumn(1), QStringList{u"P1"_s});
+    EXPECT_TRUE(ui.enabled(u"SpeedB_New"_s));
 }
 
 TEST_F(ZairyoWindow, PartsWindowHasNoCycleAndWritesTenFields) {
