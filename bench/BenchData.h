@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <utility>
+#include <vector>
+
 namespace kivora::bench {
 
 // The day every data set is generated for and every measured path runs on.
@@ -72,6 +75,12 @@ public:
     // The sets the cost per line is compared on, generated on first use.
     DataSet& few() { return prepared(few_); }
     DataSet& many() { return prepared(many_); }
+    // The three sets by name, as they are (a set not used yet is not generated).
+    std::vector<std::pair<QString, const DataSet*>> dataSets() const {
+        return {{QStringLiteral("main"), &main_},
+                {QStringLiteral("1k"), &few_},
+                {QStringLiteral("50k"), &many_}};
+    }
 
     // Rows of the customer list: the eight fields of User.Tbl.
     const QVector<QStringList>& customerRows();

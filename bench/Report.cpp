@@ -182,24 +182,22 @@ void printGrowth(const RecordingReporter& recorder, const Growth& g) {
 }
 
 void printDataSets() {
-    BenchData& data = benchData();
-    const auto describe = [](const QString& name, DataSet& set) {
-        const auto& s = set.summary();
+    printLine(QStringLiteral("Data sets:"));
+    for (const auto& [name, set] : benchData().dataSets()) {
+        const auto& s = set->summary();
+        if (s.customers == 0)
+            continue;
         printLine(QStringLiteral("  %1: %2 customers, %3 history entries, %4 schedule lines, %5 "
                                  "works, %6 parts, postal tables of all eight regions "
                                  "(generated in %7 s)")
-                      .arg(name)
+                      .arg(name, -4)
                       .arg(s.customers)
                       .arg(s.entries)
                       .arg(s.scheduleLines)
                       .arg(s.works)
                       .arg(s.parts)
-                      .arg(double(set.generateMs()) / 1000.0, 0, 'f', 1));
-    };
-    printLine(QStringLiteral("Data sets:"));
-    describe(QStringLiteral("main"), data.main());
-    describe(QStringLiteral("1k  "), data.few());
-    describe(QStringLiteral("50k "), data.many());
+                      .arg(double(set->generateMs()) / 1000.0, 0, 'f', 1));
+    }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <unistd.h>
 
@@ -68,10 +69,15 @@ BenchOptions takeOwnOptions(int& argc, char** argv) {
     return options;
 }
 
-bool prepareDataSets(double scale) {
+// The main set at once; the 1k and 50k sets when first used (the peak memory children
+// use the 50k set).
+bool prepareDataSets(double scale, bool withPeak) {
     BenchData& data = benchData();
     data.setScale(scale);
-    for (DataSet* set : {&data.main(), &data.few(), &data.many()})
+    std::vector<DataSet*> sets{&data.main()};
+    if (withPeak)
+        sets.push_back(&data.many());
+    for (DataSet* set : sets)
         if (!set->error().isEmpty()) {
             std::fprintf(stderr, "sample data: %s\n", set->error().toUtf8().constData());
             return false;
@@ -104,7 +110,7 @@ int main(int argc, char** argv) {
 
     std::printf("Generating sample data...\n");
     std::fflush(stdout);
-    if (!prepareDataSets(options.scale))
+    if (!prepareDataSets(options.scale, options.peak))
         return 1;
     const PeakMemory peak = options.peak ? measurePeaks() : PeakMemory{};
 
