@@ -157,22 +157,7 @@ void TMainForm::buildControls() {
                 GridSort(sortColumn);
         });
     }
-    const QStringList headers{QString(),
-                              QString(),
-                              QStringLiteral("key"),
-                              QStringLiteral("顧客コード"),
-                              QStringLiteral("次回予定日"),
-                              QStringLiteral("内容"),
-                              QStringLiteral("顧客名"),
-                              QStringLiteral("住所"),
-                              QStringLiteral("担当者")};
-    const int widths[OverviewColumnCount] = {10, 30, 0, 0, 95, 280, 130, 200, 120};
-    QVector<RecordTableModel<OverviewLine>::Column> columns;
-    for (int column = 0; column < OverviewColumnCount; ++column)
-        columns.append({headers[column], widths[column], [column](const OverviewLine& line) {
-                            return overviewColumnText(line, column);
-                        }});
-    overviewModel_ = new RecordTableModel<OverviewLine>(std::move(columns), this);
+    overviewModel_ = new RecordTableModel<OverviewLine>(columns(), this);
     StringGrid1 = new StringGridView(client);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(212, 40, 945, 478);
@@ -197,6 +182,25 @@ void TMainForm::buildControls() {
     CheckB_Auto->setGeometry(212, 560, 440, 24);
     Lbl_DataPath =
         makeLabel(client, QStringLiteral("Lbl_DataPath"), QString(), {660, 560, 497, 24});
+}
+
+QVector<RecordTableModel<OverviewLine>::Column> TMainForm::columns() {
+    const QStringList headers{QString(),
+                              QString(),
+                              QStringLiteral("key"),
+                              QStringLiteral("顧客コード"),
+                              QStringLiteral("次回予定日"),
+                              QStringLiteral("内容"),
+                              QStringLiteral("顧客名"),
+                              QStringLiteral("住所"),
+                              QStringLiteral("担当者")};
+    const int widths[OverviewColumnCount] = {10, 30, 0, 0, 95, 280, 130, 200, 120};
+    QVector<RecordTableModel<OverviewLine>::Column> table;
+    for (int column = 0; column < OverviewColumnCount; ++column)
+        table.append({headers[column], widths[column], [column](const OverviewLine& line) {
+                          return overviewColumnText(line, column);
+                      }});
+    return table;
 }
 
 void TMainForm::setupOverviewGrid() {

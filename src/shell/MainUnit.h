@@ -1,6 +1,8 @@
 #pragma once
 
 #include "store/AppContext.h"
+#include "store/Overview.h"
+#include "widgets/RecordTableModel.h"
 
 #include <QMainWindow>
 #include <QSet>
@@ -13,8 +15,6 @@ class QRadioButton;
 
 namespace kivora {
 
-template <typename Record> class RecordTableModel;
-struct OverviewLine;
 class StringGridView;
 
 // Where the program runs from and where its installation record is kept.
@@ -36,6 +36,9 @@ public:
     bool FormCreate(const StartupFolders& folders);
     // True when the password gate refused: the window closes as soon as it is shown.
     bool closeRequested() const { return closeRequested_; }
+
+    // The columns of the overview grid, in the order of OverviewColumn.
+    static QVector<RecordTableModel<OverviewLine>::Column> columns();
 
     AppContext& context() { return context_; }
     RecordTableModel<OverviewLine>* overviewModel() const { return overviewModel_; }

@@ -66,14 +66,18 @@ QVector<UserRow> customerRowsOfLines(const QStringList& lines) {
 }
 
 Result<CustomerTable> readCustomerTable(const QString& userPath) {
-    const TableText table = readTableFile(userPath);
-    if (table.failure)
-        return *table.failure;
+    const DecodedFile file = readDecodedFile(userPath);
+    if (file.failure)
+        return *file.failure;
     CustomerTable result;
-    result.exists = table.exists;
-    result.damage = table.damage;
-    result.encoding = table.encoding;
-    result.customers = customerRowsOfLines(table.lines);
+    result.exists = file.exists;
+    result.damage = file.damage;
+    if (!file.exists)
+        return result;
+    result.encoding = file.decoded.encoding;
+    // Straight from the text into records: the list opens on every click of its button.
+    forEachLine(file.decoded.text,
+                [&result](QStringView line) { result.customers.append(UserRow::fromLine(line)); });
     return result;
 }
 

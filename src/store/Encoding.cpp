@@ -37,19 +37,29 @@ struct ByteProfile {
 };
 
 ByteProfile profileOf(const QByteArray& bytes) {
-    ByteProfile profile;
+    // Without a branch per byte, so the compiler can vectorise the one pass.
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = data[i];
-        if (c >= 0x80) {
-            profile.nonAscii = true;
-            if (c >= 0xE0 && c <= 0xF4)
-                profile.longUtf8Lead = true;
-        } else if (c == 0) {
-            (i % 2 == 0 ? profile.nulAtEven : profile.nulAtOdd) = true;
-        }
+    unsigned char high = 0, longLead = 0, nulEven = 0, nulOdd = 0;
+    qsizetype i = 0;
+    for (; i + 1 < n; i += 2) {
+        const unsigned char even = data[i], odd = data[i + 1];
+        high |= even | odd;
+        longLead |= (static_cast<unsigned char>(even - 0xE0) <= 0x14) |
+                    (static_cast<unsigned char>(odd - 0xE0) <= 0x14);
+        nulEven |= even == 0;
+        nulOdd |= odd == 0;
     }
+    if (i < n) {
+        high |= data[i];
+        longLead |= static_cast<unsigned char>(data[i] - 0xE0) <= 0x14;
+        nulEven |= data[i] == 0;
+    }
+    ByteProfile profile;
+    profile.nonAscii = (high & 0x80) != 0;
+    profile.longUtf8Lead = longLead != 0;
+    profile.nulAtEven = nulEven != 0;
+    profile.nulAtOdd = nulOdd != 0;
     return profile;
 }
 

@@ -57,25 +57,6 @@ QString CustomerFiles::attachmentListPath(const QString& logKey) const {
 
 namespace {
 
-// The lines of a decoded table file as views, split as splitLines splits them.
-QVector<QStringView> lineViews(QStringView text) {
-    QVector<QStringView> lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.sliced(start));
-    return lines;
-}
-
 Status removeFile(const QString& path) {
     QFile file(path);
     if (!file.exists() || file.remove())
@@ -98,13 +79,10 @@ Result<CustomerHistory> readCustomerHistory(const QString& path) {
     if (file.failure)
         return *file.failure;
     history.damage = file.damage;
-    const QVector<QStringView> lines = lineViews(file.decoded.text);
-    history.entries.reserve(lines.size());
-    for (const QStringView line : lines) {
-        if (line.trimmed().isEmpty())
-            continue;
-        history.entries.append(UserLogRow::fromLine(line));
-    }
+    forEachLine(file.decoded.text, [&history](QStringView line) {
+        if (!line.trimmed().isEmpty())
+            history.entries.append(UserLogRow::fromLine(line));
+    });
     return history;
 }
 

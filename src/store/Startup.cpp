@@ -52,19 +52,16 @@ Status ensureDefaultKinds(MainState& state) {
 }
 
 void buildPostalList(MainState& state) {
-    QString text;
+    // The tables' lines one after the other: a table without a break after its last line
+    // still ends that line.
+    state.Memo_Zip.clear();
     for (int n = 1; n <= 8; ++n) {
         if (!flagIsExactlyOn(state.settings.RegionFlags[size_t(n - 1)]))
             continue;
         const QString path = state.DataFolder + QStringLiteral("Zip%1.Tbl").arg(n);
-        if (!QFileInfo::exists(path))
-            continue;
-        // Tables are joined on line boundaries even when one lacks its last line break.
-        if (!text.isEmpty() && !text.endsWith(u'\n'))
-            text += QStringLiteral("\r\n");
-        text += LoadWholeText(path);
+        if (QFileInfo::exists(path))
+            state.Memo_Zip.append(readTableLines(path));
     }
-    state.Memo_Zip = splitLines(text);
 }
 
 PostalIndex::PostalIndex(const QStringList& zipLines) : lines_(zipLines) {

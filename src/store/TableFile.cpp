@@ -11,26 +11,10 @@ namespace kivora {
 
 QStringList splitLines(QStringView text, bool* endsWithLineBreak) {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    bool lastWasBreak = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start).toString());
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n) {
-        lines.append(text.mid(start).toString());
-        lastWasBreak = false;
-    } else {
-        lastWasBreak = n > 0;
-    }
+    const bool endsWithBreak =
+        forEachLine(text, [&lines](QStringView line) { lines.append(line.toString()); });
     if (endsWithLineBreak)
-        *endsWithLineBreak = lastWasBreak || n == 0;
+        *endsWithLineBreak = endsWithBreak;
     return lines;
 }
 

@@ -28,6 +28,37 @@ struct TableText {
 // last line is not a record.
 QStringList splitLines(QStringView text, bool* endsWithLineBreak = nullptr);
 
+// Hands each line of text, as splitLines cuts it, to take as a view into text; returns
+// whether the text ends with a line break (an empty text counts as one). For readers that
+// turn lines into records without a string per line.
+template <typename Take> bool forEachLine(QStringView text, Take&& take) {
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype lf = -1; // the next LF at or after start, n when there is none
+    bool lastEndedByBreak = true;
+    while (start < n) {
+        // The next LF, then a CR before it: both searches are vectorised, a loop over
+        // every character is not. The LF found is kept while CRs end lines before it.
+        if (lf < start) {
+            lf = text.indexOf(u'\n', start);
+            if (lf < 0)
+                lf = n;
+        }
+        const qsizetype cr = text.sliced(start, lf - start).indexOf(u'\r');
+        if (cr >= 0) {
+            const qsizetype end = start + cr;
+            take(text.sliced(start, cr));
+            start = end + 1 < n && text[end + 1] == u'\n' ? end + 2 : end + 1;
+            lastEndedByBreak = true;
+        } else {
+            take(text.sliced(start, lf - start));
+            lastEndedByBreak = lf < n;
+            start = lf + 1;
+        }
+    }
+    return lastEndedByBreak;
+}
+
 // A whole file decoded; `exists` false when there is no file, `failure` and `damage` as in
 // TableText.
 struct DecodedFile {

@@ -207,6 +207,44 @@ TEST(ReadCustomerHistory, MatchesReadingTheLines) {
     EXPECT_TRUE(missing.entries.isEmpty());
 }
 
+TEST(ReadCustomerTable, MatchesTheRecordsOfTheLines) {
+    // Every kind of line end, blank lines, no break after the last line, and the
+    // encodings User.Tbl can be in.
+    const QByteArray cp932 =
+        sjis(u"1,山田　太郎,ヤマダ　タロウ,123-4567,東京都港区1-2-3,03-1,,20240101\r\n"
+             "\r\n"
+             "2,ｻﾄｳ,ｻﾄｳ\r"
+             "3,佐藤,,   -    ,,,,\n"
+             "\n"
+             ",,,,,,,,extra\r\n"
+             "4,末尾"_s);
+    const QByteArray utf8 = "\xEF\xBB\xBF" + u"1,𠮷田,ヨシダ,,,,,20230505\r\n2,B\r\n"_s.toUtf8();
+    TestEnv env;
+    const QList<std::pair<QString, QByteArray>> files{{u"User_A.Tbl"_s, cp932},
+                                                      {u"User_B.Tbl"_s, utf8},
+                                                      {u"User_C.Tbl"_s, QByteArray()},
+                                                      {u"User_D.Tbl"_s, "\r\n"},
+                                                      {u"User_E.Tbl"_s, "\r\r\n"}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name.toStdString());
+        env.writeFile(name, bytes);
+        const QString path = env.pathOf(name);
+        const Result<CustomerTable> table = readCustomerTable(path);
+        ASSERT_TRUE(table.ok());
+        EXPECT_TRUE(table->exists);
+        const QStringList lines = readTableLines(path);
+        ASSERT_EQ(table->customers.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(table->customers[i].toLine(), UserRow::fromLine(lines[i]).toLine());
+    }
+    EXPECT_EQ(readCustomerTable(env.pathOf(u"User_A.Tbl"_s))->customers.size(), 7);
+    EXPECT_EQ(readCustomerTable(env.pathOf(u"User_B.Tbl"_s))->encoding, TextEncoding::Utf8Bom);
+    const Result<CustomerTable> missing = readCustomerTable(env.pathOf(u"User_X.Tbl"_s));
+    ASSERT_TRUE(missing.ok());
+    EXPECT_FALSE(missing->exists);
+    EXPECT_TRUE(missing->customers.isEmpty());
+}
+
 TEST(ReadCustomerHistory, MatchesReadingTheLinesOnGeneratedData) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,6 +1,7 @@
 #include "store/Startup.h"
 #include "TestEnv.h"
 #include "store/Records.h"
+#include "store/TableFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 
 using namespace kivora;
 using namespace kivora::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -86,6 +88,36 @@ TEST(PostalList, LoadsSelectedRegionsInOrderAndTheFirstMatchWins) {
     EXPECT_EQ(index.addressOf(QStringLiteral("1000005")), QStringLiteral("東京都千代田区丸の内"));
     EXPECT_EQ(index.addressOf(QStringLiteral("5300001")), QStringLiteral("大阪府大阪市北区梅田"));
     EXPECT_TRUE(index.addressOf(QStringLiteral("0600000")).isEmpty());
+}
+
+TEST(PostalList, HoldsTheLinesOfTheTablesJoinedIntoOneText) {
+    // Tables with and without a break after their last line, blank lines, an empty table
+    // and one holding a line break only: the list is the lines of their texts joined, a
+    // break put between two tables where the first lacks one.
+    const QList<QByteArray> tables{sjis(u"1000005,東京都,千代田区,丸の内\r\n"_s),
+                                   sjis(u"5300001,大阪府,大阪市北区,梅田\r\n\r\n0600000,北海道"_s),
+                                   QByteArray(),
+                                   "\r\n",
+                                   sjis(u"9000000,沖縄県,那覇市,"_s),
+                                   "\r\n\r\n",
+                                   sjis(u"8000000,福岡県\r8100000,福岡県\n"_s),
+                                   "7000000"};
+    TestEnv env;
+    QString joined;
+    for (int n = 1; n <= 8; ++n) {
+        const QString name = QStringLiteral("Zip%1.Tbl").arg(n);
+        env.writeFile(name, tables[n - 1]);
+        env.state.settings.RegionFlags[size_t(n - 1)] = QStringLiteral("-1");
+        const TableText table = readTableFile(env.pathOf(name));
+        if (!joined.isEmpty() && !joined.endsWith(u'\n'))
+            joined += QStringLiteral("\r\n");
+        joined += table.lines.join(QStringLiteral("\r\n"));
+        if (table.endsWithLineBreak && !table.lines.isEmpty())
+            joined += QStringLiteral("\r\n");
+    }
+    buildPostalList(env.state);
+    EXPECT_EQ(env.state.Memo_Zip, splitLines(joined));
+    EXPECT_EQ(env.state.Memo_Zip.size(), 11);
 }
 
 TEST(DataFolders, CreatedWhenMissingAndAFailureNamesTheFolder) {

@@ -33,6 +33,53 @@ TEST(SplitLines, SplitsAtEveryKindOfLineBreak) {
     }
 }
 
+// The plain way to cut lines: one look at every character.
+QStringList linesCharacterByCharacter(QStringView text, bool* endsWithBreak) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start).toString());
+        if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start).toString());
+    *endsWithBreak = start >= n;
+    return lines;
+}
+
+TEST(SplitLines, CutsAsALookAtEveryCharacterDoes) {
+    // Texts of every mix of breaks: CR alone before and after LF, CR runs, breaks at either
+    // end; then pseudo-random texts over the same few characters.
+    QStringList texts{QStringLiteral("\r"),        QStringLiteral("\n"),
+                      QStringLiteral("\n\r"),      QStringLiteral("\r\r\n\n"),
+                      QStringLiteral("a\rb\nc"),   QStringLiteral("a\r\r\rb"),
+                      QStringLiteral("\r\na\r"),   QStringLiteral("あ\nい\r\nう\rえ"),
+                      QStringLiteral("a\rb\rc\n"), QStringLiteral("abc")};
+    const QString alphabet = QStringLiteral("a\r\nあ");
+    quint32 seed = 7;
+    for (int t = 0; t < 300; ++t) {
+        QString text;
+        const int length = t % 23;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[int((seed >> 16) % 4)];
+        }
+        texts.append(text);
+    }
+    for (const QString& text : texts) {
+        bool expectedEnd = false;
+        const QStringList expected = linesCharacterByCharacter(text, &expectedEnd);
+        bool endsWithBreak = !expectedEnd;
+        EXPECT_EQ(splitLines(text, &endsWithBreak), expected) << text.toStdString();
+        EXPECT_EQ(endsWithBreak, expectedEnd) << text.toStdString();
+    }
+}
+
 TEST(SaveTableLines, WritesCodePage932WithCrLfAfterEveryLine) {
     TestEnv env;
     ASSERT_TRUE(saveTableLines(env.pathOf(QStringLiteral("Man.Tbl")),
