@@ -173,9 +173,10 @@ void TIVentForm::createListControls() {
 
 void TIVentForm::setupGrid() {
     const SizeSettings& words = context_.state.settings;
-    model_ = new Model(gridHeaders(words.SekoWord, words.ZairyoWord), this);
-    StringGrid1 = makeQueryGrid(this, {10, 234, kClientWidth - 20, kClientHeight - 244}, model_,
-                                kColumnWidths);
+    model_ = new Model(
+        cellColumns<FollowUpRow>(gridHeaders(words.SekoWord, words.ZairyoWord), kColumnWidths),
+        this);
+    StringGrid1 = makeQueryGrid(this, {10, 234, kClientWidth - 20, kClientHeight - 244}, model_);
 }
 
 FollowUpConditions TIVentForm::conditions() const {
@@ -201,7 +202,7 @@ void TIVentForm::SpeedB_NewClick() {
     {
         BusyCursor busy;
         setEnabled(false);
-        model_->setRows({});
+        model_->setRecords({});
         showProgress(Lbl_Msg, QStringLiteral("抽出中です。......."));
         FollowUpInput input;
         input.userLines = state.Memo_User;
@@ -224,14 +225,15 @@ void TIVentForm::SpeedB_NewClick() {
     }
     const qsizetype count = result.rows.size();
     sortRecords(result.rows, FuDate);
-    model_->setRows(std::move(result.rows));
+    model_->setRecords(std::move(result.rows));
     sortButtons_[0]->setChecked(true);
     setOutputsEnabled(true);
     Lbl_Sel->setText(resultCountText(count));
 }
 
 void TIVentForm::sortBy(FollowUpSort sort) {
-    model_->sortByColumn(followUpSortColumn(sort));
+    const int column = followUpSortColumn(sort);
+    model_->rearrange([column](QVector<FollowUpRow>& rows) { sortRecords(rows, column); });
 }
 
 void TIVentForm::setOutputsEnabled(bool enabled) {
@@ -339,7 +341,7 @@ void TIVentForm::SpeedB_ExcelClick() {
     {
         BusyCursor busy;
         showProgress(Lbl_Msg, QStringLiteral("Excel ワークシートを作成中です。"));
-        written = writeFollowUpWorkbook(recordCells(model_->rows()), request, words.SekoWord,
+        written = writeFollowUpWorkbook(recordCells(model_->records()), request, words.SekoWord,
                                         words.ZairyoWord);
         Lbl_Msg->clear();
     }
@@ -357,7 +359,7 @@ void TIVentForm::SpeedB_CsvClick() {
     {
         BusyCursor busy;
         showProgress(Lbl_Msg, QStringLiteral("CSV データを作成中です。"));
-        written = writeFollowUpCsv(recordCells(model_->rows()), request.Path);
+        written = writeFollowUpCsv(recordCells(model_->records()), request.Path);
         Lbl_Msg->clear();
     }
     reportWritten(context_, written, request.Path,
@@ -370,7 +372,7 @@ void TIVentForm::SpeedB_DMClick() {
     if (!askForOutput(context_, this,
                       {QStringLiteral("顧客フォローアップDMラベルのWordファイル名を指定して下さい"),
                        QStringLiteral("顧客フォローアップDMラベル"), QStringLiteral("doc"), 1},
-                      followUpLabels(recordCells(model_->rows()))))
+                      followUpLabels(recordCells(model_->records()))))
         return;
     Lbl_Msg->clear();
     reportWritten(context_, Status(), request.Path,

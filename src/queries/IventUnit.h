@@ -1,7 +1,8 @@
 #pragma once
 
-#include "QueryTableModel.h"
 #include "store/FollowUp.h"
+
+#include "widgets/RecordTableModel.h"
 
 #include <QDialog>
 #include <QHash>
@@ -26,7 +27,7 @@ class TIVentForm final : public QDialog {
 public:
     explicit TIVentForm(AppContext& context, QWidget* parent = nullptr);
 
-    using Model = QueryTableModel<FollowUpRow>;
+    using Model = RecordTableModel<FollowUpRow>;
     Model* resultModel() const { return model_; }
     // The conditions as the controls hold them.
     FollowUpConditions conditions() const;

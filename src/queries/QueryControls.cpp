@@ -36,19 +36,11 @@ QComboBox* makeChoiceList(QWidget* parent, const QString& name, QLineEdit* edit,
     return list;
 }
 
-StringGridView* makeQueryGrid(QWidget* parent, const QRect& geometry, QAbstractItemModel* model,
-                              const QVector<int>& widths) {
+StringGridView* makeQueryGrid(QWidget* parent, const QRect& geometry, RecordGridModel* model) {
     auto* grid = new StringGridView(parent);
     grid->setObjectName(QStringLiteral("StringGrid1"));
     grid->setGeometry(geometry);
-    grid->setModel(model);
-    grid->setColumnWidths(widths);
-    const auto firstCell = [grid, model] {
-        if (model->rowCount() > 0 && model->columnCount() > 1)
-            grid->setCurrentIndex(model->index(0, 1));
-    };
-    QObject::connect(model, &QAbstractItemModel::modelReset, grid, firstCell);
-    firstCell();
+    grid->setGridModel(model);
     return grid;
 }
 

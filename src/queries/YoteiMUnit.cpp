@@ -94,12 +94,11 @@ void TYoteiMForm::createControls() {
     makeLabel(this, QStringLiteral("Label4"), QStringLiteral("▲切れ　◎１か月以内　○２か月以内"),
               {784, 56, 300, 22});
 
-    model_ = new Model(kHeaders, this);
+    model_ = new Model(cellColumns<ScheduleListRow>(kHeaders, kColumnWidths), this);
     model_->setEditing(
         isEditableScheduleListColumn,
         [this](int row, int column, const QString& typed) { return editCell(row, column, typed); });
-    StringGrid1 =
-        makeQueryGrid(this, {10, 86, kClientWidth - 20, kClientHeight - 96}, model_, kColumnWidths);
+    StringGrid1 = makeQueryGrid(this, {10, 86, kClientWidth - 20, kClientHeight - 96}, model_);
     StringGrid1->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 10));
     StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked |
                                  QAbstractItemView::EditKeyPressed |
@@ -123,12 +122,12 @@ void TYoteiMForm::loadList() {
     }
     if (schedule.damage)
         context_.report(*schedule.damage);
-    model_->setRows(loadScheduleList(schedule.lines, context_.state.Memo_User,
-                                     context_.services.clock.today()));
+    model_->setRecords(loadScheduleList(schedule.lines, context_.state.Memo_User,
+                                        context_.services.clock.today()));
 }
 
 bool TYoteiMForm::editCell(int row, int column, const QString& typed) {
-    const ScheduleListRow& current = model_->rows()[row];
+    const ScheduleListRow& current = model_->records()[row];
     if (current.cell(column) == typed)
         return false;
     const Result<QString> value = scheduleListCellValue(column, typed);
@@ -139,7 +138,7 @@ bool TYoteiMForm::editCell(int row, int column, const QString& typed) {
     if (current.cell(column) == *value)
         return false;
     const QDate today = context_.services.clock.today();
-    model_->changeRows([&](QVector<ScheduleListRow>& rows) {
+    model_->changeRecords([&](QVector<ScheduleListRow>& rows) {
         ScheduleListRow& r = rows[row];
         r.setCell(column, *value);
         if (column == SlDate)
@@ -150,36 +149,37 @@ bool TYoteiMForm::editCell(int row, int column, const QString& typed) {
 }
 
 void TYoteiMForm::StringGrid1DblClick(int row, int column) {
-    if (column != SlDelete || row >= model_->rows().size() ||
-        model_->rows()[row].cell(SlKey).isEmpty())
+    if (column != SlDelete || row >= model_->records().size() ||
+        model_->records()[row].cell(SlKey).isEmpty())
         return;
-    model_->changeRows([row](QVector<ScheduleListRow>& rows) {
+    model_->changeRecords([row](QVector<ScheduleListRow>& rows) {
         ScheduleListRow& r = rows[row];
         r.DeleteMark = r.markedForDeletion() ? QString() : QStringLiteral("削");
     });
 }
 
 void TYoteiMForm::SpeedB_DelClick() {
-    model_->changeRows(markOverdueForDeletion);
+    model_->changeRecords(markOverdueForDeletion);
 }
 
 void TYoteiMForm::SpeedB_ClearClick() {
-    model_->changeRows(clearDeletionMarks);
+    model_->changeRecords(clearDeletionMarks);
 }
 
 void TYoteiMForm::sortBy(ScheduleListSort sort) {
-    model_->sortByColumn(scheduleListSortColumn(sort));
+    const int column = scheduleListSortColumn(sort);
+    model_->rearrange([column](QVector<ScheduleListRow>& rows) { sortRecords(rows, column); });
 }
 
 void TYoteiMForm::SpeedB_SaveClick() {
     Dialogs& dialogs = context_.services.dialogs;
     if (!dialogs.confirm(QStringLiteral("削除マークの予定を削除してもよろしいですか?")))
         return;
-    if (deletionMarkCount(model_->rows()) == 0 && !edited_) {
+    if (deletionMarkCount(model_->records()) == 0 && !edited_) {
         dialogs.message(QStringLiteral("削除する予定がありませんでした。"));
         return;
     }
-    const Status saved = saveScheduleList(context_.state, scheduleListLines(model_->rows()));
+    const Status saved = saveScheduleList(context_.state, scheduleListLines(model_->records()));
     if (!saved) {
         context_.report(saved.failure());
         return;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "QueryTableModel.h"
 #include "store/ScheduleList.h"
+
+#include "widgets/RecordTableModel.h"
 
 #include <QDialog>
 #include <array>
@@ -23,7 +24,7 @@ class TYoteiMForm final : public QDialog {
 public:
     explicit TYoteiMForm(AppContext& context, QWidget* parent = nullptr);
 
-    using Model = QueryTableModel<ScheduleListRow>;
+    using Model = RecordTableModel<ScheduleListRow>;
     Model* listModel() const { return model_; }
 
 private:

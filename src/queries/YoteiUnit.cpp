@@ -109,9 +109,8 @@ void TYoteiForm::createControls() {
                              {1090, 126, 96, 34});
     Lbl_Msg = makeLabel(this, QStringLiteral("Lbl_Msg"), QString(), {20, 164, 600, 20});
 
-    model_ = new Model(kHeaders, this);
-    StringGrid1 = makeQueryGrid(this, {10, 188, kClientWidth - 20, kClientHeight - 198}, model_,
-                                kColumnWidths);
+    model_ = new Model(cellColumns<ScheduleQueryRow>(kHeaders, kColumnWidths), this);
+    StringGrid1 = makeQueryGrid(this, {10, 188, kClientWidth - 20, kClientHeight - 198}, model_);
     StringGrid1->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 10));
 
     connect(SpeedB_New, &QPushButton::clicked, this, &TYoteiForm::SpeedB_NewClick);
@@ -138,7 +137,7 @@ void TYoteiForm::SpeedB_NewClick() {
         BusyCursor busy;
         setEnabled(false);
         showProgress(Lbl_Msg, QStringLiteral("抽出中です。......."));
-        model_->setRows({});
+        model_->setRecords({});
         count_ = 0;
         if (QFileInfo::exists(state.kivoPath()))
             rows = querySchedule(conditions(), state.Memo_Yotei, state.Memo_User);
@@ -153,7 +152,7 @@ void TYoteiForm::SpeedB_NewClick() {
         return;
     }
     sortRecords(rows, scheduleQuerySortColumn(checkedSort()));
-    model_->setRows(std::move(rows));
+    model_->setRecords(std::move(rows));
     setOutputsEnabled(true);
     Lbl_Sel->setText(resultCountText(count_));
 }
@@ -167,7 +166,8 @@ ScheduleQuerySort TYoteiForm::checkedSort() const {
 }
 
 void TYoteiForm::sortBy(ScheduleQuerySort sort) {
-    model_->sortByColumn(scheduleQuerySortColumn(sort));
+    const int column = scheduleQuerySortColumn(sort);
+    model_->rearrange([column](QVector<ScheduleQueryRow>& rows) { sortRecords(rows, column); });
 }
 
 void TYoteiForm::setOutputsEnabled(bool enabled) {
@@ -187,7 +187,7 @@ void TYoteiForm::SpeedB_CsvClick() {
     {
         BusyCursor busy;
         showProgress(Lbl_Msg, QStringLiteral("CSV データを作成中です。"));
-        written = writeScheduleCsv(recordCells(model_->rows()), request.Path);
+        written = writeScheduleCsv(recordCells(model_->records()), request.Path);
         Lbl_Msg->clear();
     }
     reportWritten(context_, written, request.Path,
@@ -204,7 +204,7 @@ void TYoteiForm::SpeedB_ExcelClick() {
     {
         BusyCursor busy;
         showProgress(Lbl_Msg, QStringLiteral("Excel ワークシートを作成中です。"));
-        written = writeScheduleWorkbook(recordCells(model_->rows()), request);
+        written = writeScheduleWorkbook(recordCells(model_->records()), request);
         Lbl_Msg->clear();
     }
     reportWritten(context_, written, request.Path,
@@ -221,7 +221,7 @@ void TYoteiForm::SpeedB_DMClick() {
     {
         BusyCursor busy;
         showProgress(Lbl_Msg, QStringLiteral("Word DMラベルを作成中です。"));
-        const QVector<MailingLabel> labels = scheduleLabels(recordCells(model_->rows()));
+        const QVector<MailingLabel> labels = scheduleLabels(recordCells(model_->records()));
         showProgress(Lbl_Msg, QStringLiteral("Word文書を保存しています。"));
         written = writeLabelDocument(labels, request);
         showProgress(Lbl_Msg, QStringLiteral("Word文書を閉じています。"));

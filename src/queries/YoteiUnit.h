@@ -1,7 +1,8 @@
 #pragma once
 
-#include "QueryTableModel.h"
 #include "store/ScheduleQuery.h"
+
+#include "widgets/RecordTableModel.h"
 
 #include <QDialog>
 #include <array>
@@ -25,7 +26,7 @@ class TYoteiForm final : public QDialog {
 public:
     explicit TYoteiForm(AppContext& context, QWidget* parent = nullptr);
 
-    using Model = QueryTableModel<ScheduleQueryRow>;
+    using Model = RecordTableModel<ScheduleQueryRow>;
     Model* resultModel() const { return model_; }
     ScheduleQueryConditions conditions() const;
 

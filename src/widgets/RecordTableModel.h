@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -46,6 +47,9 @@ public:
         int width = 0;
         std::function<QString(const Record&)> text;
     };
+    // Decides a text typed into a cell; true when the record took it (the editor changes the
+    // record itself, e.g. through changeRecords).
+    using Editor = std::function<bool(int row, int column, const QString& text)>;
 
     // A column that shows one text field of the record as it is.
     static Column field(QString header, int width, QString Record::*member) {
@@ -65,6 +69,27 @@ public:
             return {};
         return columns_[section].header;
     }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags flags = RecordGridModel::flags(index);
+        if (isEditable(index))
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole || !isEditable(index))
+            return false;
+        if (!editor_(index.row(), index.column(), value.toString()))
+            return false;
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+        return true;
+    }
+    // Lets the cells of the columns `editable` accepts be typed into in place; the placeholder
+    // row never is.
+    void setEditing(std::function<bool(int column)> editable, Editor editor) {
+        editable_ = std::move(editable);
+        editor_ = std::move(editor);
+    }
+
     int columnWidth(int column) const override {
         return column >= 0 && column < columns_.size() ? columns_[column].width : 0;
     }
@@ -93,6 +118,12 @@ public:
             return;
         records_[row] = std::move(record);
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+    // Changes records in place (never their number or order) and repaints them.
+    template <typename Change> void changeRecords(Change&& change) {
+        std::forward<Change>(change)(records_);
+        if (!records_.isEmpty())
+            emit dataChanged(index(0, 0), index(int(records_.size()) - 1, columnCount() - 1));
     }
     void insertRecord(int row, Record record) {
         row = std::clamp<int>(row, 0, int(records_.size()));
@@ -131,6 +162,13 @@ public:
             keys.append(columns_[column].text(record));
         reorder(gridSortOrder(keys));
     }
+    // Puts the records in the order `arrange` gives them; it may move records but must keep
+    // every one of them. For lists whose own sort differs from sortByColumn's.
+    template <typename Arrange> void rearrange(Arrange&& arrange) {
+        emit layoutAboutToBeChanged();
+        std::forward<Arrange>(arrange)(records_);
+        emit layoutChanged();
+    }
     // Puts the records in the order given as positions of the current records.
     void reorder(const QVector<int>& order) {
         emit layoutAboutToBeChanged();
@@ -143,8 +181,15 @@ public:
     }
 
 private:
+    bool isEditable(const QModelIndex& index) const {
+        return editable_ && editor_ && index.isValid() && index.model() == this &&
+               index.row() < records_.size() && editable_(index.column());
+    }
+
     QVector<Column> columns_;
     QVector<Record> records_;
+    std::function<bool(int column)> editable_;
+    Editor editor_;
 };
 
 } // namespace kivora
