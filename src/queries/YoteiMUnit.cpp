@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -36,18 +35,8 @@ const QVector<int> kColumnWidths{10, 30, 30, 0, 0, 100, 350, 130, 300, 120};
 // A small picture beside the hints, drawn so no image file is needed.
 QLabel* makeHintPicture(QWidget* parent, const QString& name, const QString& symbol,
                         const QRect& geometry) {
-    QPixmap picture(18, 18);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(255, 251, 240));
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawRoundedRect(1, 1, 16, 16, 3, 3);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(1, 1, 16, 16), Qt::AlignCenter, symbol);
-    painter.end();
     QLabel* label = makeLabel(parent, name, QString(), geometry);
-    label->setPixmap(picture);
+    label->setPixmap(markPicture(symbol));
     return label;
 }
 

@@ -37,7 +37,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -48,20 +47,6 @@ namespace {
 
 constexpr int kClientWidth = 1169;
 constexpr int kClientHeight = 612;
-
-// The three marks of the legend, drawn so the picture needs no image file.
-QPixmap legendPicture() {
-    QPixmap picture(18, 18);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(255, 251, 240));
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawRoundedRect(1, 1, 16, 16, 3, 3);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(1, 1, 16, 16), Qt::AlignCenter, QStringLiteral("▲"));
-    return picture;
-}
 
 } // namespace
 
@@ -169,7 +154,7 @@ void TMainForm::buildControls() {
     auto* image1 = new QLabel(client);
     image1->setObjectName(QStringLiteral("Image1"));
     image1->setGeometry(212, 528, 20, 20);
-    image1->setPixmap(legendPicture());
+    image1->setPixmap(markPicture(QStringLiteral("▲")));
     auto* label4 =
         makeLabel(client, QStringLiteral("Label4"),
                   QStringLiteral("▲切れ　◎１か月以内　○２か月以内"), {238, 526, 420, 24});

@@ -37,4 +37,24 @@ inline QStringView firstFieldView(QStringView line) {
     return line;
 }
 
+// Where each of the first N fields of a line lies (start and length, in pairs), so a row can
+// keep its line and cut a field out only when it is shown. Empty fields keep start 0.
+template <std::size_t N, std::size_t M>
+void fieldSpans(const QString& line, std::array<qint32, M>& spans) {
+    static_assert(M == 2 * N);
+    const auto fields = fieldViews<N>(line);
+    for (std::size_t i = 0; i < N; ++i) {
+        if (fields[i].isEmpty())
+            continue;
+        spans[2 * i] = qint32(fields[i].data() - line.constData());
+        spans[2 * i + 1] = qint32(fields[i].size());
+    }
+}
+
+// Field i (0-based) of a line as its spans give it.
+template <std::size_t M>
+QStringView spannedField(const QString& line, const std::array<qint32, M>& spans, int i) {
+    return QStringView(line).mid(spans[std::size_t(2 * i)], spans[std::size_t(2 * i + 1)]);
+}
+
 } // namespace kivora

@@ -12,23 +12,6 @@ namespace kivora {
 
 namespace {
 
-template <std::size_t N, std::size_t M>
-void spansOf(const QString& line, std::array<qint32, M>& spans) {
-    static_assert(M == 2 * N);
-    const auto fields = fieldViews<N>(line);
-    for (std::size_t i = 0; i < N; ++i) {
-        if (fields[i].isEmpty())
-            continue;
-        spans[2 * i] = qint32(fields[i].data() - line.constData());
-        spans[2 * i + 1] = qint32(fields[i].size());
-    }
-}
-
-template <std::size_t M>
-QStringView viewOf(const QString& line, const std::array<qint32, M>& spans, int i) {
-    return QStringView(line).mid(spans[size_t(2 * i)], spans[size_t(2 * i + 1)]);
-}
-
 // Schedule line fields, 0-based: key, customer code, date, content, staff.
 constexpr int kKey = 0, kCode = 1, kDate = 2, kTitle = 3, kStaff = 4;
 
@@ -49,15 +32,15 @@ int correctedIndex(int column) {
 
 ScheduleListRow::ScheduleListRow(const QString& scheduleLine, const QString& userLine)
     : scheduleLine_(scheduleLine), userLine_(userLine) {
-    spansOf<kScheduleFields>(scheduleLine_, scheduleSpans_);
-    spansOf<kUserFields>(userLine_, userSpans_);
+    fieldSpans<kScheduleFields>(scheduleLine_, scheduleSpans_);
+    fieldSpans<kUserFields>(userLine_, userSpans_);
 }
 
 QStringView ScheduleListRow::scheduleField(int index) const {
     const int corrected = index - kDate;
     if (corrected >= 0 && corrected_[size_t(corrected)])
         return *corrected_[size_t(corrected)];
-    return viewOf(scheduleLine_, scheduleSpans_, index);
+    return spannedField(scheduleLine_, scheduleSpans_, index);
 }
 
 QStringView ScheduleListRow::dateView() const {
@@ -87,10 +70,10 @@ QString ScheduleListRow::cell(int column) const {
     case SlMan:
         return scheduleField(kStaff).toString();
     case SlUserName:
-        return viewOf(userLine_, userSpans_, 1).toString();
+        return spannedField(userLine_, userSpans_, 1).toString();
     case SlAddress:
         // UserCD, UserName, Kana, Zip, Address
-        return viewOf(userLine_, userSpans_, 4).toString();
+        return spannedField(userLine_, userSpans_, 4).toString();
     default:
         return {};
     }

@@ -7,32 +7,17 @@ namespace kivora {
 
 namespace {
 
-// Start and length of each of the first N fields of a line (the N-th running to the next
-// comma, as fieldViews splits).
-template <std::size_t N, std::size_t M>
-void spansOf(const QString& line, std::array<qint32, M>& spans) {
-    static_assert(M == 2 * N);
-    const auto fields = fieldViews<N>(line);
-    for (std::size_t i = 0; i < N; ++i) {
-        if (fields[i].isEmpty())
-            continue;
-        spans[2 * i] = qint32(fields[i].data() - line.constData());
-        spans[2 * i + 1] = qint32(fields[i].size());
-    }
-}
-
 template <std::size_t M>
 QString cut(const QString& line, const std::array<qint32, M>& spans, int i) {
-    const qint32 length = spans[size_t(2 * i + 1)];
-    return length == 0 ? QString() : line.mid(spans[size_t(2 * i)], length);
+    return spannedField(line, spans, i).toString();
 }
 
 } // namespace
 
 ScheduleQueryRow::ScheduleQueryRow(const QString& scheduleLine, const QString& userLine)
     : scheduleLine_(scheduleLine), userLine_(userLine) {
-    spansOf<kScheduleFields>(scheduleLine_, scheduleSpans_);
-    spansOf<kUserFields>(userLine_, userSpans_);
+    fieldSpans<kScheduleFields>(scheduleLine_, scheduleSpans_);
+    fieldSpans<kUserFields>(userLine_, userSpans_);
 }
 
 QString ScheduleQueryRow::cell(int column) const {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 
 namespace kivora {
@@ -47,6 +48,20 @@ void BusyCursor::release() {
     if (active_)
         QApplication::restoreOverrideCursor();
     active_ = false;
+}
+
+QPixmap markPicture(const QString& symbol) {
+    QPixmap picture(18, 18);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 251, 240));
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRoundedRect(1, 1, 16, 16, 3, 3);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(1, 1, 16, 16), Qt::AlignCenter, symbol);
+    painter.end();
+    return picture;
 }
 
 } // namespace kivora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 
@@ -20,6 +21,9 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption,
                   const QRect& geometry);
 QLineEdit* makeLineEdit(QWidget* parent, const QString& name, const QRect& geometry,
                         Qt::InputMethodHints hints = Qt::ImhNone);
+
+// A small 18 x 18 picture of one mark on a cream tile, drawn so no image file is needed.
+QPixmap markPicture(const QString& symbol);
 
 // The hourglass cursor while long work runs; release() ends it early.
 class BusyCursor {
