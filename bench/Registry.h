@@ -21,6 +21,7 @@ struct Comparison {
     Benchmark measured, baseline;
     double goalRatio = 0;      // measured / baseline must not exceed it; 0: no goal
     bool usesSortRows = false; // needs the rows BenchData keeps for the grid sorts
+    double goalMs = 0;         // measured real time must stay under it; 0: no goal
 };
 
 // One operation on a small and a large data set: the summary prints how its cost per line

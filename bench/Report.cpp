@@ -161,9 +161,20 @@ void printComparison(const RecordingReporter& recorder, const Comparison& c) {
     if (!measured || !baseline || baseline->realMs <= 0 || baseline->cpuMs <= 0)
         return printNotMeasured(title);
     const double ratio = measured->realMs / baseline->realMs;
+    QStringList goals;
+    bool met = true;
+    if (c.goalRatio > 0) {
+        goals.append(goalText(c.goalRatio));
+        met = met && ratio <= c.goalRatio;
+    }
+    if (c.goalMs > 0) {
+        goals.append(QStringLiteral("< ") + ms(c.goalMs));
+        met = met && measured->realMs < c.goalMs;
+    }
     printRow({title, ms(measured->realMs), ms(baseline->realMs), ratioText(ratio),
-              ratioText(measured->cpuMs / baseline->cpuMs), goalText(c.goalRatio),
-              c.goalRatio > 0 ? verdict(ratio <= c.goalRatio) : QString()});
+              ratioText(measured->cpuMs / baseline->cpuMs),
+              goals.isEmpty() ? QStringLiteral("-") : goals.join(QStringLiteral(", ")),
+              goals.isEmpty() ? QString() : verdict(met)});
 }
 
 // Cost per line on the large set (measured column) and the small set (baseline column).
@@ -233,7 +244,14 @@ void printSummary(const RecordingReporter& recorder, const PeakMemory& peak) {
             "Shift_JIS decode, the lines split); the start-up files are Size.ini, Setup.ini, the "
             "masters, User.Tbl, Man.Tbl, Syubetsu.Tbl, Kivo.dat and Zip1-8.Tbl. Grid sort = the "
             "same stable sort by plain code-point order; writes = saveTableLines of the same lines "
-            "without the safety copy. Per line: the measured column is the cost per line read on "
+            "without the safety copy. Follow-up extraction: the minimal read of every history "
+            "file on one thread (the extraction may use every core); schedule query (lines "
+            "already in memory) and list load (reading Kivo.dat itself): the minimal read of "
+            "Kivo.dat and User.Tbl; workbook and labels: the CSV file of the same 10,000 rows; "
+            "ledger document: the minimal read of the history file, its memo files and "
+            "Zairyo.Tbl, its goal a wait the user does not notice; backup and restore: cp of the "
+            "same files; staff change: the minimal read of every history file and a write of "
+            "the changed ones. Per line: the measured column is the cost per line read on "
             "the 50k set, the baseline column on the 1k set (the postal tables are the same "
             "147k lines in both). Memory: the real main window and customer list (offscreen); "
             "the baseline column is a process with a QApplication holding the minimal read of "

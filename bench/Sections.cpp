@@ -9,11 +9,14 @@ Section customerListSection();
 Section gridSortSection();
 Section ledgerWriteSection();
 Section historySection();
+Section queriesSection();
+Section outputsSection();
+Section backupSection();
 
 const std::vector<Section>& sections() {
     static const std::vector<Section> list{
-        startupSection(),     customerListSection(), gridSortSection(),
-        ledgerWriteSection(), historySection(),
+        startupSection(), customerListSection(), gridSortSection(), ledgerWriteSection(),
+        historySection(), queriesSection(),      outputsSection(),  backupSection(),
     };
     return list;
 }
