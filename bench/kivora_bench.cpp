@@ -724,8 +724,11 @@ const QVector<QStringList>& outputRows() {
     for (const QString& line : kivora::readTableLines(s.UserPath)) {
         const kivora::UserRow c = kivora::UserRow::fromLine(line);
         const kivora::CustomerFiles files(s.DataFolder, c.UserCD);
-        for (const kivora::UserLogRow& e :
-             kivora::readCustomerHistory(files.historyPath()).entries) {
+        const kivora::Result<kivora::CustomerHistory> history =
+            kivora::readCustomerHistory(files.historyPath());
+        if (!history.ok())
+            continue;
+        for (const kivora::UserLogRow& e : history->entries) {
             QStringList row{e.LogDate, e.Man, e.Syubetsu, e.SNo, e.SName};
             for (const kivora::PartUse& part : e.parts)
                 row << part.ZNo << partName(part.ZNo) << part.Kataban;
@@ -795,7 +798,13 @@ void BM_LedgerDocument(benchmark::State& st) {
     source.zairyoWord = QStringLiteral("部品");
     const QString path = history->appFolder + QStringLiteral("ledger.docx");
     for (auto _ : st) {
-        source.entries = kivora::readCustomerHistory(history->files.historyPath()).entries;
+        kivora::Result<kivora::CustomerHistory> read =
+            kivora::readCustomerHistory(history->files.historyPath());
+        if (!read.ok()) {
+            st.SkipWithError("history not readable");
+            return;
+        }
+        source.entries = std::move(read).value().entries;
         skipOnFailure(st, kivora::writeLedgerDocument(kivora::buildLedgerDocument(source), path));
     }
     st.counters["entries"] = history->entries;
