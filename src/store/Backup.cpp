@@ -8,7 +8,9 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 namespace kivora {
@@ -113,6 +115,44 @@ Status copyOneFile(const std::filesystem::path& from, const std::filesystem::pat
                     QString::fromLocal8Bit(error.message()));
 }
 
+// Plain files directly inside the folder, hidden ones (a leading dot) left out, as the
+// data folder has always been copied.
+bool isCopiedEntry(const std::filesystem::directory_entry& entry) {
+    const std::string name = entry.path().filename().string();
+    std::error_code typeError;
+    return !name.empty() && name.front() != '.' && entry.is_regular_file(typeError);
+}
+
+// Names of the files copyFolderFiles takes from folder; empty when it cannot be listed.
+std::unordered_set<std::string> copiedNames(const QString& folder) {
+    std::unordered_set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fsPath(folder), error))
+        if (isCopiedEntry(entry))
+            names.insert(entry.path().filename().string());
+    if (error)
+        names.clear();
+    return names;
+}
+
+Status removeFilesWhere(const QString& folder,
+                        const std::function<bool(const std::filesystem::path&)>& kept) {
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(fsPath(folder), error)) {
+        std::error_code typeError;
+        if ((entry.is_regular_file(typeError) || entry.is_symlink(typeError)) &&
+            !kept(entry.path()))
+            files.push_back(entry.path());
+    }
+    if (error)
+        return fail(Cause::NotFound, folder, QString::fromLocal8Bit(error.message()));
+    for (const std::filesystem::path& file : files)
+        if (!std::filesystem::remove(file, error) && error)
+            return fail(Cause::RemoveFailed, qtPath(file), QString::fromLocal8Bit(error.message()));
+    return {};
+}
+
 } // namespace
 
 Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder) {
@@ -120,15 +160,12 @@ Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder)
         return fail(Cause::NotFound, sourceFolder);
     if (!QDir().mkpath(targetFolder))
         return fail(Cause::FolderNotCreatable, targetFolder);
-    // Plain files directly inside the folder, hidden ones (a leading dot) left out, as
-    // the data folder has always been copied. Tens of thousands of history and memo
-    // files make the cost per file count: no Qt temporary-file machinery per copy.
+    // Tens of thousands of history and memo files make the cost per file count: no Qt
+    // temporary-file machinery per copy.
     std::error_code error;
     const std::filesystem::path target = fsPath(targetFolder);
     for (const auto& entry : std::filesystem::directory_iterator(fsPath(sourceFolder), error)) {
-        const std::string name = entry.path().filename().string();
-        std::error_code typeError;
-        if (name.empty() || name.front() == '.' || !entry.is_regular_file(typeError))
+        if (!isCopiedEntry(entry))
             continue;
         if (Status copied = copyOneFile(entry.path(), target / entry.path().filename()); !copied)
             return copied;
@@ -139,19 +176,14 @@ Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder)
 }
 
 Status removeFolderFiles(const QString& folder) {
-    std::error_code error;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(fsPath(folder), error)) {
-        std::error_code typeError;
-        if (entry.is_regular_file(typeError) || entry.is_symlink(typeError))
-            files.push_back(entry.path());
-    }
-    if (error)
-        return fail(Cause::NotFound, folder, QString::fromLocal8Bit(error.message()));
-    for (const std::filesystem::path& file : files)
-        if (!std::filesystem::remove(file, error) && error)
-            return fail(Cause::RemoveFailed, qtPath(file), QString::fromLocal8Bit(error.message()));
-    return {};
+    return removeFilesWhere(folder, [](const std::filesystem::path&) { return false; });
+}
+
+Status removeFolderFilesNotIn(const QString& folder, const QString& sourceFolder) {
+    const std::unordered_set<std::string> replaced = copiedNames(sourceFolder);
+    return removeFilesWhere(folder, [&replaced](const std::filesystem::path& file) {
+        return replaced.contains(file.filename().string());
+    });
 }
 
 Result<QString> manualBackup(const QString& dataFolder, const QString& sizeIniPath,

@@ -42,6 +42,13 @@ Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder)
 // Removes every plain file directly inside folder (sub-folders stay).
 Status removeFolderFiles(const QString& folder);
 
+// Removes the plain files directly inside folder that copyFolderFiles(sourceFolder, folder)
+// would not replace, so that after the copy the folder holds exactly the source's files.
+// The files the copy replaces stay until it renames the new ones over them, which spares
+// deleting and creating tens of thousands of files. A source that cannot be listed keeps
+// nothing.
+Status removeFolderFilesNotIn(const QString& folder, const QString& sourceFolder);
+
 // The manual backup: every file of the data folder and a copy of Size.ini into
 // chosenFolder + "SekoBKUP/". Returns the target folder. The failure's cause tells a
 // folder that could not be created (FolderNotCreatable) from a failed copy.

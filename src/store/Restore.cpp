@@ -22,7 +22,7 @@ void progress(const RestoreOptions& options, const QString& text) {
 
 // Empties the data folder and copies the safety copy back into it.
 bool putBackFromSafetyCopy(const QString& safetyFolder, const QString& dataFolder) {
-    (void)removeFolderFiles(dataFolder);
+    (void)removeFolderFilesNotIn(dataFolder, safetyFolder);
     return copyFolderFiles(safetyFolder, dataFolder).ok();
 }
 
@@ -94,7 +94,7 @@ RestoreOutcome runRestore(MainState& state, Clock& clock, const RestoreOptions& 
 
     if (options.clearDataFolder) {
         progress(options, QStringLiteral("フォルダの配下を削除しています"));
-        if (Status cleared = removeFolderFiles(state.DataFolder); !cleared) {
+        if (Status cleared = removeFolderFilesNotIn(state.DataFolder, options.source); !cleared) {
             outcome.putBack = putBackFromSafetyCopy(outcome.safetyFolder, state.DataFolder);
             return failAt(RestoreStep::Clearing, cleared.failure());
         }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kivora;
@@ -242,3 +243,110 @@ TEST_F(ManualBackup, ChosenFolderWithTrailingSeparatorAndFailures) {
 }
 
 } // namespace
+
+namespace {
+
+// Every entry directly inside folder, hidden ones included: name -> kind and bytes.
+QMap<QString, QByteArray> entriesOf(const QString& folder) {
+    QMap<QString, QByteArray> entries;
+    const QDir dir(folder);
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo& info : dir.entryInfoList(filter)) {
+        QByteArray kind = info.isSymLink() ? "link:" : info.isDir() ? "dir:" : "file:";
+        QFile file(info.filePath());
+        if (!info.isDir() && file.open(QIODevice::ReadOnly))
+            kind += file.readAll();
+        entries.insert(info.fileName(), kind);
+    }
+    return entries;
+}
+
+struct FolderEntry {
+    const char* name;
+    enum Kind { File, Folder, Link } kind;
+    const char* bytes;
+};
+
+void makeEntries(const QString& folder, const std::vector<FolderEntry>& entries) {
+    QDir().mkpath(folder);
+    for (const FolderEntry& e : entries) {
+        const QString path = folder + u'/' + QString::fromUtf8(e.name);
+        if (e.kind == FolderEntry::Folder) {
+            QDir().mkpath(path);
+        } else if (e.kind == FolderEntry::Link) {
+            QFile::link(folder + u'/' + QString::fromUtf8(e.bytes), path);
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(e.bytes);
+        }
+    }
+}
+
+} // namespace
+
+// Clearing only what the copy does not replace ends in the same folder as clearing it all
+// before the copy.
+TEST(RemoveFolderFilesNotIn, ThenCopyingEndsAsClearingEverythingFirst) {
+    using E = FolderEntry;
+    struct Case {
+        const char* what;
+        std::vector<E> data, source;
+    };
+    const std::vector<Case> cases{
+        {"same names replaced, others removed",
+         {{"User.Tbl", E::File, "new"}, {"Only.Here", E::File, "x"}},
+         {{"User.Tbl", E::File, "old"}, {"Kivo.dat", E::File, "k"}}},
+        {"hidden source files are not copied, so their namesakes go",
+         {{".hidden", E::File, "data"}, {"A.Dat", E::File, "a"}},
+         {{".hidden", E::File, "source"}, {"A.Dat", E::File, "b"}}},
+        {"a link in the data folder is replaced by the source file or removed",
+         {{"Target.Dat", E::File, "t"},
+          {"L1", E::Link, "Target.Dat"},
+          {"L2", E::Link, "Target.Dat"}},
+         {{"L1", E::File, "plain"}, {"Target.Dat", E::File, "t2"}}},
+        {"sub-folders stay; a source sub-folder does not keep a namesake file",
+         {{"Sub", E::Folder, ""}, {"Memo", E::File, "m"}},
+         {{"Memo", E::Folder, ""}, {"User.Tbl", E::File, "u"}}},
+        {"empty data folder", {}, {{"User.Tbl", E::File, "u"}}},
+        {"names differing in case are different files",
+         {{"user.tbl", E::File, "lower"}},
+         {{"User.Tbl", E::File, "upper"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const QString source = root.path() + QStringLiteral("/source");
+        const QString plain = root.path() + QStringLiteral("/plain");
+        const QString kept = root.path() + QStringLiteral("/kept");
+        makeEntries(source, c.source);
+        makeEntries(plain, c.data);
+        makeEntries(kept, c.data);
+
+        ASSERT_TRUE(removeFolderFiles(plain).ok());
+        ASSERT_TRUE(copyFolderFiles(source, plain).ok());
+        ASSERT_TRUE(removeFolderFilesNotIn(kept, source).ok());
+        ASSERT_TRUE(copyFolderFiles(source, kept).ok());
+        EXPECT_EQ(entriesOf(kept), entriesOf(plain));
+    }
+}
+
+TEST(RemoveFolderFilesNotIn, KeepsFilesTheCopyReplacesAndNothingWhenTheSourceIsMissing) {
+    QTemporaryDir root;
+    const QString source = root.path() + QStringLiteral("/source");
+    const QString data = root.path() + QStringLiteral("/data");
+    makeEntries(source, {{"User.Tbl", FolderEntry::File, "old"}});
+    makeEntries(data, {{"User.Tbl", FolderEntry::File, "new"}, {"B", FolderEntry::File, "b"}});
+
+    ASSERT_TRUE(removeFolderFilesNotIn(data, source).ok());
+    EXPECT_EQ(entriesOf(data),
+              (QMap<QString, QByteArray>{{QStringLiteral("User.Tbl"), "file:new"}}));
+
+    ASSERT_TRUE(removeFolderFilesNotIn(data, root.path() + QStringLiteral("/missing")).ok());
+    EXPECT_TRUE(entriesOf(data).isEmpty());
+
+    const Status missingFolder =
+        removeFolderFilesNotIn(root.path() + QStringLiteral("/none"), source);
+    ASSERT_FALSE(missingFolder.ok());
+    EXPECT_EQ(missingFolder.failure().cause, Cause::NotFound);
+}
