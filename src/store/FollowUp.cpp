@@ -8,6 +8,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -33,16 +34,23 @@ enum CustomerField { CuCode, CuName, CuAddress, CuZip, CuTel1, CuTel2, CustomerF
 
 } // namespace
 
-FollowUpRow::FollowUpRow(const QString& source, QStringView line, std::array<QString, 5> partNames,
-                         QStringList customer)
-    : source_(source), partNames_(std::move(partNames)), customer_(std::move(customer)) {
+FollowUpRow::Entry FollowUpRow::entryOf(qint32 text, const QString& source, QStringView line,
+                                        const std::array<qint32, 5>& partNames) {
+    Entry entry;
+    entry.text = text;
+    entry.lineStart = qint32(line.data() - source.constData());
+    entry.lineLength = qint32(line.size());
+    entry.partNames = partNames;
+    if (line.size() > std::numeric_limits<quint16>::max())
+        return entry;
     const auto fields = fieldViews<kHistoryFields>(line);
     for (size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].isEmpty())
             continue;
-        spans_[2 * i] = qint32(fields[i].data() - source_.constData());
-        spans_[2 * i + 1] = qint32(fields[i].size());
+        entry.spans[2 * i] = quint16(fields[i].data() - line.data());
+        entry.spans[2 * i + 1] = quint16(fields[i].size());
     }
+    return entry;
 }
 
 FollowUpRow FollowUpRow::fromCells(const QStringList& cells) {
@@ -53,25 +61,42 @@ FollowUpRow FollowUpRow::fromCells(const QStringList& cells) {
     fields[kWorkName] = at(FuSName);
     fields[kWorkNumber] = at(FuSNo);
     fields[kStaff] = at(FuMan);
-    std::array<QString, 5> names;
+    auto tables = std::make_shared<FollowUpTables>();
+    tables->partNames.emplace_back();
+    std::array<qint32, 5> names{};
     for (int k = 0; k < 5; ++k) {
         fields[partNumberField(k)] = at(FuFirstPart + 3 * k);
-        names[size_t(k)] = at(FuFirstPart + 3 * k + 1);
+        names[size_t(k)] = qint32(tables->partNames.size());
+        tables->partNames.push_back(at(FuFirstPart + 3 * k + 1));
         fields[modelField(k)] = at(FuFirstPart + 3 * k + 2);
     }
-    const QString line = fields.join(u',');
-    return FollowUpRow(
-        line, line, std::move(names),
+    tables->texts.push_back(fields.join(u','));
+    tables->customers.push_back(
         {at(FuUserCd), at(FuUserName), at(FuAddress), at(FuZip), at(FuTel1), at(FuTel2)});
+    const QString& text = tables->texts.front();
+    const Entry entry = entryOf(0, text, text, names);
+    return FollowUpRow(std::move(tables), entry);
 }
 
-QString FollowUpRow::historyField(int index) const {
-    const qint32 length = spans_[size_t(2 * index + 1)];
-    return length == 0 ? QString() : source_.mid(spans_[size_t(2 * index)], length);
+QStringView FollowUpRow::line() const {
+    return QStringView(tables_->texts[size_t(entry_.text)])
+        .sliced(entry_.lineStart, entry_.lineLength);
+}
+
+QStringView FollowUpRow::historyField(int index) const {
+    if (!tables_)
+        return {};
+    if (entry_.lineLength > std::numeric_limits<quint16>::max())
+        return fieldViews<kHistoryFields>(line())[size_t(index)];
+    return line().sliced(entry_.spans[size_t(2 * index)], entry_.spans[size_t(2 * index + 1)]);
+}
+
+QString FollowUpRow::customerField(int field) const {
+    return tables_ ? tables_->customers[size_t(entry_.text)][size_t(field)] : QString();
 }
 
 QStringView FollowUpRow::dateView() const {
-    return QStringView(source_).mid(spans_[2 * kDate], spans_[2 * kDate + 1]);
+    return historyField(kDate).toString();
 }
 
 QString FollowUpRow::cell(int column) const {
@@ -79,36 +104,36 @@ QString FollowUpRow::cell(int column) const {
         const int k = (column - FuFirstPart) / 3;
         switch ((column - FuFirstPart) % 3) {
         case 0:
-            return historyField(partNumberField(k));
+            return historyField(partNumberField(k)).toString();
         case 1:
-            return partNames_[size_t(k)];
+            return tables_ ? tables_->partNames[size_t(entry_.partNames[size_t(k)])] : QString();
         default:
-            return historyField(modelField(k));
+            return historyField(modelField(k)).toString();
         }
     }
     switch (column) {
     case FuDate:
-        return historyField(kDate);
+        return historyField(kDate).toString();
     case FuMan:
-        return historyField(kStaff);
+        return historyField(kStaff).toString();
     case FuSyubetsu:
-        return historyField(kKind);
+        return historyField(kKind).toString();
     case FuSNo:
-        return historyField(kWorkNumber);
+        return historyField(kWorkNumber).toString();
     case FuSName:
-        return historyField(kWorkName);
+        return historyField(kWorkName).toString();
     case FuUserCd:
-        return customer_.value(CuCode);
+        return customerField(CuCode);
     case FuUserName:
-        return customer_.value(CuName);
+        return customerField(CuName);
     case FuAddress:
-        return customer_.value(CuAddress);
+        return customerField(CuAddress);
     case FuZip:
-        return customer_.value(CuZip);
+        return customerField(CuZip);
     case FuTel1:
-        return customer_.value(CuTel1);
+        return customerField(CuTel1);
     case FuTel2:
-        return customer_.value(CuTel2);
+        return customerField(CuTel2);
     default:
         return {};
     }
@@ -173,27 +198,29 @@ bool entryMatches(const FollowUpConditions& c, const HistoryFields& f) {
     return partsConditionHolds(c, f);
 }
 
-// Part number -> name from the first master line that carries the number; the keys are
-// views into the master lines.
-using PartNames = std::unordered_map<std::u16string_view, QString>;
+// Part number -> index of its name in the run's name table, from the first master line
+// that carries the number; the keys are views into the master lines.
+using PartNames = std::unordered_map<std::u16string_view, qint32>;
 std::u16string_view key(QStringView text) {
     return {text.utf16(), size_t(text.size())};
 }
-PartNames partNames(const QStringList& zairyoLines) {
+PartNames partNames(const QStringList& zairyoLines, std::vector<QString>& nameTable) {
     PartNames names;
     names.reserve(size_t(zairyoLines.size()));
+    nameTable.reserve(size_t(zairyoLines.size()) + 1);
+    nameTable.emplace_back();
     for (const QString& line : zairyoLines) {
         const auto f = fieldViews<2>(line);
-        if (!f[0].isEmpty())
-            names.try_emplace(key(f[0]), f[1].toString());
+        if (!f[0].isEmpty() && names.try_emplace(key(f[0]), qint32(nameTable.size())).second)
+            nameTable.push_back(f[1].toString());
     }
     return names;
 }
 
-QStringList customerOfLine(QStringView line) {
+std::array<QString, 6> customerOfLine(QStringView line) {
     // UserCD, UserName, Kana, Zip, Address, Tel1, Tel2
     const auto f = fieldViews<7>(line);
-    QStringList customer(CustomerFieldCount);
+    std::array<QString, 6> customer;
     customer[CuCode] = f[0].toString();
     customer[CuName] = f[1].toString();
     customer[CuAddress] = f[4].toString();
@@ -203,8 +230,8 @@ QStringList customerOfLine(QStringView line) {
     return customer;
 }
 
-std::array<QString, 5> partNamesOf(const HistoryFields& f, const PartNames& names) {
-    std::array<QString, 5> out;
+std::array<qint32, 5> partNamesOf(const HistoryFields& f, const PartNames& names) {
+    std::array<qint32, 5> out{};
     for (int k = 0; k < 5; ++k) {
         const QStringView number = f[size_t(partNumberField(k))];
         if (number.isEmpty())
@@ -234,35 +261,44 @@ template <typename Visit> void forEachLine(QStringView text, Visit&& visit) {
 }
 
 struct BlockResult {
-    QVector<FollowUpRow> rows;
+    std::vector<FollowUpRow::Entry> entries;
     QStringList unreadableFiles;
 };
 
+// Reads customer `index` into its slots of the tables (each customer's slots are written
+// by the one thread that takes it) and its matching entries into the block.
 void extractCustomer(const FollowUpConditions& c, const FollowUpInput& input,
-                     const PartNames& names, QStringView userLine, BlockResult& out) {
+                     const PartNames& names, qsizetype index, FollowUpTables& tables,
+                     BlockResult& out) {
+    const QStringView userLine = input.userLines[index];
     const auto user = fieldViews<5>(userLine);
     if (!c.area.isEmpty() && !followUpAreaMatches(c, user[4]))
         return;
     const CustomerFiles files(input.dataFolder, user[0].toString());
     if (!files.isUsable())
         return;
-    const DecodedFile file = readDecodedFile(files.historyPath());
+    DecodedFile file = readDecodedFile(files.historyPath());
     if (!file.exists)
         return;
     if (file.failure) {
         out.unreadableFiles.append(files.historyPath());
         return;
     }
-    const QString& text = file.decoded.text;
-    QStringList customer;
+    QString& text = tables.texts[size_t(index)];
+    text = std::move(file.decoded.text);
+    bool anyRow = false;
     forEachLine(text, [&](QStringView line) {
         const HistoryFields f = fieldViews<kHistoryFields>(line);
         if (!entryMatches(c, f))
             return;
-        if (customer.isEmpty())
-            customer = customerOfLine(userLine);
-        out.rows.append(FollowUpRow(text, line, partNamesOf(f, names), customer));
+        anyRow = true;
+        out.entries.push_back(
+            FollowUpRow::entryOf(qint32(index), text, line, partNamesOf(f, names)));
     });
+    if (anyRow)
+        tables.customers[size_t(index)] = customerOfLine(userLine);
+    else
+        text.clear();
 }
 
 int threadCount(const FollowUpInput& input, qsizetype customers) {
@@ -284,11 +320,14 @@ FollowUpResult extractFollowUps(const FollowUpConditions& conditions, const Foll
     FollowUpResult result;
     if (!input.userTableExists || conditions.from > conditions.to)
         return result;
-    const PartNames names = partNames(input.zairyoLines);
+    auto tables = std::make_shared<FollowUpTables>();
+    const PartNames names = partNames(input.zairyoLines, tables->partNames);
     const QStringList& users = input.userLines;
+    tables->texts.resize(size_t(users.size()));
+    tables->customers.resize(size_t(users.size()));
 
     // Customers are taken in blocks by whichever thread is free; each block keeps its
-    // rows, and the blocks are joined in customer order at the end.
+    // entries, and the blocks are joined in customer order at the end.
     constexpr qsizetype kBlock = 32;
     const qsizetype blockCount = (users.size() + kBlock - 1) / kBlock;
     std::vector<BlockResult> blocks(static_cast<size_t>(blockCount));
@@ -297,7 +336,7 @@ FollowUpResult extractFollowUps(const FollowUpConditions& conditions, const Foll
         for (qsizetype b = nextBlock++; b < blockCount; b = nextBlock++) {
             const qsizetype end = std::min(users.size(), (b + 1) * kBlock);
             for (qsizetype i = b * kBlock; i < end; ++i)
-                extractCustomer(conditions, input, names, users[i], blocks[size_t(b)]);
+                extractCustomer(conditions, input, names, i, *tables, blocks[size_t(b)]);
         }
     };
     const int threads = threadCount(input, users.size());
@@ -310,11 +349,12 @@ FollowUpResult extractFollowUps(const FollowUpConditions& conditions, const Foll
 
     qsizetype total = 0;
     for (const BlockResult& block : blocks)
-        total += block.rows.size();
+        total += qsizetype(block.entries.size());
+    const std::shared_ptr<const FollowUpTables> shared = std::move(tables);
     result.rows.reserve(total);
     for (BlockResult& block : blocks) {
-        for (FollowUpRow& row : block.rows)
-            result.rows.append(std::move(row));
+        for (const FollowUpRow::Entry& entry : block.entries)
+            result.rows.append(FollowUpRow(shared, entry));
         result.unreadableFiles += block.unreadableFiles;
     }
     return result;

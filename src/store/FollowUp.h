@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace kivora {
 
@@ -24,38 +26,57 @@ struct FollowUpConditions {
     QStringList modelPrefixes;
 };
 
+// What the rows of one extraction share: the decoded history files and the customers
+// (both by customer index) and the part names of the master (index 0 is no name).
+struct FollowUpTables {
+    std::vector<QString> texts;
+    std::vector<std::array<QString, 6>> customers; // code, name, address, postal code, TEL1, TEL2
+    std::vector<QString> partNames;
+};
+
 // One row of the follow-up list: a matching history entry with its part names and its
 // customer. Grid columns: 0 empty, 1 date, 2 staff, 3 kind, 4 work number, 5 work name,
 // 6-20 the five parts (number, name, model number), 21 customer code, 22 name,
 // 23 address, 24 postal code, 25 TEL1, 26 TEL2.
 //
 // A list can hold every entry of a large data folder, so a row keeps no copy of its
-// fields: they stay in the decoded history file they were read from (shared by every row
-// of that file) and a cell is cut out when it is asked for.
+// fields and no text of its own: it holds indexes into the tables its extraction shares
+// (one reference per row) and a cell is cut out when it is asked for.
 class FollowUpRow {
 public:
     static constexpr int kColumns = 27;
     static constexpr int kHistoryFields = 19;
 
+    // Where a row's texts lie in its tables. Field spans are relative to the line start;
+    // a line too long for them keeps no spans and is split again when asked.
+    struct Entry {
+        qint32 text = 0; // customer index: history text and customer
+        qint32 lineStart = 0;
+        qint32 lineLength = 0;
+        std::array<qint32, 5> partNames{};
+        std::array<quint16, 2 * kHistoryFields> spans{}; // start and length of each field
+    };
+
     FollowUpRow() = default;
-    // A row of the entry `line` (a view into `source`); customer holds code, name, address,
-    // postal code, TEL1 and TEL2.
-    FollowUpRow(const QString& source, QStringView line, std::array<QString, 5> partNames,
-                QStringList customer);
+    FollowUpRow(std::shared_ptr<const FollowUpTables> tables, const Entry& entry)
+        : tables_(std::move(tables)), entry_(entry) {}
     // A row from its 26 cells (grid columns 1-26), for lists made elsewhere.
     static FollowUpRow fromCells(const QStringList& cells);
+    // The entry of the history line `line` (a view into texts[text]) with its spans.
+    static Entry entryOf(qint32 text, const QString& source, QStringView line,
+                         const std::array<qint32, 5>& partNames);
 
     QString cell(int column) const;
     // The entry date as a view into the row's text, valid while the row is.
     QStringView dateView() const;
 
 private:
-    QString historyField(int index) const;
+    QStringView historyField(int index) const;
+    QStringView line() const;
+    QString customerField(int field) const;
 
-    QString source_;
-    std::array<qint32, 2 * kHistoryFields> spans_{}; // start and length of each field
-    std::array<QString, 5> partNames_;
-    QStringList customer_;
+    std::shared_ptr<const FollowUpTables> tables_;
+    Entry entry_;
 };
 
 enum FollowUpColumn {

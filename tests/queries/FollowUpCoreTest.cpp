@@ -323,3 +323,101 @@ TEST(FollowUpSorts, TheDateOrderIsTheGridSortOrder) {
             << dates.join(u' ').toStdString();
     }
 }
+
+namespace {
+
+// The rows of an extraction worked out the plain way: every customer in stored order, every
+// matching line of its history in file order, each cell split out of the line on its own.
+QVector<QStringList> plainFollowUpCells(const FollowUpConditions& c, const QStringList& users,
+                                        const QHash<QString, QStringList>& historyOf,
+                                        const QStringList& zairyo) {
+    QHash<QString, QString> nameOf;
+    for (const QString& line : zairyo) {
+        const QStringList f = line.split(u',');
+        if (!f[0].isEmpty() && !nameOf.contains(f[0]))
+            nameOf.insert(f[0], f.value(1));
+    }
+    QVector<QStringList> rows;
+    for (const QString& user : users) {
+        const QStringList u = user.split(u',');
+        if (!u.value(4).startsWith(c.area))
+            continue;
+        for (const QString& line : historyOf.value(u[0])) {
+            if (!followUpEntryMatches(c, line))
+                continue;
+            const QStringList f = line.split(u',');
+            QStringList cells{f.value(1), f.value(18), f.value(2), f.value(4), f.value(3)};
+            for (int k = 0; k < 5; ++k)
+                cells << f.value(5 + 2 * k) << nameOf.value(f.value(5 + 2 * k))
+                      << f.value(6 + 2 * k);
+            cells << u[0] << u.value(1) << u.value(4) << u.value(3) << u.value(5) << u.value(6);
+            rows.append(cells);
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(FollowUpRows, CellsAndOrderEqualThePlainComputationBeforeAndAfterTheDateSort) {
+    TestEnv env;
+    const QStringList zairyo{u"P1,部品一,M"_s, u"P2,部品二,M"_s, u"P1,後の同番号,M"_s,
+                             u",名前だけ,M"_s};
+    const QString longWork = QString(70000, u'長');
+    QStringList users;
+    QHash<QString, QStringList> historyOf;
+    for (int i = 0; i < 200; ++i) {
+        const QString code = u"K%1"_s.arg(i, 4, 10, QChar(u'0'));
+        const QString area = i % 3 == 0 ? u"東京都"_s : u"大阪府"_s;
+        users.append(code + u",顧客"_s + code + u",ｺｷｬｸ,100-%1,"_s.arg(i) + area +
+                     u"%1,03-%1"_s.arg(i) + (i % 5 == 1 ? QString() : u",090-%1"_s.arg(i)));
+        QStringList lines;
+        for (int e = 0; e < i % 5; ++e) {
+            const QString date = u"2024/%1/%2"_s.arg(12 - (i + e) % 12, 2, 10, QChar(u'0'))
+                                     .arg(1 + (i * 7 + e) % 28, 2, 10, QChar(u'0'));
+            const QString work = (i == 37 && e == 1) ? longWork : u"S%1"_s.arg(e);
+            lines.append(
+                historyLine(code + u"_%1"_s.arg(e), date, u"点検"_s, work,
+                            {{u"P%1"_s.arg(e % 4), u"AB-%1"_s.arg(i)}, {}, {u"P2"_s, u"X"_s}},
+                            e % 2 ? u"山田"_s : u"佐藤"_s));
+        }
+        if (i % 7 == 1)
+            lines.append(u"short,2024/06/01,修理"_s);
+        if (i % 11 == 2)
+            lines.append(u"extra,2024/06/02,修理,作業,S9,,,,,,,,,,,,,,鈴木,余り,もう一つ"_s);
+        if (!lines.isEmpty()) {
+            env.writeLines(u"User_"_s + code + u".Dat"_s, lines);
+            historyOf.insert(code, lines);
+        }
+    }
+    FollowUpInput in;
+    in.userLines = users;
+    in.zairyoLines = zairyo;
+    in.dataFolder = env.dataFolder();
+    in.threads = 2;
+
+    FollowUpConditions onlyTokyo = range(u"2024/01/01"_s, u"2024/12/31"_s);
+    onlyTokyo.area = u"東京都"_s;
+    FollowUpConditions byModel = range(u"2024/03/01"_s, u"2024/09/30"_s);
+    byModel.modelPrefixes = {u"AB-1"_s};
+    const std::pair<const char*, FollowUpConditions> cases[] = {
+        {"every entry", range(u"2000/01/01"_s, u"2099/12/31"_s)},
+        {"area", onlyTokyo},
+        {"dates and model", byModel},
+    };
+    for (const auto& [name, conditions] : cases) {
+        SCOPED_TRACE(name);
+        const QVector<QStringList> expected =
+            plainFollowUpCells(conditions, users, historyOf, zairyo);
+        ASSERT_FALSE(expected.isEmpty());
+        // The rows keep what they show after the result they came from is gone.
+        QVector<FollowUpRow> rows = extractFollowUps(conditions, in).rows;
+        EXPECT_EQ(recordCells(rows), expected);
+
+        QVector<QStringList> byDate = expected;
+        std::stable_sort(byDate.begin(), byDate.end(),
+                         [](const QStringList& a, const QStringList& b) { return a[0] < b[0]; });
+        sortRecords(rows, FuDate);
+        EXPECT_EQ(recordCells(rows), byDate);
+    }
+}
