@@ -1,12 +1,13 @@
 #include "GridSort.h"
 
 #include <QCollator>
-#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 #include <optional>
+#include <unicode/ucol.h>
 #include <vector>
 
 namespace kivora {
@@ -25,8 +26,8 @@ QCollator japaneseCollator() {
 // itself. Such a character carries one primary weight and never combines with its
 // neighbours, so two texts that agree up to some position and differ there in two such
 // characters are ordered by those two alone, and a text that ends where the other goes on
-// with such a character comes first. Keys, codes and dates are mostly compared this way,
-// without building sort keys; everything else is left to the collator.
+// with such a character comes first. Columns of keys, codes and dates in plain ASCII are
+// ordered this way without building sort keys; everything else is left to the collator.
 class AsciiCollationRanks {
 public:
     static constexpr int kUndecided = 2;
@@ -61,8 +62,6 @@ public:
                 ranks_[chars[i]] = quint8(rank[i] + 1);
     }
 
-    // False for a character that always leaves the comparison to the collator.
-    bool knows(QChar c) const { return rankOf(c) != 0; }
     // The character's rank, 0 for one left to the collator.
     int rankOf(QChar c) const { return c.unicode() < ranks_.size() ? ranks_[c.unicode()] : 0; }
 
@@ -129,53 +128,118 @@ private:
     std::vector<size_t> starts_;
 };
 
-// Sort keys, once per distinct text (a column often repeats its values: the address of
-// a customer on each of its rows, staff names, dates). A cell whose first character the
-// quick comparison cannot order always needs its key, which is built at once; the others
-// get one only when a comparison needs it.
+// The same collation as japaneseCollator(), opened on ICU directly so that sort keys can
+// be written into one buffer instead of one allocation each.
+class IcuCollator {
+public:
+    IcuCollator() {
+        UErrorCode status = U_ZERO_ERROR;
+        collator_ = ucol_open("ja", &status);
+        if (U_FAILURE(status)) {
+            collator_ = nullptr;
+            return;
+        }
+        const auto set = [this](UColAttribute attribute, UColAttributeValue value) {
+            UErrorCode attributeStatus = U_ZERO_ERROR;
+            ucol_setAttribute(collator_, attribute, value, &attributeStatus);
+        };
+        set(UCOL_NORMALIZATION_MODE, UCOL_ON);
+        set(UCOL_STRENGTH, UCOL_SECONDARY); // case-insensitive
+        set(UCOL_NUMERIC_COLLATION, UCOL_OFF);
+        set(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE);
+    }
+    ~IcuCollator() {
+        if (collator_)
+            ucol_close(collator_);
+    }
+    IcuCollator(const IcuCollator&) = delete;
+    IcuCollator& operator=(const IcuCollator&) = delete;
+
+    const UCollator* get() const { return collator_; }
+
+private:
+    UCollator* collator_ = nullptr;
+};
+
+// Sort keys of the cells, all in one buffer, each ending in its terminating zero byte (the
+// only zero in a key), so that memcmp over the shorter key and its terminator orders two
+// keys. Equal neighbouring cells (a column sorted before, repeated values) share one key.
 class CollationKeys {
 public:
-    CollationKeys(const QCollator& collator, const QStringList& cells,
-                  const AsciiCollationRanks& ascii)
-        : collator_(collator), cells_(cells), slotOfCell_(size_t(cells.size()), -1),
-          quick_(size_t(cells.size()), false) {
-        keys_.reserve(size_t(cells.size())); // never reallocates: references stay valid
-        slotOfText_.reserve(cells.size());
+    CollationKeys(const UCollator* collator, const QStringList& cells) : collator_(collator) {
+        bytes_.reserve(size_t(cells.size()) * 24);
+        keys_.reserve(size_t(cells.size()));
         for (qsizetype i = 0; i < cells.size(); ++i) {
-            if (cells[i].isEmpty() || ascii.knows(cells[i].front()))
-                quick_[size_t(i)] = true;
+            if (i > 0 && cells[i] == cells[i - 1])
+                keys_.push_back(keys_.back());
             else
-                slotOfCell_[size_t(i)] = slotOf(cells[i]);
+                keys_.push_back(build(cells[i]));
         }
     }
 
-    // Whether the quick comparison can decide between the two cells.
-    bool quickPair(int a, int b) const { return quick_[size_t(a)] && quick_[size_t(b)]; }
-
-    const QCollatorSortKey& of(int cell) {
-        int& slot = slotOfCell_[size_t(cell)];
-        if (slot < 0)
-            slot = slotOf(cells_[cell]);
-        return keys_[size_t(slot)];
+    // The cells' positions in collation order, equal cells in their previous order.
+    QVector<int> order() const {
+        struct Entry {
+            const uint8_t* key;
+            size_t length;
+            int cell;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(keys_.size());
+        for (size_t i = 0; i < keys_.size(); ++i)
+            entries.push_back({bytes_.data() + keys_[i].offset, keys_[i].length, int(i)});
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            const int order = std::memcmp(a.key, b.key, std::min(a.length, b.length));
+            return order != 0 ? order < 0 : a.cell < b.cell;
+        });
+        QVector<int> positions;
+        positions.reserve(qsizetype(entries.size()));
+        for (const Entry& entry : entries)
+            positions.append(entry.cell);
+        return positions;
     }
 
 private:
-    int slotOf(const QString& text) {
-        auto found = slotOfText_.constFind(text);
-        if (found == slotOfText_.constEnd()) {
-            keys_.push_back(collator_.sortKey(text));
-            found = slotOfText_.insert(text, int(keys_.size()) - 1);
-        }
-        return *found;
+    struct Key {
+        size_t offset = 0;
+        size_t length = 0; // including the terminating zero
+    };
+
+    Key build(const QString& text) {
+        const size_t offset = bytes_.size();
+        const auto write = [&](size_t room) {
+            bytes_.resize(offset + room);
+            return size_t(ucol_getSortKey(collator_, reinterpret_cast<const UChar*>(text.utf16()),
+                                          int32_t(text.size()), bytes_.data() + offset,
+                                          int32_t(room)));
+        };
+        const size_t guess = 16 + size_t(text.size()) * 4;
+        size_t length = write(guess);
+        if (length > guess)
+            length = write(length);
+        bytes_.resize(offset + length);
+        return {offset, length};
     }
 
-    const QCollator& collator_;
-    const QStringList& cells_;
-    std::vector<int> slotOfCell_;
-    std::vector<bool> quick_;
-    QHash<QString, int> slotOfText_;
-    std::vector<QCollatorSortKey> keys_;
+    const UCollator* collator_;
+    std::vector<uint8_t> bytes_;
+    std::vector<Key> keys_;
 };
+
+// Without an ICU collator of its own (no collation data), the order comes from QCollator
+// pair by pair: slower, the same result.
+QVector<int> orderByQCollator(const QStringList& cells, const AsciiCollationRanks& ascii) {
+    const QCollator collator = japaneseCollator();
+    QVector<int> order(cells.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int quick = ascii.compare(cells[a], cells[b]);
+        if (quick != AsciiCollationRanks::kUndecided)
+            return quick < 0;
+        return collator.compare(cells[a], cells[b]) < 0;
+    });
+    return order;
+}
 
 } // namespace
 
@@ -188,17 +252,10 @@ QVector<int> gridSortOrder(const QStringList& cells) {
                          [&](int a, int b) { return plain->less(a, b); });
         return order;
     }
-    const QCollator collator = japaneseCollator();
-    CollationKeys keys(collator, cells, ascii);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        if (keys.quickPair(a, b)) {
-            const int quick = ascii.compare(cells[a], cells[b]);
-            if (quick != AsciiCollationRanks::kUndecided)
-                return quick < 0;
-        }
-        return keys.of(a).compare(keys.of(b)) < 0;
-    });
-    return order;
+    const IcuCollator collator;
+    if (!collator.get())
+        return orderByQCollator(cells, ascii);
+    return CollationKeys(collator.get(), cells).order();
 }
 
 void gridSortRows(QVector<QStringList>& rows, int column) {

@@ -108,6 +108,62 @@ TEST(GridSortOrder, DatesAndCodesInPlainAsciiSortAsTheCollatorSortsThem) {
         EXPECT_EQ(kivora::gridSortOrder(*cells), orderByCollationKeys(*cells));
 }
 
+// Customer readings and addresses as the list shows them: kana in both scripts and widths,
+// kanji addresses with full-width digits and dashes, names differing only in case or width,
+// empty cells and repeats, some of them next to each other.
+QStringList customerLikeCells(Lcg& rng) {
+    const QStringList readings{
+        QStringLiteral("ｽｽﾞｷ ﾀﾛｳ"),      QStringLiteral("スズキ タロウ"),
+        QStringLiteral("すずき たろう"), QStringLiteral("サトウ"),
+        QStringLiteral("ｻﾄｳ"),           QStringLiteral("サトー"),
+        QStringLiteral("カ)ヤマダ"),     QStringLiteral("ガッコウ"),
+        QStringLiteral("カツコウ"),      QStringLiteral("ABC ｼｮｳｼﾞ"),
+        QStringLiteral("abc ｼｮｳｼﾞ"),     QStringLiteral("ＡＢＣ"),
+        QStringLiteral("ａｂｃ"),        QStringLiteral("Abc"),
+        QStringLiteral("1ｶﾞｲ"),
+    };
+    const QStringList prefectures{QStringLiteral("東京都"), QStringLiteral("大阪府"),
+                                  QStringLiteral("神奈川県"), QString()};
+    const QStringList towns{QStringLiteral("新宿区西新宿"), QStringLiteral("横浜市中区"),
+                            QStringLiteral("堺市北区"), QStringLiteral("ヶ丘"),
+                            QStringLiteral("ケ丘")};
+    const QStringList numbers{
+        QStringLiteral("２丁目８−１"),     QStringLiteral("2丁目8-1"),
+        QStringLiteral("１２−３４"),       QStringLiteral("１−２−３ ＡＢＣ１０１"),
+        QStringLiteral("１-２-３ abc101"), QString()};
+    QStringList cells;
+    for (int i = 0; i < 400; ++i) {
+        switch (rng.below(6)) {
+        case 0:
+            cells.append(QString());
+            break;
+        case 1:
+            cells.append(readings[rng.below(int(readings.size()))]);
+            break;
+        case 2: // the previous cell again: a run of equal cells
+            cells.append(cells.isEmpty() ? QString() : cells.back());
+            break;
+        case 3: // an earlier cell again
+            cells.append(cells.isEmpty() ? QString() : cells[rng.below(int(cells.size()))]);
+            break;
+        default:
+            cells.append(prefectures[rng.below(int(prefectures.size()))] +
+                         towns[rng.below(int(towns.size()))] +
+                         numbers[rng.below(int(numbers.size()))]);
+        }
+    }
+    return cells;
+}
+
+TEST(GridSortOrder, CustomerReadingsAndAddressesSortAsTheirCollationKeys) {
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        Lcg rng(seed * 104729u);
+        const QStringList cells = customerLikeCells(rng);
+        SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+        ASSERT_EQ(kivora::gridSortOrder(cells), orderByCollationKeys(cells));
+    }
+}
+
 TEST(GridSortOrder, ScheduleLinesSortAsTheirKeys) {
     QStringList lines{
         QStringLiteral("20240501_101010,10,2024/06/01,点検,佐藤"),
