@@ -1,6 +1,7 @@
 // The close-time sequence without a window: backup log, monthly and generation backups,
 // the purge switch, the purge of past visits and the error log.
 #include "store/Housekeeping.h"
+#include "FolderFiles.h"
 #include "Iconv.h"
 #include "TestEnv.h"
 #include "store/Backup.h"
@@ -15,18 +16,6 @@ using namespace kivora;
 using namespace kivora::testing;
 
 namespace {
-
-// Every plain file of a folder with its bytes.
-QMap<QString, QByteArray> filesOf(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(name, file.readAll());
-    }
-    return files;
-}
 
 class Housekeeping : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // Restore and manual backup without a window: the source checks, the safety folder, the copy
 // back with its log line, the automatic put-back after a failure, and SekoBKUP.
 #include "store/Restore.h"
+#include "FolderFiles.h"
 #include "Iconv.h"
 #include "TestEnv.h"
 #include "store/Backup.h"
@@ -15,17 +16,6 @@ using namespace kivora;
 using namespace kivora::testing;
 
 namespace {
-
-QMap<QString, QByteArray> filesOf(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(name, file.readAll());
-    }
-    return files;
-}
 
 class Restore : public ::testing::Test {
 protected:
