@@ -1,12 +1,11 @@
 #pragma once
 
 // Drives a window shown offscreen through its controls' object names.
+#include "DialogDriver.h"
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -31,21 +30,13 @@ public:
         ASSERT_TRUE(button->isEnabled()) << name.toStdString() << " is disabled";
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // Clears the edit and types the text key by key (Japanese through the input method).
     void type(const QString& name, const QString& text) const {
         auto* edit = find<QLineEdit>(name);
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
-        // ASCII comes from the keyboard; Japanese text is committed by the input method.
-        for (QChar c : text) {
-            if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
-                QTest::keyClick(edit, char(c.unicode()));
-            } else {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QCoreApplication::sendEvent(edit, &commit);
-            }
-        }
+        typeText(edit, text);
     }
     QString text(const QString& name) const {
         if (auto* edit = window_.findChild<QLineEdit*>(name))
@@ -56,6 +47,7 @@ public:
 
     StringGridView* grid() const { return find<StringGridView>(QStringLiteral("StringGrid1")); }
     RecordGridModel* model() const { return grid()->gridModel(); }
+    QString cell(int row, int column) const { return model()->text(row, column); }
     QStringList gridColumn(int column) const {
         QStringList cells;
         for (int row = 0; row < model()->rowCount(); ++row)
