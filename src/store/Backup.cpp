@@ -98,23 +98,6 @@ QString qtPath(const std::filesystem::path& path) {
 
 // One file copied beside its target and renamed over it, so a target is either the old
 // file or the whole new one. The kernel copies the bytes (copy_file_range or sendfile).
-Status copyOneFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::filesystem::path temporary = to;
-    temporary += ".copying";
-    std::error_code error;
-    std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (!error)
-        std::filesystem::rename(temporary, to, error);
-    if (!error)
-        return {};
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return fail(Cause::CopyFailed, qtPath(to),
-                QDir::toNativeSeparators(qtPath(from)) + QStringLiteral(": ") +
-                    QString::fromLocal8Bit(error.message()));
-}
-
 // Plain files directly inside the folder, hidden ones (a leading dot) left out, as the
 // data folder has always been copied.
 bool isCopiedEntry(const std::filesystem::directory_entry& entry) {
@@ -160,14 +143,14 @@ Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder)
         return fail(Cause::NotFound, sourceFolder);
     if (!QDir().mkpath(targetFolder))
         return fail(Cause::FolderNotCreatable, targetFolder);
-    // Tens of thousands of history and memo files make the cost per file count: no Qt
-    // temporary-file machinery per copy.
     std::error_code error;
     const std::filesystem::path target = fsPath(targetFolder);
     for (const auto& entry : std::filesystem::directory_iterator(fsPath(sourceFolder), error)) {
         if (!isCopiedEntry(entry))
             continue;
-        if (Status copied = copyOneFile(entry.path(), target / entry.path().filename()); !copied)
+        if (Status copied =
+                copyFileReplacing(qtPath(entry.path()), qtPath(target / entry.path().filename()));
+            !copied)
             return copied;
     }
     if (error)

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
+
+#include <filesystem>
+#include <system_error>
 
 namespace kivora {
 
@@ -73,27 +75,26 @@ QStringList plainFilesOf(const QDir& dir) {
 } // namespace
 
 Status copyFileReplacing(const QString& source, const QString& target) {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return fail(Cause::CopyFailed, target, input.errorString());
     // The copy goes to a temporary file beside the target and is renamed over it only when
-    // complete, so a copy that breaks off leaves the file that was there.
-    QSaveFile output(target);
-    // Unbuffered: a write that stops short (disk full, size limit) shows in its count; the
-    // buffered flush takes a short write for a whole one.
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(Cause::CopyFailed, target, output.errorString());
-    constexpr qint64 kBlock = 256 * 1024;
-    while (!input.atEnd()) {
-        const QByteArray block = input.read(kBlock);
-        if (block.isEmpty() && input.error() != QFileDevice::NoError)
-            return fail(Cause::CopyFailed, target, input.errorString());
-        if (output.write(block) != block.size())
-            return fail(Cause::CopyFailed, target, output.errorString());
-    }
-    if (!output.commit())
-        return fail(Cause::CopyFailed, target, output.errorString());
-    return {};
+    // complete, so a copy that breaks off leaves the file that was there. The library copy
+    // reports a short write (disk full, size limit) as an error. Tens of thousands of
+    // history and memo files make the cost per file count: no Qt temporary-file machinery.
+    const std::filesystem::path from(QFile::encodeName(source).toStdString());
+    const std::filesystem::path to(QFile::encodeName(target).toStdString());
+    std::filesystem::path temporary = to;
+    temporary += ".copying";
+    std::error_code error;
+    std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (!error)
+        std::filesystem::rename(temporary, to, error);
+    if (!error)
+        return {};
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return fail(Cause::CopyFailed, target,
+                QDir::toNativeSeparators(source) + QStringLiteral(": ") +
+                    QString::fromLocal8Bit(error.message()));
 }
 
 Status copyAllFiles(const QString& sourceFolder, const QString& destinationFolder) {
