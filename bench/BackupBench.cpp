@@ -6,13 +6,13 @@
 #include "Registry.h"
 
 #include "FixedClock.h"
-#include "store/Backup.h"
-#include "store/Dialogs.h"
-#include "store/Housekeeping.h"
-#include "store/Restore.h"
-#include "store/StaffChange.h"
-#include "store/TableFile.h"
-#include "store/Zsubrtn.h"
+#include "store/base/Dialogs.h"
+#include "store/care/Backup.h"
+#include "store/care/Housekeeping.h"
+#include "store/care/Restore.h"
+#include "store/care/StaffChange.h"
+#include "store/files/TableFile.h"
+#include "store/files/Zsubrtn.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "BenchData.h"
 
-#include "store/IniFile.h"
-#include "store/Settings.h"
-#include "store/TableFile.h"
-#include "store/Zsubrtn.h"
+#include "store/app/Settings.h"
+#include "store/files/IniFile.h"
+#include "store/files/TableFile.h"
+#include "store/files/Zsubrtn.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "SampleData.h"
-#include "store/AppContext.h"
-#include "store/History.h"
-#include "store/Records.h"
-#include "store/Zsubrtn.h"
+#include "store/app/AppContext.h"
+#include "store/files/Zsubrtn.h"
+#include "store/records/History.h"
+#include "store/records/Records.h"
 
 #include <QDate>
 #include <QString>

@@ -5,12 +5,12 @@
 #include "Registry.h"
 
 #include "FixedClock.h"
-#include "store/Customers.h"
-#include "store/GridSort.h"
-#include "store/History.h"
-#include "store/Schedule.h"
-#include "store/TableFile.h"
-#include "store/Zsubrtn.h"
+#include "store/files/TableFile.h"
+#include "store/files/Zsubrtn.h"
+#include "store/records/Customers.h"
+#include "store/records/GridSort.h"
+#include "store/records/History.h"
+#include "store/rules/Schedule.h"
 #include "widgets/RecordTableModel.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 
 #include "ledger/Sub_UserSelUnit.h"
 #include "shell/MainUnit.h"
-#include "store/Customers.h"
-#include "store/Settings.h"
-#include "store/Startup.h"
-#include "store/TableFile.h"
+#include "store/app/Settings.h"
+#include "store/app/Startup.h"
+#include "store/files/TableFile.h"
+#include "store/records/Customers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BenchData.h"
-#include "store/Overview.h"
+#include "store/rules/Overview.h"
 #include "widgets/RecordTableModel.h"
 
 #include <memory>

@@ -5,12 +5,12 @@
 #include "Registry.h"
 
 #include "office/Outputs.h"
-#include "store/History.h"
-#include "store/Labels.h"
-#include "store/LedgerDocument.h"
-#include "store/OutputRequest.h"
-#include "store/TableFile.h"
-#include "store/Zsubrtn.h"
+#include "store/documents/Labels.h"
+#include "store/documents/LedgerDocument.h"
+#include "store/files/TableFile.h"
+#include "store/files/Zsubrtn.h"
+#include "store/queries/OutputRequest.h"
+#include "store/records/History.h"
 
 #include <QFile>
 

@@ -7,8 +7,8 @@
 #include "FixedClock.h"
 #include "ledger/Sub_UserSelUnit.h"
 #include "shell/MainUnit.h"
-#include "store/Dialogs.h"
-#include "store/Launcher.h"
+#include "store/base/Dialogs.h"
+#include "store/base/Launcher.h"
 #include "widgets/AppFonts.h"
 #include "widgets/StringGridView.h"
 

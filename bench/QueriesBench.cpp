@@ -4,12 +4,12 @@
 #include "BenchData.h"
 #include "Registry.h"
 
-#include "store/FollowUp.h"
-#include "store/ScheduleList.h"
-#include "store/ScheduleQuery.h"
-#include "store/Startup.h"
-#include "store/TableFile.h"
-#include "store/Zsubrtn.h"
+#include "store/app/Startup.h"
+#include "store/files/TableFile.h"
+#include "store/files/Zsubrtn.h"
+#include "store/queries/FollowUp.h"
+#include "store/queries/ScheduleQuery.h"
+#include "store/rules/ScheduleList.h"
 
 namespace kivora::bench {
 

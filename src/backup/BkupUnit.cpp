@@ -1,11 +1,11 @@
 #include "BkupUnit.h"
 
 #include "platform/StorageDriveInfo.h"
-#include "store/AppContext.h"
-#include "store/Backup.h"
-#include "store/Clock.h"
-#include "store/Dialogs.h"
-#include "store/DriveInfo.h"
+#include "store/app/AppContext.h"
+#include "store/base/Clock.h"
+#include "store/base/Dialogs.h"
+#include "store/base/DriveInfo.h"
+#include "store/care/Backup.h"
 #include "widgets/FormControls.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "RestoreUnit.h"
 
 #include "BkupUnit.h"
-#include "store/AppContext.h"
-#include "store/Backup.h"
-#include "store/Clock.h"
-#include "store/Dialogs.h"
-#include "store/Restore.h"
+#include "store/app/AppContext.h"
+#include "store/base/Clock.h"
+#include "store/base/Dialogs.h"
+#include "store/care/Backup.h"
+#include "store/care/Restore.h"
 #include "widgets/FormControls.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "KoushinUnit.h"
 
 #include "platform/InstanceLock.h"
-#include "store/Dialogs.h"
-#include "store/Install.h"
-#include "store/VersionUp.h"
-#include "store/Zsubrtn.h"
+#include "store/base/Dialogs.h"
+#include "store/files/Zsubrtn.h"
+#include "store/install/Install.h"
+#include "store/install/VersionUp.h"
 #include "widgets/FormControls.h"
 
 #include <QFileInfo>

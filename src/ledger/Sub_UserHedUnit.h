@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Startup.h"
+#include "store/app/Startup.h"
 
 #include <QDialog>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/History.h"
+#include "store/records/History.h"
 
 #include <QDialog>
 #include <array>

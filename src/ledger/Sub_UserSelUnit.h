@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/Encoding.h"
-#include "store/Records.h"
-#include "store/Result.h"
+#include "store/base/Result.h"
+#include "store/files/Encoding.h"
+#include "store/records/Records.h"
 
 #include "widgets/RecordTableModel.h"
 

@@ -1,8 +1,8 @@
 #include "LnkgenUnit.h"
 
-#include "store/DesktopEntry.h"
-#include "store/TableFile.h"
-#include "store/Zsubrtn.h"
+#include "store/files/TableFile.h"
+#include "store/files/Zsubrtn.h"
+#include "store/install/DesktopEntry.h"
 #include "widgets/FormControls.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "MasterMaintenance.h"
 
-#include "store/AppContext.h"
-#include "store/Clock.h"
-#include "store/Dialogs.h"
-#include "store/StorableText.h"
+#include "store/app/AppContext.h"
+#include "store/base/Clock.h"
+#include "store/base/Dialogs.h"
+#include "store/files/StorableText.h"
 #include "widgets/FormControls.h"
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"

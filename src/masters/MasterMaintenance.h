@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Masters.h"
+#include "store/records/Masters.h"
 
 #include <QDialog>
 #include <QVector>

@@ -1,6 +1,6 @@
 #include "MasterPicker.h"
 
-#include "store/AppContext.h"
+#include "store/app/AppContext.h"
 #include "widgets/StringGridView.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "Sel_ZairyoUnit.h"
 
-#include "store/AppContext.h"
+#include "store/app/AppContext.h"
 
 namespace kivora {
 

@@ -1,6 +1,6 @@
 #include "Sub_MenSekoUnit.h"
 
-#include "store/AppContext.h"
+#include "store/app/AppContext.h"
 
 namespace kivora {
 

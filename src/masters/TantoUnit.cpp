@@ -1,8 +1,8 @@
 #include "TantoUnit.h"
 
-#include "store/AppContext.h"
-#include "store/Dialogs.h"
-#include "store/StaffChange.h"
+#include "store/app/AppContext.h"
+#include "store/base/Dialogs.h"
+#include "store/care/StaffChange.h"
 #include "widgets/FormControls.h"
 
 #include <QComboBox>

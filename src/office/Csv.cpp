@@ -1,7 +1,7 @@
 #include "Outputs.h"
 
 #include "DeviceCopy.h"
-#include "store/Encoding.h"
+#include "store/files/Encoding.h"
 
 #include <QIODevice>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "store/Labels.h"
-#include "store/LedgerDocument.h"
-#include "store/OutputRequest.h"
-#include "store/Result.h"
+#include "store/base/Result.h"
+#include "store/documents/Labels.h"
+#include "store/documents/LedgerDocument.h"
+#include "store/queries/OutputRequest.h"
 
 #include <QString>
 #include <QStringList>

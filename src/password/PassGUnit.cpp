@@ -1,9 +1,9 @@
 #include "PassGUnit.h"
 
-#include "store/AppContext.h"
-#include "store/Dialogs.h"
-#include "store/Password.h"
-#include "store/Zsubrtn.h"
+#include "store/app/AppContext.h"
+#include "store/base/Dialogs.h"
+#include "store/care/Password.h"
+#include "store/files/Zsubrtn.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "PassWUnit.h"
 
-#include "store/AppContext.h"
-#include "store/Dialogs.h"
-#include "store/Password.h"
+#include "store/app/AppContext.h"
+#include "store/base/Dialogs.h"
+#include "store/care/Password.h"
 #include "widgets/FormControls.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "Drives.h"
 
-#include "store/Install.h"
+#include "store/install/Install.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "Folders.h"
 
-#include "store/Zsubrtn.h"
+#include "store/files/Zsubrtn.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "InstanceLock.h"
 
-#include "store/Zsubrtn.h"
+#include "store/files/Zsubrtn.h"
 
 #include <QDir>
 #include <QFile>

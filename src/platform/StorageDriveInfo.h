@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DriveInfo.h"
+#include "store/base/DriveInfo.h"
 
 namespace kivora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Clock.h"
+#include "store/base/Clock.h"
 
 namespace kivora {
 

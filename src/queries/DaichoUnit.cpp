@@ -2,12 +2,12 @@
 
 #include "office/Outputs.h"
 #include "platform/Folders.h"
-#include "store/AppContext.h"
-#include "store/Clock.h"
-#include "store/Dialogs.h"
-#include "store/History.h"
-#include "store/Launcher.h"
-#include "store/OutputRequest.h"
+#include "store/app/AppContext.h"
+#include "store/base/Clock.h"
+#include "store/base/Dialogs.h"
+#include "store/base/Launcher.h"
+#include "store/queries/OutputRequest.h"
+#include "store/records/History.h"
 #include "widgets/FormControls.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/LedgerDocument.h"
+#include "store/documents/LedgerDocument.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/FollowUp.h"
+#include "store/queries/FollowUp.h"
 
 #include "widgets/RecordTableModel.h"
 

@@ -2,9 +2,9 @@
 
 #include "office/Outputs.h"
 #include "platform/Folders.h"
-#include "store/AppContext.h"
-#include "store/Clock.h"
-#include "store/Dialogs.h"
+#include "store/app/AppContext.h"
+#include "store/base/Clock.h"
+#include "store/base/Dialogs.h"
 #include "widgets/FormControls.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/Labels.h"
-#include "store/OutputRequest.h"
+#include "store/documents/Labels.h"
+#include "store/queries/OutputRequest.h"
 
 #include <QDialog>
 #include <QVector>

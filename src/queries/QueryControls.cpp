@@ -1,6 +1,6 @@
 #include "QueryControls.h"
 
-#include "store/Schedule.h"
+#include "store/rules/Schedule.h"
 #include "widgets/FormControls.h"
 #include "widgets/StringGridView.h"
 

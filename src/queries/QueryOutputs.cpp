@@ -1,9 +1,9 @@
 #include "QueryOutputs.h"
 
 #include "OutputUnit.h"
-#include "store/AppContext.h"
-#include "store/Dialogs.h"
-#include "store/Launcher.h"
+#include "store/app/AppContext.h"
+#include "store/base/Dialogs.h"
+#include "store/base/Launcher.h"
 
 #include <QDir>
 #include <QFileInfo>

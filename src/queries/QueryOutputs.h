@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/Labels.h"
-#include "store/Result.h"
+#include "store/base/Result.h"
+#include "store/documents/Labels.h"
 
 #include <QString>
 #include <QVector>

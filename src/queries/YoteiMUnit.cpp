@@ -1,10 +1,10 @@
 #include "YoteiMUnit.h"
 
 #include "QueryControls.h"
-#include "store/AppContext.h"
-#include "store/Clock.h"
-#include "store/Dialogs.h"
-#include "store/TableFile.h"
+#include "store/app/AppContext.h"
+#include "store/base/Clock.h"
+#include "store/base/Dialogs.h"
+#include "store/files/TableFile.h"
 #include "widgets/FormControls.h"
 #include "widgets/StringGridView.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/ScheduleList.h"
+#include "store/rules/ScheduleList.h"
 
 #include "widgets/RecordTableModel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/ScheduleQuery.h"
+#include "store/queries/ScheduleQuery.h"
 
 #include "widgets/RecordTableModel.h"
 

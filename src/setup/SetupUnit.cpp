@@ -1,9 +1,9 @@
 #include "SetupUnit.h"
 
-#include "store/Clock.h"
-#include "store/Dialogs.h"
-#include "store/Install.h"
-#include "store/Zsubrtn.h"
+#include "store/base/Clock.h"
+#include "store/base/Dialogs.h"
+#include "store/files/Zsubrtn.h"
+#include "store/install/Install.h"
 #include "widgets/FormControls.h"
 
 #include <QApplication>

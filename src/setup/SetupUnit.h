@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/Install.h"
-#include "store/Result.h"
+#include "store/base/Result.h"
+#include "store/install/Install.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "IniUnit.h"
 
-#include "store/AppContext.h"
-#include "store/Dialogs.h"
-#include "store/SettingsDialog.h"
+#include "store/app/AppContext.h"
+#include "store/app/SettingsDialog.h"
+#include "store/base/Dialogs.h"
 #include "widgets/FormControls.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/AppContext.h"
-#include "store/Overview.h"
+#include "store/app/AppContext.h"
+#include "store/rules/Overview.h"
 #include "widgets/RecordTableModel.h"
 
 #include <QMainWindow>

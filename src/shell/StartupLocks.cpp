@@ -1,6 +1,6 @@
 #include "StartupLocks.h"
 
-#include "store/Dialogs.h"
+#include "store/base/Dialogs.h"
 
 namespace kivora {
 

@@ -1,7 +1,7 @@
 #include "VerUnit.h"
 
-#include "store/Launcher.h"
-#include "store/AppContext.h"
+#include "store/app/AppContext.h"
+#include "store/base/Launcher.h"
 
 #include <QEvent>
 #include <QLabel>

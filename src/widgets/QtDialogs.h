@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Dialogs.h"
+#include "store/base/Dialogs.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/GridSort.h"
+#include "store/records/GridSort.h"
 
 #include <QAbstractTableModel>
 #include <QString>

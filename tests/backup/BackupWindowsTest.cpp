@@ -6,7 +6,7 @@
 #include "backup/BkupUnit.h"
 #include "backup/RestoreUnit.h"
 #include "shell/MainUnit.h"
-#include "store/DriveInfo.h"
+#include "store/base/DriveInfo.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -9,9 +9,9 @@
 #include "ledger/Sub_UserSelUnit.h"
 #include "platform/Drives.h"
 #include "setup/SetupUnit.h"
-#include "store/Customers.h"
-#include "store/Startup.h"
-#include "store/Zsubrtn.h"
+#include "store/app/Startup.h"
+#include "store/files/Zsubrtn.h"
+#include "store/records/Customers.h"
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 

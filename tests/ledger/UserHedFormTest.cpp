@@ -3,7 +3,7 @@
 
 #include "ledger/Sub_UserHedUnit.h"
 #include "ledger/Sub_UserSelUnit.h"
-#include "store/Customers.h"
+#include "store/records/Customers.h"
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
 

@@ -3,8 +3,8 @@
 #include "TestEnv.h"
 #include "password/PassGUnit.h"
 #include "password/PassWUnit.h"
-#include "store/IniFile.h"
-#include "store/Password.h"
+#include "store/care/Password.h"
+#include "store/files/IniFile.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

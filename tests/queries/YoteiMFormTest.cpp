@@ -6,8 +6,8 @@
 #include "queries/YoteiMUnit.h"
 #include "queries/YoteiUnit.h"
 #include "shell/MainUnit.h"
-#include "store/Overview.h"
-#include "store/TableFile.h"
+#include "store/files/TableFile.h"
+#include "store/rules/Overview.h"
 #include "widgets/RecordTableModel.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "masters/Sub_MenZairyoUnit.h"
 #include "shell/MainUnit.h"
 #include "shell/VerUnit.h"
-#include "store/Password.h"
-#include "store/TableFile.h"
+#include "store/care/Password.h"
+#include "store/files/TableFile.h"
 #include "widgets/RecordTableModel.h"
 
 #include <QAction>

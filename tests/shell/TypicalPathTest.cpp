@@ -6,7 +6,7 @@
 #include "ledger/Sub_UserLog.h"
 #include "ledger/Sub_UserSelUnit.h"
 #include "shell/MainUnit.h"
-#include "store/TableFile.h"
+#include "store/files/TableFile.h"
 #include "widgets/RecordTableModel.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Launcher.h"
+#include "store/base/Launcher.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "TestEnv.h"
 
-#include "store/Encoding.h"
-#include "store/TableFile.h"
-#include "store/Zsubrtn.h"
+#include "store/files/Encoding.h"
+#include "store/files/TableFile.h"
+#include "store/files/Zsubrtn.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "FixedClock.h"
 #include "RecordingLauncher.h"
 #include "ScriptedDialogs.h"
-#include "store/AppContext.h"
+#include "store/app/AppContext.h"
 
 #include <QByteArray>
 #include <QString>

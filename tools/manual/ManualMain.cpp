@@ -13,10 +13,10 @@
 #include "masters/Sub_MenSekoUnit.h"
 #include "setup/SetupUnit.h"
 #include "shell/MainUnit.h"
-#include "store/Customers.h"
-#include "store/Dialogs.h"
-#include "store/Launcher.h"
-#include "store/Records.h"
+#include "store/base/Dialogs.h"
+#include "store/base/Launcher.h"
+#include "store/records/Customers.h"
+#include "store/records/Records.h"
 #include "widgets/AppFonts.h"
 
 #include <QApplication>

@@ -2,13 +2,13 @@
 
 #include "SampleVocabulary.h"
 
-#include "store/Encoding.h"
-#include "store/GridSort.h"
-#include "store/IniFile.h"
-#include "store/Records.h"
-#include "store/Settings.h"
-#include "store/TableFile.h"
-#include "store/Zsubrtn.h"
+#include "store/app/Settings.h"
+#include "store/files/Encoding.h"
+#include "store/files/IniFile.h"
+#include "store/files/TableFile.h"
+#include "store/files/Zsubrtn.h"
+#include "store/records/GridSort.h"
+#include "store/records/Records.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "store/files/IniFile.h"
+
+#include <QDate>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace kivora {
+
+struct WindowGeometry {
+    int top = 40;
+    int left = 40;
+    int width = 0;
+    int height = 0;
+};
+
+// The keys of Size.ini, each with its default.
+struct SizeSettings {
+    WindowGeometry UserSelGeometry{40, 40, 1224, 725};
+    WindowGeometry UserLogGeometry{40, 40, 1225, 757};
+    QString SekoWord = QStringLiteral("作業");
+    QString ZairyoWord = QStringLiteral("部品");
+    std::array<QString, 8> RegionFlags{
+        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    int BkupNo = 0;
+    QString BkupYm = QStringLiteral("2001");
+    QString PassSw = QStringLiteral("0");
+    QString PassKey;
+    QString YoteiAuto = QStringLiteral("0");
+    int UserSortOrder = 1;
+    QString DataPath;
+};
+
+// CHIKU keys in table order Zip1 ... Zip8.
+const std::array<QString, 8>& regionKeys();
+// Captions of the regions as the settings dialog shows them.
+const std::array<QString, 8>& regionCaptions();
+
+// Flag read as a check box does: "0" off, any other non-zero number on.
+bool flagAsBoolean(const QString& value);
+// Flag that selects behaviour directly: only the exact text "-1" is on.
+inline bool flagIsExactlyOn(const QString& value) {
+    return value == u"-1";
+}
+inline QString flagText(bool on) {
+    return on ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+SizeSettings readSizeSettings(const IniFile& ini);
+// The settings of the Size.ini at path: the defaults when it is missing, a failure when it
+// exists but cannot be read (its password switch and data folder are then unknown).
+Result<SizeSettings> loadSizeSettings(const QString& path);
+
+// Key writers, each writing its keys in the documented order.
+QString writeWordsAndRegions(IniFile& ini, const SizeSettings& settings);
+QString writeUserSelSettings(IniFile& ini, const SizeSettings& settings);
+QString writeUserLogGeometry(IniFile& ini, const SizeSettings& settings);
+QString writeBkupYm(IniFile& ini, const SizeSettings& settings);
+QString writeBkupNo(IniFile& ini, const SizeSettings& settings);
+QString writeYoteiAuto(IniFile& ini, const SizeSettings& settings);
+QString writePassword(IniFile& ini, const SizeSettings& settings);
+
+// Setup.ini: the record of where the program was last started from.
+struct SetupRecord {
+    QString SetupPath;
+    QString SetupDate;
+    // The folder could not be created (FolderNotCreatable), the file could not be read
+    // (then it is left as it is) or not be written.
+    std::optional<Failure> failure;
+};
+
+// Creates the folder when missing, reads PATH and DATE, and rewrites both when PATH is
+// empty or differs from appFolder.
+SetupRecord updateSetupRecord(const QString& setupFolder, const QString& appFolder,
+                              const QDate& today);
+
+} // namespace kivora

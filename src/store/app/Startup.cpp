@@ -1,0 +1,78 @@
+#include "store/app/Startup.h"
+
+#include "store/files/TableFile.h"
+#include "store/files/Zsubrtn.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kivora {
+
+Status createDataFolders(const MainState& state) {
+    for (const QString& folder : {state.DataFolder, state.BkupFolder, state.BkupSystemFolder}) {
+        if (QFileInfo(folder).isDir())
+            continue;
+        // Each folder is created on its own: a missing parent means DATA/PATH is wrong.
+        if (!QDir().mkdir(folder))
+            return fail(Cause::FolderNotCreatable, folder);
+    }
+    return {};
+}
+
+QVector<Failure> loadMasterTables(MainState& state) {
+    const std::pair<const QString&, QStringList&> tables[] = {
+        {state.SekoPath, state.Memo_Seko},    {state.ZairyoPath, state.Memo_Zairyo},
+        {state.UserPath, state.Memo_User},    {state.ManPath, state.Memo_Man},
+        {state.SyubetsuPath, state.Memo_Syu},
+    };
+    QVector<Failure> problems;
+    for (const auto& [path, lines] : tables) {
+        TableText table = readTableFile(path);
+        lines = std::move(table.lines);
+        if (table.failure)
+            problems.append(*table.failure);
+        if (table.damage)
+            problems.append(*table.damage);
+    }
+    return problems;
+}
+
+Status ensureDefaultKinds(MainState& state) {
+    // Only an empty text is empty: a file holding a line break holds one (blank) kind.
+    if (!state.Memo_Syu.isEmpty())
+        return {};
+    // An empty list from a file that could not be read says nothing about its kinds; the
+    // file was reported when it was loaded and stays as it is.
+    if (readTableFile(state.SyubetsuPath).failure)
+        return {};
+    state.Memo_Syu = defaultSyubetsuKinds();
+    SaveOptions options;
+    options.bkupSystemFolder = state.BkupSystemFolder;
+    return saveTableText(state.SyubetsuPath, state.Memo_Syu.join(QStringLiteral("\r\n")), options);
+}
+
+void buildPostalList(MainState& state) {
+    // The tables' lines one after the other: a table without a break after its last line
+    // still ends that line.
+    state.Memo_Zip.clear();
+    for (int n = 1; n <= 8; ++n) {
+        if (!flagIsExactlyOn(state.settings.RegionFlags[size_t(n - 1)]))
+            continue;
+        const QString path = state.DataFolder + QStringLiteral("Zip%1.Tbl").arg(n);
+        if (QFileInfo::exists(path))
+            state.Memo_Zip.append(readTableLines(path));
+    }
+}
+
+PostalIndex::PostalIndex(const QStringList& zipLines) : lines_(zipLines) {
+    index_ = indexByFirstField(zipLines);
+}
+
+QString PostalIndex::addressOf(const QString& sevenDigits) const {
+    const auto found = index_.constFind(sevenDigits);
+    if (found == index_.constEnd())
+        return {};
+    return ZipRow::fromLine(lines_[*found]).address();
+}
+
+} // namespace kivora

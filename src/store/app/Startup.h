@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/app/AppContext.h"
+
+namespace kivora {
+
+// Creates DataFolder, BkupFolder and BkupSystemFolder when missing; FolderNotCreatable
+// names the folder that could not be created.
+Status createDataFolders(const MainState& state);
+
+// Loads Sekou.Tbl, Zairyo.Tbl, User.Tbl, Man.Tbl and Syubetsu.Tbl into their line lists.
+// Returns what the user must be told, in table order: tables that exist but cannot be read
+// (their lists stay empty) and tables whose unreadable bytes were replaced.
+QVector<Failure> loadMasterTables(MainState& state);
+
+// When Memo_Syu holds no line (the file is missing or its text is empty), fills it with
+// the fifteen default kinds and writes them to Syubetsu.Tbl (joined by CR LF, no break
+// after the last). A Syubetsu.Tbl that exists but cannot be read is left alone.
+Status ensureDefaultKinds(MainState& state);
+
+// Memo_Zip from the postal-code tables of the regions whose flag is exactly "-1".
+void buildPostalList(MainState& state);
+
+// Address of a seven-digit postal code from Memo_Zip (first match), empty when unknown.
+class PostalIndex {
+public:
+    explicit PostalIndex(const QStringList& zipLines);
+    QString addressOf(const QString& sevenDigits) const;
+
+private:
+    QHash<QString, qsizetype> index_;
+    const QStringList& lines_;
+};
+
+} // namespace kivora

@@ -1,0 +1,67 @@
+#include "store/documents/Labels.h"
+
+namespace kivora {
+
+namespace {
+
+// Grid columns of the follow-up list, counted from column 1 at index 0.
+constexpr int kFollowUpCode = 20;
+constexpr int kFollowUpName = 21;
+constexpr int kFollowUpAddress = 22;
+constexpr int kFollowUpZip = 23;
+
+// Grid columns of the schedule query list, counted from column 1 at index 0.
+constexpr int kScheduleName = 3;
+constexpr int kScheduleAddress = 4;
+constexpr int kScheduleZip = 6;
+
+} // namespace
+
+QStringList labelAddressLines(const QString& address) {
+    const QList<uint> characters = QStringView(address).toUcs4();
+    QStringList lines;
+    for (int line = 0; line < 3; ++line) {
+        const qsizetype from = qsizetype(line) * kLabelLineLength;
+        const qsizetype count =
+            qMax<qsizetype>(0, qMin<qsizetype>(kLabelLineLength, characters.size() - from));
+        lines.append(
+            count > 0 ? QString::fromUcs4(
+                            reinterpret_cast<const char32_t*>(characters.constData()) + from, count)
+                      : QString());
+    }
+    return lines;
+}
+
+QStringList labelLines(const MailingLabel& label) {
+    QStringList lines{QString(), QString(), QStringLiteral("　〒") + label.Zip};
+    for (const QString& line : labelAddressLines(label.Address))
+        lines.append(line.isEmpty() ? QString() : QStringLiteral("　") + line);
+    lines.append(QStringLiteral("　") + label.Name + QStringLiteral(" 様"));
+    return lines;
+}
+
+QVector<MailingLabel> followUpLabels(const QVector<QStringList>& rows) {
+    QVector<MailingLabel> labels;
+    QString previousCode;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        const QString code = row.value(kFollowUpCode);
+        if (r > 0 && code == previousCode)
+            continue;
+        previousCode = code;
+        labels.append(
+            {row.value(kFollowUpZip), row.value(kFollowUpAddress), row.value(kFollowUpName)});
+    }
+    return labels;
+}
+
+QVector<MailingLabel> scheduleLabels(const QVector<QStringList>& rows) {
+    QVector<MailingLabel> labels;
+    labels.reserve(rows.size());
+    for (const QStringList& row : rows)
+        labels.append(
+            {row.value(kScheduleZip), row.value(kScheduleAddress), row.value(kScheduleName)});
+    return labels;
+}
+
+} // namespace kivora

@@ -1,0 +1,311 @@
+#include "store/records/Customers.h"
+
+#include "store/base/Clock.h"
+#include "store/files/Zsubrtn.h"
+#include "store/records/GridSort.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace kivora {
+
+QString historyMarkOf(const QString& lastDate) {
+    UserRow row;
+    row.LastDate = lastDate;
+    return row.hasHistory() ? QStringLiteral("◎") : QString();
+}
+
+QString recencyKeyOf(const QString& lastDate) {
+    UserRow row;
+    row.LastDate = lastDate;
+    const QString date = row.lastDateOrDefault(); // always eight ASCII digits
+    // 99999999 minus an eight-digit number borrows nowhere: every digit becomes 9 minus
+    // itself, which keeps the leading zeros of the eight-digit key.
+    QString key(date.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    for (const QChar digit : date)
+        *out++ = QChar(char16_t(u'0' + (u'9' - digit.unicode())));
+    return key;
+}
+
+QString customerColumnText(const UserRow& customer, int column) {
+    switch (column) {
+    case CustomerCol::Mark:
+        return historyMarkOf(customer.LastDate);
+    case CustomerCol::Code:
+        return customer.UserCD;
+    case CustomerCol::Name:
+        return customer.UserName;
+    case CustomerCol::Kana:
+        return customer.Kana;
+    case CustomerCol::Zip:
+        return customer.Zip;
+    case CustomerCol::Address:
+        return customer.Address;
+    case CustomerCol::Tel1:
+        return customer.Tel1;
+    case CustomerCol::Tel2:
+        return customer.Tel2;
+    case CustomerCol::LastDate:
+        return customer.LastDate;
+    case CustomerCol::Recency:
+        return recencyKeyOf(customer.LastDate);
+    default:
+        return {};
+    }
+}
+
+QVector<UserRow> customerRowsOfLines(const QStringList& lines) {
+    QVector<UserRow> customers;
+    customers.reserve(lines.size());
+    for (const QString& line : lines)
+        customers.append(UserRow::fromLine(line));
+    return customers;
+}
+
+Result<CustomerTable> readCustomerTable(const QString& userPath) {
+    const DecodedFile file = readDecodedFile(userPath);
+    if (file.failure)
+        return *file.failure;
+    CustomerTable result;
+    result.exists = file.exists;
+    result.damage = file.damage;
+    if (!file.exists)
+        return result;
+    result.encoding = file.decoded.encoding;
+    // Straight from the text into records: the list opens on every click of its button.
+    forEachLine(file.decoded.text,
+                [&result](QStringView line) { result.customers.append(UserRow::fromLine(line)); });
+    return result;
+}
+
+int customerSortColumn(int sortIndex) {
+    switch (sortIndex) {
+    case 0:
+        return CustomerCol::Recency;
+    case 2:
+        return CustomerCol::Kana;
+    case 3:
+        return CustomerCol::Zip;
+    case 4:
+        return CustomerCol::Address;
+    default:
+        return CustomerCol::Code;
+    }
+}
+
+QVector<int> customerSortOrder(const QVector<UserRow>& customers, int column) {
+    QStringList keys;
+    keys.reserve(customers.size());
+    for (const UserRow& customer : customers)
+        keys.append(customerColumnText(customer, column));
+    return gridSortOrder(keys);
+}
+
+namespace {
+
+void sortCustomersByColumn(QVector<UserRow>& customers, int column) {
+    const QVector<int> order = customerSortOrder(customers, column);
+    QVector<UserRow> sorted;
+    sorted.reserve(customers.size());
+    for (int from : order)
+        sorted.append(std::move(customers[from]));
+    customers = std::move(sorted);
+}
+
+} // namespace
+
+void sortCustomerRows(QVector<UserRow>& customers, int sortIndex) {
+    sortCustomersByColumn(customers, customerSortColumn(sortIndex));
+}
+
+CustomerSearchField customerSearchField(int button) {
+    switch (button) {
+    case 2:
+        return {2, CustomerCol::Kana,
+                QStringLiteral("該当の顧客名(フリガナ)は見つかりませんでした。")};
+    case 3:
+        return {3, CustomerCol::Zip, QStringLiteral("該当の郵便番号は見つかりませんでした。")};
+    case 4:
+        return {4, CustomerCol::Address, QStringLiteral("該当の住所は見つかりませんでした。")};
+    default:
+        // The name search keeps "顧客名" (the reading order) checked but searches names.
+        return {2, CustomerCol::Name, QStringLiteral("該当の顧客名は見つかりませんでした。")};
+    }
+}
+
+int findCustomerByPrefix(const QVector<UserRow>& customers, int column, const QString& text) {
+    if (text.isEmpty())
+        return -1;
+    for (int row = 0; row < customers.size(); ++row)
+        if (customerColumnText(customers[row], column).startsWith(text, Qt::CaseSensitive))
+            return row;
+    return -1;
+}
+
+int findCustomerCode(const QVector<UserRow>& customers, const QString& code) {
+    for (int row = 0; row < customers.size(); ++row)
+        if (customers[row].UserCD == code)
+            return row;
+    return -1;
+}
+
+QString zipOfMaskDisplay(const QString& displayText, QChar blank) {
+    QString zip = displayText;
+    zip.replace(blank, u' ');
+    return zip;
+}
+
+QString maskTextOfZip(const QString& zip, QChar blank) {
+    QString text = zip;
+    text.replace(u' ', blank);
+    return text;
+}
+
+QString zipLookupKey(const QString& zip) {
+    return zip.left(3) + zip.mid(4, 4);
+}
+
+QStringList customerTableLines(const QVector<UserRow>& customers, const QString& leaveOutCode) {
+    QStringList lines;
+    lines.reserve(customers.size());
+    for (const UserRow& customer : customers) {
+        if (!leaveOutCode.isEmpty() && customer.UserCD == leaveOutCode)
+            continue;
+        lines.append(customer.toLine());
+    }
+    return lines;
+}
+
+Status saveCustomerLines(const QString& userPath, const QString& bkupSystemFolder,
+                         const QStringList& lines, TextEncoding encoding) {
+    SaveOptions options;
+    options.bkupSystemFolder = bkupSystemFolder;
+    options.encoding = encoding;
+    return saveTableLines(userPath, lines, options);
+}
+
+Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
+                          QVector<UserRow> customers, const QString& leaveOutCode,
+                          TextEncoding encoding) {
+    sortCustomersByColumn(customers, CustomerCol::Code);
+    return saveCustomerLines(userPath, bkupSystemFolder,
+                             customerTableLines(customers, leaveOutCode), encoding);
+}
+
+namespace {
+
+bool isControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
+}
+
+bool isBlank(QChar c) {
+    return c.isSpace() || c == QChar(0x3000);
+}
+
+// The longest file name built from a code: <code>_Memo_<15-character key>1.dat.
+constexpr int kLongestSuffixLength = 26;
+constexpr int kFileNameBytes = 255;
+
+} // namespace
+
+bool staysInFolder(QStringView text) {
+    for (QChar c : text)
+        if (c == u'/' || c == u'\\' || isControl(c))
+            return false;
+    return true;
+}
+
+QString newCustomerCodeProblem(const QString& code) {
+    static const QString kNotInFileNames = QStringLiteral("/\\:*?\"<>|");
+    for (QChar c : code) {
+        if (isControl(c))
+            return QStringLiteral("顧客コードに制御文字は使えません。");
+        if (kNotInFileNames.contains(c))
+            return QStringLiteral("顧客コードに「") + c +
+                   QStringLiteral("」は使えません。\r\n顧客コードはファイル名の一部になるため、\r\n"
+                                  "/ \\ : * ? \" < > | は使えません。");
+    }
+    if (code.contains(QStringLiteral("..")))
+        return QStringLiteral("顧客コードに「..」は使えません。");
+    if (!code.isEmpty() && (isBlank(code.front()) || isBlank(code.back())))
+        return QStringLiteral("顧客コードの先頭と末尾に空白は使えません。");
+    if (code.toUtf8().size() + kLongestSuffixLength > kFileNameBytes)
+        return QStringLiteral("顧客コードが長すぎます。");
+    return {};
+}
+
+namespace {
+
+struct FileToRemove {
+    QString path;
+    int entry; // index of the history line it belongs to, -1 for the history file
+};
+
+} // namespace
+
+CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QString& bkupSystemFolder,
+                                         const QString& code, Clock& clock, int pauseMs) {
+    CustomerFilesRemoval result;
+    // No file can belong to a code that would lead out of the data folder.
+    if (!staysInFolder(code))
+        return result;
+    const QString historyPath = joinPath(dataFolder, userLogFileName(code));
+    const TableText history = readTableFile(historyPath);
+    if (!history.exists)
+        return result;
+    if (history.failure) {
+        result.status = *history.failure;
+        return result;
+    }
+
+    // Old files hold entries that share a key, and with it the memo files: each file is
+    // collected once.
+    QVector<FileToRemove> memos;
+    QSet<QString> keysSeen;
+    for (int entry = 0; entry < history.lines.size(); ++entry) {
+        const QString logKey = fieldOf(history.lines[entry], 1);
+        if (!staysInFolder(logKey) || keysSeen.contains(logKey))
+            continue;
+        keysSeen.insert(logKey);
+        for (int which = 1; which <= 2; ++which) {
+            const QString path = joinPath(dataFolder, memoFileName(code, logKey, which));
+            if (QFileInfo(path).isFile())
+                memos.append({path, entry});
+        }
+    }
+
+    QStringList toCopy{historyPath};
+    for (const FileToRemove& memo : memos)
+        toCopy.append(memo.path);
+    for (const QString& path : toCopy) {
+        if (!CopyToSystemBackup(path, bkupSystemFolder)) {
+            result.status = fail(Cause::NotRemovedWithoutSafetyCopy, path, bkupSystemFolder);
+            return result;
+        }
+    }
+
+    if (QFile historyFile(historyPath); !historyFile.remove()) {
+        result.status = fail(Cause::RemoveFailed, historyPath, historyFile.errorString());
+        return result;
+    }
+    result.removed.append(historyPath);
+
+    int next = 0;
+    for (int entry = 0; entry < history.lines.size(); ++entry) {
+        for (; next < memos.size() && memos[next].entry == entry; ++next) {
+            if (QFile memo(memos[next].path); !memo.remove()) {
+                // The copy in the system backup folder is kept.
+                result.status = fail(Cause::RemoveFailed, memos[next].path, memo.errorString());
+                return result;
+            }
+            result.removed.append(memos[next].path);
+        }
+        clock.pause(pauseMs);
+    }
+    return result;
+}
+
+} // namespace kivora

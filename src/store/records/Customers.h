@@ -1,0 +1,117 @@
+#pragma once
+
+#include "store/files/Encoding.h"
+#include "store/files/TableFile.h"
+#include "store/records/Records.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace kivora {
+
+class Clock;
+
+// Columns of the customer list: the mark, the eight fields of User.Tbl and the
+// recency key that orders the list most recent first.
+namespace CustomerCol {
+inline constexpr int Mark = 0;
+inline constexpr int Code = 1;
+inline constexpr int Name = 2;
+inline constexpr int Kana = 3;
+inline constexpr int Zip = 4;
+inline constexpr int Address = 5;
+inline constexpr int Tel1 = 6;
+inline constexpr int Tel2 = 7;
+inline constexpr int LastDate = 8;
+inline constexpr int Recency = 9;
+inline constexpr int Count = 10;
+} // namespace CustomerCol
+
+// "◎" for a customer with history, else empty.
+QString historyMarkOf(const QString& lastDate);
+// 99999999 - LastDate with at least eight digits; a LastDate that is not eight digits
+// counts as "19000101", so it sorts last.
+QString recencyKeyOf(const QString& lastDate);
+
+// The text a column of the customer list shows for a customer.
+QString customerColumnText(const UserRow& customer, int column);
+
+// The customers of User.Tbl lines, in file order.
+QVector<UserRow> customerRowsOfLines(const QStringList& lines);
+
+struct CustomerTable {
+    QVector<UserRow> customers;
+    TextEncoding encoding = TextEncoding::Cp932;
+    bool exists = false;
+    // Set when some bytes of the file were not valid text and were replaced on reading.
+    std::optional<Failure> damage;
+};
+// A missing file is an empty table; one that exists but cannot be read fails with
+// Cause::ReadFailed.
+Result<CustomerTable> readCustomerTable(const QString& userPath);
+
+// The five orders of the list: 0 most recent first, 1 code, 2 reading, 3 postal code,
+// 4 address.
+int customerSortColumn(int sortIndex);
+// The order of the customers sorted by one column of the list (the grid comparison,
+// equal texts keeping their order), as positions into `customers`.
+QVector<int> customerSortOrder(const QVector<UserRow>& customers, int column);
+void sortCustomerRows(QVector<UserRow>& customers, int sortIndex);
+
+// One of the four searches (button 1 name, 2 reading, 3 postal code, 4 address).
+struct CustomerSearchField {
+    int sortIndex;      // the order chosen before searching
+    int searchedColumn; // sorted by and searched
+    QString notFoundMessage;
+};
+CustomerSearchField customerSearchField(int button);
+
+// First row whose cell begins with text exactly (case and width sensitive); -1 when
+// none does or text is empty.
+int findCustomerByPrefix(const QVector<UserRow>& customers, int column, const QString& text);
+// First customer whose code equals code exactly; -1 when none.
+int findCustomerCode(const QVector<UserRow>& customers, const QString& code);
+
+// Postal code as stored ("123-4567", spaces for empty positions) from the text a masked
+// edit shows with blank as the placeholder, and back.
+QString zipOfMaskDisplay(const QString& displayText, QChar blank = u'_');
+QString maskTextOfZip(const QString& zip, QChar blank = u'_');
+// The seven digits of a stored postal code without the hyphen (not checked).
+QString zipLookupKey(const QString& zip);
+
+// The lines of User.Tbl for the customers in the order given, without the customer code
+// leaveOutCode (when not empty).
+QStringList customerTableLines(const QVector<UserRow>& customers, const QString& leaveOutCode = {});
+// Saves lines as User.Tbl after copying the current file into the system backup folder.
+Status saveCustomerLines(const QString& userPath, const QString& bkupSystemFolder,
+                         const QStringList& lines, TextEncoding encoding = TextEncoding::Cp932);
+// Writes the rows in code order (the list comparison, so "10" before "9").
+Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
+                          QVector<UserRow> customers, const QString& leaveOutCode = {},
+                          TextEncoding encoding = TextEncoding::Cp932);
+
+// Why a new customer code is refused, empty when it can be used. The code becomes part
+// of the names of the customer's history, memo and attachment list files, so it must be
+// a plain file-name part on every system the data folder may be carried to.
+QString newCustomerCodeProblem(const QString& code);
+// True when text can stand inside a file name without changing which folder the path
+// names (no separator, no control character).
+bool staysInFolder(QStringView text);
+
+// Removes a customer's history file and the memo files of its entries from the data
+// folder, each first copied into the system backup folder. The attachment list files
+// stay. Nothing is removed unless every copy was made; the history file goes before the
+// memo files, so a failure part way leaves no history that names removed memos.
+struct CustomerFilesRemoval {
+    Status status;
+    QStringList removed; // paths removed, in order
+    // The history file is gone, so the customer can be taken out of the list even when
+    // the status names a memo file that could not be removed.
+    bool historyRemoved() const { return !removed.isEmpty(); }
+};
+CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QString& bkupSystemFolder,
+                                         const QString& code, Clock& clock, int pauseMs = 500);
+
+} // namespace kivora

@@ -1,0 +1,242 @@
+#include "store/records/Masters.h"
+
+#include "store/files/Zsubrtn.h"
+#include "store/records/GridSort.h"
+
+namespace kivora {
+
+QString cancelMark() {
+    return QStringLiteral("取消");
+}
+
+QString formatCancelDate(QDate date) {
+    return date.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QDate parseCancelDate(const QString& text) {
+    return QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
+}
+
+const QVector<CycleChoice>& cycleChoices() {
+    static const QVector<CycleChoice> choices{
+        {u"なし", u"0"},   {u"半年", u"180"}, {u"1年", u"365"},   {u"3年", u"1095"},
+        {u"5年", u"1825"}, {u"7年", u"2555"}, {u"10年", u"3650"},
+    };
+    return choices;
+}
+
+template <MasterRecord Record> QVector<Record> masterRecordsFromLines(const QStringList& lines) {
+    QVector<Record> records;
+    records.reserve(lines.size());
+    for (const QString& line : lines)
+        records.append(Record::fromLine(line));
+    return records;
+}
+
+template <MasterRecord Record> Result<MasterTable<Record>> readMasterTable(const QString& path) {
+    TableText text = readTableFile(path);
+    if (text.failure)
+        return *std::move(text.failure);
+    MasterTable<Record> table;
+    table.exists = text.exists;
+    table.encoding = text.encoding;
+    table.damage = std::move(text.damage);
+    table.records = masterRecordsFromLines<Record>(text.lines);
+    return table;
+}
+
+namespace {
+
+template <MasterRecord Record> void clearCancelFields(Record& record) {
+    record.Torikesi.clear();
+    record.TorikesiDate.clear();
+    record.TorikesiRiyu.clear();
+}
+
+// A record is one line, so a line break pasted into a field becomes a space.
+QString storableText(const QString& typed) {
+    QString text = StripCsvChars(typed);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
+template <MasterRecord Record> Record entryFromRecord(const Record& record) {
+    Record entry = record;
+    if (!isMarkedCancelled(entry))
+        clearCancelFields(entry);
+    return entry;
+}
+
+template <MasterRecord Record> Record recordFromEntry(Record entry) {
+    if (!isMarkedCancelled(entry))
+        clearCancelFields(entry);
+    return entry;
+}
+
+template <MasterRecord Record> Record cleanedEntry(Record entry) {
+    for (QString Record::*field : entryFields<Record>())
+        entry.*field = storableText(entry.*field);
+    entry.TorikesiRiyu = storableText(entry.TorikesiRiyu);
+    if constexpr (HasCycle<Record>)
+        if (entry.Cycle.isEmpty())
+            entry.Cycle = QStringLiteral("0");
+    return entry;
+}
+
+template <MasterRecord Record> QStringList typedTexts(const Record& entry) {
+    QStringList texts;
+    for (QString Record::*field : entryFields<Record>())
+        texts.append(entry.*field);
+    texts.append(entry.TorikesiRiyu);
+    return texts;
+}
+
+template <MasterRecord Record>
+bool entryDiffersFromRecord(const Record& entry, const Record& record) {
+    for (QString Record::*field : entryFields<Record>())
+        if (entry.*field != record.*field)
+            return true;
+    const bool cancelled = isMarkedCancelled(entry);
+    if (cancelled != isMarkedCancelled(record))
+        return true;
+    return cancelled &&
+           (entry.TorikesiDate != record.TorikesiDate || entry.TorikesiRiyu != record.TorikesiRiyu);
+}
+
+template <MasterRecord Record>
+int findMasterNumber(const QVector<Record>& records, const QString& number) {
+    for (int i = 0; i < records.size(); ++i)
+        if (records[i].SNo == number)
+            return i;
+    return -1;
+}
+
+template <MasterRecord Record> int sortMasterRecords(QVector<Record>& records, int tracked) {
+    QStringList numbers;
+    numbers.reserve(records.size());
+    for (const Record& record : records)
+        numbers.append(record.SNo);
+    const QVector<int> order = gridSortOrder(numbers);
+    QVector<Record> sorted;
+    sorted.reserve(records.size());
+    int trackedPosition = -1;
+    for (int position = 0; position < order.size(); ++position) {
+        if (order[position] == tracked)
+            trackedPosition = position;
+        sorted.append(std::move(records[order[position]]));
+    }
+    records = std::move(sorted);
+    return trackedPosition;
+}
+
+namespace {
+
+QString requiredOnAdd(const QString& word) {
+    return word + QStringLiteral("番号と") + word + QStringLiteral("名は必須項目です。");
+}
+
+QString requiredOnChange(const QString& word) {
+    return word + QStringLiteral("名は必須項目です。");
+}
+
+QString alreadyRegistered(const QString& word, const QString& existingName) {
+    return QStringLiteral("指定の") + word + QStringLiteral("番号は既に\r\n") + existingName +
+           QStringLiteral("で登録されています。");
+}
+
+template <MasterRecord Record> MasterEdit<Record> refusedEdit(QString message) {
+    MasterEdit<Record> edit;
+    edit.refusal = std::move(message);
+    return edit;
+}
+
+} // namespace
+
+template <MasterRecord Record>
+MasterEdit<Record> applyMasterEntry(const QVector<Record>& records, const Record& cleaned,
+                                    int changingRow, const QString& word) {
+    const bool adding = changingRow < 0;
+    Q_ASSERT(adding || changingRow < records.size());
+    if (cleaned.SNo.isEmpty() || cleaned.SName.isEmpty())
+        return refusedEdit<Record>(adding ? requiredOnAdd(word) : requiredOnChange(word));
+    MasterEdit<Record> edit;
+    edit.records = records;
+    int edited = changingRow;
+    if (adding) {
+        const int existing = findMasterNumber(records, cleaned.SNo);
+        if (existing >= 0)
+            return refusedEdit<Record>(alreadyRegistered(word, records[existing].SName));
+        edit.records.append(recordFromEntry(cleaned));
+        edited = int(edit.records.size()) - 1;
+    } else {
+        edit.records[changingRow] = recordFromEntry(cleaned);
+    }
+    edit.position = sortMasterRecords(edit.records, edited);
+    return edit;
+}
+
+template <MasterRecord Record> QStringList masterLines(const QVector<Record>& records) {
+    QStringList lines;
+    lines.reserve(records.size());
+    for (const Record& record : records)
+        lines.append(record.toLine());
+    return lines;
+}
+
+template <MasterRecord Record>
+Status saveMasterTable(const QString& path, const QVector<Record>& records,
+                       const QString& bkupSystemFolder, TextEncoding encoding) {
+    SaveOptions options;
+    options.bkupSystemFolder = bkupSystemFolder;
+    options.encoding = encoding;
+    return saveTableLines(path, masterLines(records), options);
+}
+
+bool hiddenAsCancelled(const SekoRow& work) {
+    return !work.TorikesiDate.isEmpty();
+}
+
+bool hiddenAsCancelled(const ZairyoRow& part) {
+    return !part.Torikesi.isEmpty();
+}
+
+template <MasterRecord Record>
+QVector<Record> pickerRecords(const QStringList& lines, bool excludeCancelled) {
+    QVector<Record> records;
+    records.reserve(lines.size());
+    for (const QString& line : lines) {
+        Record record = Record::fromLine(line);
+        if (!excludeCancelled || !hiddenAsCancelled(record))
+            records.append(std::move(record));
+    }
+    return records;
+}
+
+// The functions above exist for the two master records.
+#define KIVORA_MASTER_FUNCTIONS(Record)                                                            \
+    template QVector<Record> masterRecordsFromLines<Record>(const QStringList&);                   \
+    template Result<MasterTable<Record>> readMasterTable<Record>(const QString&);                  \
+    template Record entryFromRecord<Record>(const Record&);                                        \
+    template Record recordFromEntry<Record>(Record);                                               \
+    template Record cleanedEntry<Record>(Record);                                                  \
+    template QStringList typedTexts<Record>(const Record&);                                        \
+    template bool entryDiffersFromRecord<Record>(const Record&, const Record&);                    \
+    template int findMasterNumber<Record>(const QVector<Record>&, const QString&);                 \
+    template int sortMasterRecords<Record>(QVector<Record>&, int);                                 \
+    template MasterEdit<Record> applyMasterEntry<Record>(const QVector<Record>&, const Record&,    \
+                                                         int, const QString&);                     \
+    template QStringList masterLines<Record>(const QVector<Record>&);                              \
+    template Status saveMasterTable<Record>(const QString&, const QVector<Record>&,                \
+                                            const QString&, TextEncoding);                         \
+    template QVector<Record> pickerRecords<Record>(const QStringList&, bool);
+
+KIVORA_MASTER_FUNCTIONS(SekoRow)
+KIVORA_MASTER_FUNCTIONS(ZairyoRow)
+
+#undef KIVORA_MASTER_FUNCTIONS
+
+} // namespace kivora

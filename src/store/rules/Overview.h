@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "store/records/Records.h"
+
+namespace kivora {
+
+// Columns of the schedule overview grid.
+enum OverviewColumn {
+    OvFixed = 0,
+    OvMark = 1,
+    OvKey = 2,
+    OvUserCd = 3,
+    OvDate = 4,
+    OvTitle = 5,
+    OvName = 6,
+    OvAddress = 7,
+    OvMan = 8,
+    OverviewColumnCount = 9
+};
+
+struct OverviewBadLine {
+    int lineNumber = 0; // 1-based line number in Kivo.dat
+    QString text;
+};
+
+// One scheduled visit as the overview shows it: the schedule line, its urgency mark and
+// the customer's name and address from User.Tbl (first line with that code).
+struct OverviewLine {
+    YoteiRow visit;
+    QString mark;
+    QString UserName, Address;
+};
+
+// The text an overview column shows for a line.
+QString overviewColumnText(const OverviewLine& line, int column);
+
+struct OverviewRows {
+    QVector<OverviewLine> lines;       // one per good schedule line, in file order
+    QVector<OverviewBadLine> badLines; // lines whose date is not "yyyy/mm/dd"
+};
+
+OverviewRows buildOverviewRows(const QStringList& scheduleLines, const QStringList& userLines,
+                               const QDate& today);
+
+// The order of the lines sorted by one overview column (the grid comparison, equal texts
+// keeping their order), as positions into `lines`.
+QVector<int> overviewSortOrder(const QVector<OverviewLine>& lines, int column);
+
+} // namespace kivora

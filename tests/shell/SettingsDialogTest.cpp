@@ -1,0 +1,150 @@
+// The settings dialog: its refusals, the files it writes and the main window's keys.
+#include "store/app/SettingsDialog.h"
+#include "DialogDriver.h"
+#include "Iconv.h"
+#include "TestEnv.h"
+#include "shell/IniUnit.h"
+#include "shell/MainUnit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kivora;
+using namespace kivora::testing;
+
+namespace {
+
+class SettingsDialog : public ::testing::Test {
+protected:
+    SettingsDialog() {
+        env.state.Memo_Man = {QStringLiteral("山田"), QStringLiteral("佐藤")};
+        env.state.Memo_Syu = {QStringLiteral("点検")};
+        env.state.settings.RegionFlags[6] = QStringLiteral("1");
+        env.state.settings.RegionFlags[7] = QStringLiteral("-1");
+    }
+    template <typename T> T* child(QWidget& form, const QString& name) {
+        return form.findChild<T*>(name);
+    }
+    void upd(QWidget& form) {
+        QTest::mouseClick(child<QPushButton>(form, QStringLiteral("SpeedB_Upd")), Qt::LeftButton);
+    }
+    TestEnv env;
+};
+
+TEST_F(SettingsDialog, OpensWithTheStoredStateOfEveryRegion) {
+    TIniForm form(env.context);
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(child<QCheckBox>(form, QStringLiteral("CheckB_%1").arg(i))->isChecked(), i >= 7)
+            << i;
+    EXPECT_EQ(child<QLineEdit>(form, QStringLiteral("Edt_Sekou"))->text(), u"作業");
+    EXPECT_EQ(child<QPlainTextEdit>(form, QStringLiteral("Memo_Man"))->toPlainText(),
+              QStringLiteral("山田\n佐藤"));
+}
+
+TEST_F(SettingsDialog, RefusalsKeepTheDialogAndTheSettings) {
+    struct Case {
+        QString seko, zairyo;
+        bool clearRegions;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral(",'"), QStringLiteral("部品"), false,
+         QStringLiteral("施工名称を設定して下さい。")},
+        {QStringLiteral("施工"), QString(), false, QStringLiteral("材料名称を設定して下さい。")},
+        {QStringLiteral("施工"), QStringLiteral("材料"), true,
+         QStringLiteral("地域を選択して下さい。")},
+    };
+    for (const Case& c : cases) {
+        TIniForm form(env.context);
+        form.show();
+        child<QLineEdit>(form, QStringLiteral("Edt_Sekou"))->setText(c.seko);
+        child<QLineEdit>(form, QStringLiteral("Edt_Zairyo"))->setText(c.zairyo);
+        if (c.clearRegions)
+            for (int i = 1; i <= 8; ++i)
+                child<QCheckBox>(form, QStringLiteral("CheckB_%1").arg(i))->setChecked(false);
+        upd(form);
+        EXPECT_EQ(env.dialogs.lastText(), c.message);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(env.state.settings.SekoWord, u"作業");
+        EXPECT_EQ(env.state.settings.RegionFlags[7], u"-1");
+        EXPECT_FALSE(env.exists(QStringLiteral("Man.Tbl")));
+    }
+}
+
+TEST_F(SettingsDialog, ApplyCleansWordsAndListLinesAndWritesTheLists) {
+    TIniForm form(env.context);
+    form.show();
+    child<QLineEdit>(form, QStringLiteral("Edt_Sekou"))->setText(QStringLiteral("工,"));
+    child<QCheckBox>(form, QStringLiteral("CheckB_1"))->setChecked(true);
+    child<QPlainTextEdit>(form, QStringLiteral("Memo_Man"))
+        ->setPlainText(QStringLiteral("山田, 一郎\n\n\"佐藤\"\n"));
+    child<QPlainTextEdit>(form, QStringLiteral("Memo_Syu"))->setPlainText(QString());
+    upd(form);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(env.state.settings.SekoWord, u"工");
+    EXPECT_EQ(env.state.settings.RegionFlags[0], u"-1");
+    EXPECT_EQ(env.state.settings.RegionFlags[6], u"-1");
+    EXPECT_EQ(env.state.settings.RegionFlags[1], u"0");
+    EXPECT_EQ(env.readFile(QStringLiteral("Man.Tbl")),
+              iconvCp932(QStringLiteral("山田 一郎\r\n\r\n佐藤\r\n")));
+    EXPECT_TRUE(env.exists(QStringLiteral("Syubetsu.Tbl")));
+    EXPECT_TRUE(env.readFile(QStringLiteral("Syubetsu.Tbl")).isEmpty());
+    EXPECT_EQ(env.state.Memo_Man,
+              (QStringList{QStringLiteral("山田 一郎"), QString(), QStringLiteral("佐藤")}));
+}
+
+TEST(SettingsDialogCore, FailedListWriteKeepsTheSettings) {
+    TestEnv env;
+    QDir().mkpath(env.state.ManPath); // a folder where Man.Tbl belongs
+    SettingsDialogInput input;
+    input.sekoWord = QStringLiteral("施工");
+    input.zairyoWord = QStringLiteral("材料");
+    input.regions[2] = true;
+    input.staffText = QStringLiteral("山田");
+    const SettingsDialogResult result = applySettingsDialog(env.state, input);
+    ASSERT_TRUE(result.failure);
+    EXPECT_FALSE(result.applied());
+    EXPECT_EQ(env.state.settings.SekoWord, u"作業");
+    EXPECT_EQ(env.state.settings.RegionFlags[2], u"0");
+}
+
+TEST(SettingsDialogMain, CaptionsAndKeysFollowTheDialogHoweverItCloses) {
+    TestEnv env;
+    MainState state;
+    const QString appFolder = env.appFolder() + QStringLiteral("app/");
+    QDir().mkpath(appFolder);
+    TMainForm form(state, Services{env.dialogs, env.clock, env.launcher});
+    ASSERT_TRUE(form.FormCreate({appFolder, env.appFolder() + QStringLiteral("config/")}));
+    whenShown<TIniForm>([](TIniForm* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("Edt_Sekou"))->setText(QStringLiteral("工事"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("Edt_Zairyo"))
+            ->setText(QStringLiteral("資材"));
+        dialog->findChild<QCheckBox*>(QStringLiteral("CheckB_3"))->setChecked(true);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("SpeedB_Upd")),
+                          Qt::LeftButton);
+    });
+    form.findChild<QAction*>(QStringLiteral("N10"))->trigger();
+    EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("SpeedB_Sekou"))->text(),
+              QStringLiteral("工事テーブル"));
+    EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("SpeedB_Zairyo"))->text(),
+              QStringLiteral("資材テーブル"));
+    EXPECT_EQ(env.readFile(appFolder + QStringLiteral("Size.ini")),
+              iconvCp932(QStringLiteral("[NAME]\r\nSEKOU=工事\r\nZAIRYO=資材\r\n\r\n[CHIKU]\r\n"
+                                        "HOKAIDOU=0\r\nTOHOKU=0\r\nKANTOU=-1\r\nCHUBU=0\r\n"
+                                        "KANSAI=0\r\nCHUGOKU=0\r\nSHIKOKU=0\r\nKYUSYU=0\r\n")));
+
+    // Closed with its close box: the unchanged values are written again.
+    QFile::remove(appFolder + QStringLiteral("Size.ini"));
+    whenShown<TIniForm>([](TIniForm* dialog) { dialog->close(); });
+    form.findChild<QAction*>(QStringLiteral("N10"))->trigger();
+    EXPECT_TRUE(env.readFile(appFolder + QStringLiteral("Size.ini"))
+                    .startsWith(iconvCp932(QStringLiteral("[NAME]\r\nSEKOU=工事\r\n"))));
+}
+
+} // namespace
