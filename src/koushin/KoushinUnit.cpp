@@ -8,6 +8,7 @@
 #include "widgets/FormControls.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
 
@@ -79,6 +80,17 @@ bool TMainForm::waitUntilKivoraEnds(FileLock& lock) {
     }
 }
 
+// The entry's name cut in the middle to the label's width, so the text stays whole.
+void TMainForm::showProgress(const QString& entry) {
+    const QString suffix = QStringLiteral("をインストールしています。");
+    const QFontMetrics metrics = Lbl_Msg->fontMetrics();
+    const int room = Lbl_Msg->width() - metrics.horizontalAdvance(suffix);
+    // A list line can be very long; measuring is only worth it for a readable length.
+    const QString name = metrics.elidedText(elidedForMessage(entry, 200), Qt::ElideMiddle, room);
+    Lbl_Msg->setText(name + suffix);
+    Lbl_Msg->repaint();
+}
+
 void TMainForm::Timer1Timer() {
     Timer1->stop();
     const QString listPath = AppPath + QStringLiteral("Koushin.Lst");
@@ -104,9 +116,7 @@ void TMainForm::Timer1Timer() {
     for (const QString& entry : *entries) {
         if (entry.isEmpty())
             continue;
-        Lbl_Msg->setText(elidedForMessage(entry, 60) +
-                         QStringLiteral("をインストールしています。"));
-        Lbl_Msg->repaint();
+        showProgress(entry);
         if (Status copied = copyVersionUpEntry(AppPath, Ini_SetUpPath, entry); !copied)
             failures.append(copied.failure());
     }

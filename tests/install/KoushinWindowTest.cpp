@@ -275,7 +275,9 @@ TEST(Koushin, ShowsAShortProgressTextForALongEntry) {
     ASSERT_TRUE(form.ready());
     form.show();
     form.Timer1Timer();
-    const QString progress = form.findChild<QLabel*>(u"Lbl_Msg"_s)->text();
-    EXPECT_LT(progress.size(), 300);
+    const QLabel* label = form.findChild<QLabel*>(u"Lbl_Msg"_s);
+    const QString progress = label->text();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(progress), label->width());
+    EXPECT_TRUE(progress.startsWith(u"kkk"_s)) << progress.toStdString();
     EXPECT_TRUE(progress.endsWith(u"をインストールしています。"_s)) << progress.toStdString();
 }
