@@ -180,7 +180,7 @@ bool TSub_UserHedform::cleanAndCheckInput() {
         // The code names the customer's files; it is checked as typed, so a refused
         // character is named, and as it will be stored, since cleaning can make one
         // (".'." becomes "..").
-        for (const QString& code : {Edt_UserCD->text(), StripCsvChars(Edt_UserCD->text())}) {
+        for (const QString& code : {Edt_UserCD->text(), cleanFieldText(Edt_UserCD->text())}) {
             const QString problem = newCustomerCodeProblem(code);
             if (!problem.isEmpty()) {
                 message(problem);
@@ -190,10 +190,10 @@ bool TSub_UserHedform::cleanAndCheckInput() {
     }
     // An existing code is the key of the customer's files and stays exactly as stored.
     if (isAddMode())
-        Edt_UserCD->setText(StripCsvChars(Edt_UserCD->text()));
+        Edt_UserCD->setText(cleanFieldText(Edt_UserCD->text()));
     for (QLineEdit* edit : {Edt_UserName, Edt_Kana, Edt_Addrees, Edt_Tel1, Edt_tel2})
-        edit->setText(StripCsvChars(edit->text()));
-    setZipText(StripCsvChars(zipText()));
+        edit->setText(cleanFieldText(edit->text()));
+    setZipText(cleanFieldText(zipText()));
     if (const Status storable =
             checkStorable({Edt_UserCD->text(), Edt_UserName->text(), Edt_Kana->text(), zipText(),
                            Edt_Addrees->text(), Edt_Tel1->text(), Edt_tel2->text()});

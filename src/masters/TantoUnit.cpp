@@ -75,7 +75,7 @@ void TTantoForm::SpeedB_NewClick() {
     Edt_NewMan->setText(to);
     const StaffChangeRefusal refusal = checkStaffNames(from, to);
     if (refusal != StaffChangeRefusal::None) {
-        const QString message = staffChangeRefusalMessage(refusal);
+        const QString message = staffChangeRefusalMessage(refusal, to);
         if (!message.isEmpty())
             dialogs.message(message);
         (refusal == StaffChangeRefusal::NoCurrentName ? Edt_Man : Edt_NewMan)->setFocus();

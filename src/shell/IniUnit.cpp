@@ -11,10 +11,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <utility>
 
 namespace kivora {
 
 namespace {
+
+constexpr int kWordLength = 2;
 
 QPlainTextEdit* makeListEdit(QWidget* parent, const QString& name, const QRect& geometry) {
     auto* edit = new QPlainTextEdit(parent);
@@ -43,14 +47,12 @@ TIniForm::TIniForm(AppContext& context, QWidget* parent) : QDialog(parent), cont
         makeLabel(this, QStringLiteral("Lbl_SNO"), QStringLiteral("作業"), {40, 104, 60, 24});
     Edt_Sekou = makeLineEdit(this, QStringLiteral("Edt_Sekou"), {110, 102, 80, 28},
                              Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
-    Edt_Sekou->setMaxLength(2);
     lblSno->setBuddy(Edt_Sekou);
     makeLabel(this, QStringLiteral("Label2"), QStringLiteral("施工、工事、修理、施術...."),
               {200, 104, 300, 24});
     auto* lblSname =
         makeLabel(this, QStringLiteral("Lbl_SName"), QStringLiteral("部品"), {40, 140, 60, 24});
     Edt_Zairyo = makeLineEdit(this, QStringLiteral("Edt_Zairyo"), {110, 138, 80, 28}, Qt::ImhNone);
-    Edt_Zairyo->setMaxLength(2);
     lblSname->setBuddy(Edt_Zairyo);
     makeLabel(this, QStringLiteral("Label3"), QStringLiteral("材料、部品、資材、機材..."),
               {200, 140, 300, 24});
@@ -97,10 +99,34 @@ void TIniForm::FormCreate() {
     const MainState& state = context_.state;
     Memo_Man->setPlainText(state.Memo_Man.join(u'\n'));
     Memo_Syu->setPlainText(state.Memo_Syu.join(u'\n'));
-    Edt_Sekou->setText(state.settings.SekoWord);
-    Edt_Zairyo->setText(state.settings.ZairyoWord);
+    // A new word has at most 2 characters; a longer one already stored is shown whole, since
+    // an edit cuts what it is given to its limit and the dialog would save it cut.
+    for (const auto& [edit, word] : {std::pair{Edt_Sekou, state.settings.SekoWord},
+                                     std::pair{Edt_Zairyo, state.settings.ZairyoWord}}) {
+        edit->setMaxLength(std::max(kWordLength, int(word.size())));
+        edit->setText(word);
+    }
     for (size_t i = 0; i < regionBoxes_.size(); ++i)
         regionBoxes_[i]->setChecked(flagAsBoolean(state.settings.RegionFlags[i]));
+}
+
+QWidget* TIniForm::refusedControl(SettingsRefusal refusal) const {
+    switch (refusal) {
+    case SettingsRefusal::NoSekoWord:
+    case SettingsRefusal::UnstorableSekoWord:
+        return Edt_Sekou;
+    case SettingsRefusal::NoZairyoWord:
+    case SettingsRefusal::UnstorableZairyoWord:
+        return Edt_Zairyo;
+    case SettingsRefusal::UnstorableStaff:
+        return Memo_Man;
+    case SettingsRefusal::UnstorableKinds:
+        return Memo_Syu;
+    case SettingsRefusal::None:
+    case SettingsRefusal::NoRegion:
+        break;
+    }
+    return regionBoxes_[0];
 }
 
 void TIniForm::SpeedB_UpdClick() {
@@ -114,24 +140,13 @@ void TIniForm::SpeedB_UpdClick() {
     const SettingsDialogResult result = applySettingsDialog(context_.state, input);
     Edt_Sekou->setText(result.sekoWord);
     Edt_Zairyo->setText(result.zairyoWord);
-    switch (result.refusal) {
-    case SettingsRefusal::None:
-        break;
-    case SettingsRefusal::NoSekoWord:
-        context_.services.dialogs.message(settingsRefusalMessage(result.refusal));
-        Edt_Sekou->setFocus();
-        return;
-    case SettingsRefusal::NoZairyoWord:
-        context_.services.dialogs.message(settingsRefusalMessage(result.refusal));
-        Edt_Zairyo->setFocus();
-        return;
-    case SettingsRefusal::NoRegion:
-        context_.services.dialogs.message(settingsRefusalMessage(result.refusal));
-        regionBoxes_[0]->setFocus();
+    if (result.refusal != SettingsRefusal::None) {
+        context_.services.dialogs.message(settingsRefusalMessage(result));
+        refusedControl(result.refusal)->setFocus();
         return;
     }
     if (result.failure) {
-        context_.report(*result.failure);
+        context_.reportError(settingsFailureMessage(result));
         return;
     }
     accept();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/app/SettingsDialog.h"
+
 #include <QDialog>
 #include <array>
 
@@ -21,6 +23,7 @@ public:
 private:
     void FormCreate();
     void SpeedB_UpdClick();
+    QWidget* refusedControl(SettingsRefusal refusal) const;
 
     AppContext& context_;
     QLineEdit* Edt_Sekou = nullptr;

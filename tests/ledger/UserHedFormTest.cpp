@@ -1,5 +1,6 @@
 #include "DialogDriver.h"
 #include "TestEnv.h"
+#include "WindowDriver.h"
 
 #include "ledger/Sub_UserHedUnit.h"
 #include "ledger/Sub_UserSelUnit.h"
@@ -206,6 +207,36 @@ TEST(UserHedForm, CharactersTheTableCannotStoreAreNamedAndTheInputKept) {
     h.edit(u"Edt_Addrees"_s)->setText(u"東京都〜港区−1"_s);
     h.click(u"SpeedB_Save"_s);
     EXPECT_EQ(h.result(), u"OK"_s);
+}
+
+// A cell copied from a spreadsheet carries a line break, a tab, sometimes a NUL: none of
+// them may reach the customer's line, where a line break would start a bogus customer.
+TEST(UserHedForm, PastedLineBreaksTabsAndNulsAreRemovedFromEveryField) {
+    HeaderEditor h;
+    h.openToAdd();
+    WindowDriver ui(*h.editor);
+    const QString junk = QString::fromUtf16(u"\r\n\t\0", 4);
+    ui.paste(u"Edt_UserCD"_s, u"C9"_s);
+    ui.paste(u"Edt_UserName"_s, u"山田"_s + junk + u"太郎\n"_s);
+    ui.paste(u"Edt_Kana"_s, u"ヤマダ\tタロウ"_s + junk);
+    ui.paste(u"Edt_Addrees"_s, u"東京都\r\n港区"_s + junk);
+    ui.paste(u"Edt_Tel1"_s, u"03-1111"_s + junk);
+    ui.paste(u"Edt_tel2"_s, junk + u"090"_s);
+    ASSERT_EQ(h.text(u"Edt_UserName"_s), u"山田"_s + junk + u"太郎\n"_s);
+    h.click(u"SpeedB_Save"_s);
+
+    EXPECT_EQ(h.result(), u"OK"_s);
+    EXPECT_EQ(h.customer().toLine(),
+              u"C9,山田太郎,ヤマダタロウ,   -    ,東京都港区,03-1111,090,19000101"_s);
+
+    // A code names the customer's files: a control character in it is refused, not taken out.
+    HeaderEditor again;
+    again.openToAdd();
+    fillNewCustomer(again, u"C9"_s);
+    WindowDriver(*again.editor).paste(u"Edt_UserCD"_s, u"C9\r\n"_s);
+    again.click(u"SpeedB_Save"_s);
+    EXPECT_EQ(again.result(), u"CANCEL"_s);
+    EXPECT_EQ(again.env.dialogs.lastText(), u"顧客コードに制御文字は使えません。"_s);
 }
 
 TEST(UserHedForm, RequiredFieldsPerMode) {

@@ -1,6 +1,7 @@
 // The customer history editor driven through its controls, offscreen, with scripted
 // message boxes and a fixed clock; results checked in the files it writes.
 #include "TestEnv.h"
+#include "WindowDriver.h"
 #include "ledger/Sub_UserLog.h"
 #include "store/files/IniFile.h"
 #include "store/files/TableFile.h"
@@ -356,6 +357,30 @@ TEST_F(UserLogWindow, SaveRefusesWithTheFirstFailedCheckAndShowsCleanedTexts) {
         EXPECT_FALSE(env.exists(kHistory)) << c.what;
     }
     EXPECT_EQ(text(u"Edt_Syu"_s), u"点検"_s) << "cleaned text shown";
+}
+
+// Texts pasted from a spreadsheet cell: a line break would end the history line and the
+// schedule line in the middle, so every table field loses its control characters.
+TEST_F(UserLogWindow, PastedLineBreaksTabsAndNulsNeverSplitTheHistoryOrTheScheduleLine) {
+    open();
+    enterNew(QDate(2024, 5, 1), u"S01"_s);
+    tick(true);
+    WindowDriver ui(*window);
+    const QString nul(QChar(0));
+    ui.paste(u"Edt_Syu"_s, u"定期\r\n点検"_s + nul);
+    ui.paste(u"Edt_Man"_s, u"新人\r\n"_s);
+    ui.paste(u"Edt_SName"_s, u"エアコン\t点検"_s);
+    ui.paste(u"Edt_Next"_s, u"点検\r\n部品交換"_s);
+    ui.paste(u"Edt_Z1"_s, u"Z01\n"_s);
+    ui.paste(u"Edt_B1"_s, u"AB-1\t"_s + nul);
+    ASSERT_EQ(text(u"Edt_Next"_s), u"点検\r\n部品交換"_s);
+    click(u"SpeedB_Save"_s);
+
+    EXPECT_TRUE(env.dialogs.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(env.readFile(kHistory),
+              sjis(u"20240501_143005,2024/05/01,定期点検,エアコン点検,S01,Z01,AB-1,,,,,,,,,"
+                   "1,2024/10/28,点検部品交換,新人\r\n"_s));
+    EXPECT_EQ(kivo(), sjis(u"20240501_143005,C001,2024/10/28,点検部品交換,新人\r\n"_s));
 }
 
 TEST_F(UserLogWindow, ScheduleLineAddedUpdatedRemovedAndAddedAgain) {

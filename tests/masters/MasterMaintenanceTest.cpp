@@ -5,12 +5,10 @@
 #include "masters/Sub_MenZairyoUnit.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QRadioButton>
 #include <memory>
 
@@ -150,13 +148,12 @@ TEST_F(SekoWindow, TypedCsvCharactersAreRemovedAndShownCleaned) {
     ui.type(u"Edt_SNo"_s, u"A,1"_s);
     ui.type(u"Edt_SName"_s, u"it's \"new\" a\\b"_s);
     ui.type(u"Edt_Comment"_s, u"全角，読点"_s);
-    QGuiApplication::clipboard()->setText(u"貼り付け\r\n二行目"_s);
-    auto* maker = ui.find<QLineEdit>(u"Edt_Mekar"_s);
-    maker->setFocus();
-    QTest::keyClick(maker, Qt::Key_V, Qt::ControlModifier);
+    // A cell copied from a spreadsheet: line break, tab and NUL never reach the line.
+    ui.paste(u"Edt_Mekar"_s, QString::fromUtf16(u"貼り付け\r\n二行目\t\0", 11));
+    ASSERT_EQ(ui.text(u"Edt_Mekar"_s).size(), 11);
     ui.click(u"SpeedB_Save"_s);
     EXPECT_EQ(env.readFile(u"Sekou.Tbl"_s),
-              sjis(u"1,one,,,0,,,,,,\r\nA1,its new ab,貼り付け 二行目,,0,,,全角，読点,,,\r\n"_s));
+              sjis(u"1,one,,,0,,,,,,\r\nA1,its new ab,貼り付け二行目,,0,,,全角，読点,,,\r\n"_s));
     EXPECT_EQ(ui.model()->text(1, 1), u"A1");
 
     // A refused save leaves the cleaned texts on screen.

@@ -2,6 +2,7 @@
 #include "DialogDriver.h"
 #include "Iconv.h"
 #include "TestEnv.h"
+#include "WindowDriver.h"
 #include "masters/TantoUnit.h"
 #include "shell/MainUnit.h"
 #include "store/rules/Overview.h"
@@ -62,6 +63,61 @@ TEST(TantoForm, ChecksNamesThenChangesAndTheOverviewReloads) {
               iconvLines({QStringLiteral("K1,C1,2024/09/01,次回,伊藤二郎")}));
     EXPECT_EQ(form.overviewModel()->records().at(0).visit.Man, QStringLiteral("伊藤二郎"));
     EXPECT_EQ(state.DataUpdated, 1);
+}
+
+// The bulk change run on the window itself, over a data folder of two customers.
+class TantoWindow : public ::testing::Test {
+protected:
+    TantoWindow() {
+        env.writeFile(QStringLiteral("User.Tbl"),
+                      iconvLines({QStringLiteral("C1,田中"), QStringLiteral("C2,鈴木")}));
+        env.writeFile(QStringLiteral("User_C1.Dat"), iconvLines({entry(QStringLiteral("佐藤"))}));
+        env.writeFile(QStringLiteral("Kivo.dat"),
+                      iconvLines({QStringLiteral("K1,C1,2024/09/01,次回,佐藤")}));
+    }
+    static QString entry(const QString& man) {
+        return QStringLiteral("K1,2024/01/01,点検,作業,S1,,,,,,,,,,,1,2024/09/01,次回,") + man;
+    }
+    void run(const QString& newName) {
+        TTantoForm form(env.context);
+        form.show();
+        WindowDriver ui(form);
+        ui.type(QStringLiteral("Edt_Man"), QStringLiteral("佐藤"));
+        ui.paste(QStringLiteral("Edt_NewMan"), newName);
+        ui.click(QStringLiteral("SpeedB_New"));
+    }
+    TestEnv env;
+};
+
+// A new name copied from a spreadsheet cell ("新人⏎") once doubled the lines of every
+// history file it went into.
+TEST_F(TantoWindow, APastedNewNameLosesItsLineBreakTabAndNul) {
+    run(QStringLiteral("新人\r\n\t") + QChar(0));
+    EXPECT_EQ(env.readFile(QStringLiteral("User_C1.Dat")),
+              iconvLines({entry(QStringLiteral("新人"))}));
+    EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")),
+              iconvLines({QStringLiteral("K1,C1,2024/09/01,次回,新人")}));
+    EXPECT_EQ(env.dialogs.lastText(), QStringLiteral("予定一覧の該当担当者を変更しました。"));
+}
+
+// One history file with damaged bytes stops the run before any file is written; the
+// message names it and does not promise that a rerun finishes the change.
+TEST_F(TantoWindow, ADamagedHistoryFileStopsTheRunWithNothingWritten) {
+    const QByteArray damaged = iconvLines({entry(QStringLiteral("山田"))}) + QByteArray("\x82\r\n");
+    env.writeFile(QStringLiteral("User_C2.Dat"), damaged);
+    const QByteArray c1 = env.readFile(QStringLiteral("User_C1.Dat"));
+    const QByteArray schedule = env.readFile(QStringLiteral("Kivo.dat"));
+    run(QStringLiteral("伊藤"));
+    ASSERT_EQ(env.dialogs.boxes.size(), 1);
+    EXPECT_EQ(env.dialogs.lastKind(), QStringLiteral("エラー"));
+    const QString message = env.dialogs.lastText();
+    EXPECT_TRUE(message.contains(QStringLiteral("User_C2.Dat"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("どのファイルも変更していません。")));
+    EXPECT_FALSE(message.contains(QStringLiteral("もう一度実行すると")));
+    EXPECT_EQ(env.readFile(QStringLiteral("User_C1.Dat")), c1);
+    EXPECT_EQ(env.readFile(QStringLiteral("User_C2.Dat")), damaged);
+    EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")), schedule);
+    EXPECT_EQ(env.state.ChangedFlag, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The schedule list window driven offscreen: marks, deletion marks, in-place edits and the
 // save; and the main window's buttons that open the query windows.
+#include "Iconv.h"
 #include "QueryDriver.h"
 #include "TestEnv.h"
 #include "queries/IventUnit.h"
@@ -10,6 +11,7 @@
 #include "store/rules/Overview.h"
 #include "widgets/RecordTableModel.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -47,6 +49,19 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents(); // the view takes the text after the key is handled
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor
+    }
+    // Edits a cell by pasting the text into its editor, then Enter.
+    static void pasteIntoCell(QueryDriver& ui, int row, int column, const QString& text) {
+        ui.doubleClickCell(row, column);
+        QLineEdit* editor = ui.cellEditor();
+        ASSERT_NE(editor, nullptr) << "no editor on cell " << row << "," << column;
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(editor->text(), text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TestEnv env; // today is 2024/05/01
 };
@@ -156,6 +171,26 @@ TEST_F(YoteiMForm, EditsAreCleanedCheckedAndSavedWithoutAnyMark) {
     EXPECT_EQ(lines[0], u"k5,C2,2024/06/01,日付不正,佐藤,");
     EXPECT_EQ(lines[1], u"k1,C1,2024/04/30,点検交換済,山田,");
     EXPECT_EQ(lines.size(), 6);
+}
+
+// "点検⏎部品交換" pasted into a content cell once wrote a visit without its staff and a
+// bogus visit without a date: the schedule line must stay one line of five fields.
+TEST_F(YoteiMForm, PastedLineBreaksTabsAndNulsStayOutOfTheScheduleLines) {
+    auto form = open();
+    QueryDriver ui(*form);
+    const QString nul(QChar(0));
+    pasteIntoCell(ui, 0, 5, u"2024/06/01\r\n"_s);
+    pasteIntoCell(ui, 1, 6, u"点検\r\n部品交換"_s);
+    pasteIntoCell(ui, 1, 9, u"新人\r\n\t"_s + nul);
+    EXPECT_EQ(ui.cell(1, 6), u"点検部品交換");
+    EXPECT_TRUE(env.dialogs.boxes.isEmpty()) << env.dialogs.lastText().toStdString();
+    ui.doubleClickCell(4, 1);
+    env.dialogs.answers.enqueue(true);
+    ui.click(u"SpeedB_Save"_s);
+    EXPECT_EQ(
+        env.readFile(u"Kivo.dat"_s),
+        iconvLines({u"k5,C2,2024/06/01,日付不正,佐藤,"_s, u"k1,C1,2024/04/30,点検部品交換,新人,"_s,
+                    u"k2,C2,2024/05/01,今日,佐藤,"_s, u"k3,C1,2024/05/31,三十日後,山田,"_s}));
 }
 
 TEST_F(YoteiMForm, ADateEditRenewsTheMark) {

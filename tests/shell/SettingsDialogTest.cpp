@@ -3,12 +3,14 @@
 #include "DialogDriver.h"
 #include "Iconv.h"
 #include "TestEnv.h"
+#include "WindowDriver.h"
 #include "shell/IniUnit.h"
 #include "shell/MainUnit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -97,6 +99,67 @@ TEST_F(SettingsDialog, ApplyCleansWordsAndListLinesAndWritesTheLists) {
     EXPECT_TRUE(env.readFile(QStringLiteral("Syubetsu.Tbl")).isEmpty());
     EXPECT_EQ(env.state.Memo_Man,
               (QStringList{QStringLiteral("山田 一郎"), QString(), QStringLiteral("佐藤")}));
+}
+
+// A spreadsheet column pasted as the staff list: tabs and NULs are taken out of each name,
+// and a word pasted with its line break is stored without it.
+TEST_F(SettingsDialog, PastedTabsNulsAndLineBreaksAreTakenOutOfNamesAndWords) {
+    TIniForm form(env.context);
+    form.show();
+    WindowDriver ui(form);
+    const QString nul(QChar(0));
+    ui.paste(QStringLiteral("Memo_Man"),
+             QStringLiteral("新人\t\r\n山") + nul + QStringLiteral("田\t一郎\r\n"));
+    ui.paste(QStringLiteral("Memo_Syu"), QStringLiteral("点検\t\n修理"));
+    ui.paste(QStringLiteral("Edt_Sekou"), QStringLiteral("工\n"));
+    ui.paste(QStringLiteral("Edt_Zairyo"), QStringLiteral("\t材"));
+    const QString pasted = child<QPlainTextEdit>(form, QStringLiteral("Memo_Man"))->toPlainText();
+    ASSERT_TRUE(pasted.contains(u'\t') && pasted.contains(QChar(0))) << pasted.toStdString();
+    ASSERT_EQ(ui.text(QStringLiteral("Edt_Sekou")), QStringLiteral("工\n"));
+    upd(form);
+    EXPECT_FALSE(form.isVisible()) << env.dialogs.lastText().toStdString();
+    EXPECT_EQ(env.readFile(QStringLiteral("Man.Tbl")),
+              iconvLines({QStringLiteral("新人"), QStringLiteral("山田一郎")}));
+    EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")),
+              iconvLines({QStringLiteral("点検"), QStringLiteral("修理")}));
+    EXPECT_EQ(env.state.settings.SekoWord, u"工");
+    EXPECT_EQ(env.state.settings.ZairyoWord, u"材");
+}
+
+// "𠮷田" once turned Man.Tbl into UTF-8, and the history editor then refused the name the
+// list offered: what code page 932 lacks is refused by name, with nothing written.
+TEST_F(SettingsDialog, NamesTheCodePageLacksAreRefusedAndNothingIsWritten) {
+    TIniForm form(env.context);
+    form.show();
+    child<QPlainTextEdit>(form, QStringLiteral("Memo_Man"))
+        ->setPlainText(QStringLiteral("山田\n𠮷田"));
+    upd(form);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(env.dialogs.lastText().startsWith(QStringLiteral("担当者名簿に")));
+    EXPECT_TRUE(env.dialogs.lastText().contains(QStringLiteral("「𠮷」→「吉」")));
+    EXPECT_EQ(form.focusWidget(), child<QWidget>(form, QStringLiteral("Memo_Man")));
+    EXPECT_FALSE(env.exists(QStringLiteral("Man.Tbl")));
+    EXPECT_FALSE(env.exists(QStringLiteral("Syubetsu.Tbl")));
+    EXPECT_FALSE(QFile::exists(env.state.SizeIniPath));
+    EXPECT_EQ(env.state.Memo_Man, (QStringList{QStringLiteral("山田"), QStringLiteral("佐藤")}));
+}
+
+// The words are at most 2 characters when typed here, but one stored longer (by hand or by
+// an older version) is shown whole and not saved cut.
+TEST_F(SettingsDialog, AStoredWordLongerThanTwoCharactersStaysWhole) {
+    env.state.settings.SekoWord = QStringLiteral("メンテナンス");
+    TIniForm form(env.context);
+    form.show();
+    auto* seko = child<QLineEdit>(form, QStringLiteral("Edt_Sekou"));
+    auto* zairyo = child<QLineEdit>(form, QStringLiteral("Edt_Zairyo"));
+    EXPECT_EQ(seko->text(), u"メンテナンス");
+    zairyo->clear();
+    typeText(zairyo, QStringLiteral("資材部品"));
+    EXPECT_EQ(zairyo->text(), u"資材");
+    upd(form);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(env.state.settings.SekoWord, u"メンテナンス");
+    EXPECT_EQ(env.state.settings.ZairyoWord, u"資材");
 }
 
 TEST(SettingsDialogCore, FailedListWriteKeepsTheSettings) {

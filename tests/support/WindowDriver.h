@@ -6,6 +6,8 @@
 #include "widgets/StringGridView.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -37,6 +39,14 @@ public:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         typeText(edit, text);
+    }
+    // Replaces the text of an edit (one line or many) by pasting text from the clipboard.
+    void paste(const QString& name, const QString& text) const {
+        QWidget* edit = find(name);
+        edit->setFocus();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     }
     QString text(const QString& name) const {
         if (auto* edit = window_.findChild<QLineEdit*>(name))

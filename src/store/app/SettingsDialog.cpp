@@ -1,21 +1,122 @@
 #include "store/app/SettingsDialog.h"
 
+#include "store/app/Settings.h"
+#include "store/files/IniFile.h"
+#include "store/files/StorableText.h"
 #include "store/files/TableFile.h"
-#include "store/files/Zsubrtn.h"
 
+#include <QFile>
 #include <algorithm>
+#include <functional>
 
 namespace kivora {
+
+namespace {
+
+// What a control holds, for naming it in a refusal.
+QString controlName(SettingsRefusal refusal) {
+    switch (refusal) {
+    case SettingsRefusal::UnstorableSekoWord:
+        return QStringLiteral("施工名称");
+    case SettingsRefusal::UnstorableZairyoWord:
+        return QStringLiteral("材料名称");
+    case SettingsRefusal::UnstorableStaff:
+        return QStringLiteral("担当者名簿");
+    case SettingsRefusal::UnstorableKinds:
+        return QStringLiteral("対応種別一覧");
+    default:
+        return {};
+    }
+}
+
+// The first refusal of the cleaned input, in the order the user is told.
+SettingsRefusal refusalOf(const SettingsDialogResult& cleaned, const SettingsDialogInput& input) {
+    if (cleaned.sekoWord.isEmpty())
+        return SettingsRefusal::NoSekoWord;
+    if (cleaned.zairyoWord.isEmpty())
+        return SettingsRefusal::NoZairyoWord;
+    if (std::find(input.regions.begin(), input.regions.end(), true) == input.regions.end())
+        return SettingsRefusal::NoRegion;
+    return SettingsRefusal::None;
+}
+
+// A file as it was before the apply, to be put back when a later write fails.
+struct FileBefore {
+    QString path;
+    bool existed = false;
+    QByteArray bytes;
+};
+
+Result<FileBefore> fileBefore(const QString& path) {
+    FileBefore before{path, QFile::exists(path), {}};
+    if (!before.existed)
+        return before;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(Cause::ReadFailed, path, file.errorString());
+    before.bytes = file.readAll();
+    return before;
+}
+
+bool putBack(const FileBefore& before) {
+    if (!before.existed)
+        return !QFile::exists(before.path) || QFile::remove(before.path);
+    return saveBytes(before.path, before.bytes).ok();
+}
+
+struct PlannedWrite {
+    QString path;
+    std::function<Status()> write;
+};
+
+// Runs the writes in order; when one fails, the files written before it get their
+// previous bytes back (those that cannot are added to notRestored).
+Status writeAllOrNone(const QList<PlannedWrite>& writes, QStringList& notRestored) {
+    QList<FileBefore> written;
+    for (const PlannedWrite& planned : writes) {
+        Result<FileBefore> before = fileBefore(planned.path);
+        Status status = before ? planned.write() : Status(before.failure());
+        if (!status) {
+            std::for_each(written.crbegin(), written.crend(), [&](const FileBefore& file) {
+                if (!putBack(file))
+                    notRestored.append(file.path);
+            });
+            return status;
+        }
+        written.append(std::move(before).value());
+    }
+    return {};
+}
+
+Status saveList(const MainState& state, const QString& path, const QStringList& lines) {
+    SaveOptions options;
+    options.bkupSystemFolder = state.BkupSystemFolder;
+    options.encoding = peekFileEncoding(path);
+    return saveTableLines(path, lines, options);
+}
+
+// NAME/SEKOU, NAME/ZAIRYO and the eight CHIKU keys, every other line of Size.ini kept.
+Status saveWordsAndRegions(const QString& path, const QString& sekoWord, const QString& zairyoWord,
+                           const std::array<QString, 8>& regionFlags) {
+    IniFile ini(path);
+    ini.setString(QStringLiteral("NAME"), QStringLiteral("SEKOU"), sekoWord);
+    ini.setString(QStringLiteral("NAME"), QStringLiteral("ZAIRYO"), zairyoWord);
+    for (size_t i = 0; i < regionKeys().size(); ++i)
+        ini.setString(QStringLiteral("CHIKU"), regionKeys()[i], regionFlags[i]);
+    return ini.save();
+}
+
+} // namespace
 
 QStringList cleanListText(const QString& text) {
     QStringList lines = splitLines(text);
     for (QString& line : lines)
-        line = StripCsvChars(line);
+        line = cleanFieldText(line);
     return lines;
 }
 
-QString settingsRefusalMessage(SettingsRefusal refusal) {
-    switch (refusal) {
+QString settingsRefusalMessage(const SettingsDialogResult& result) {
+    switch (result.refusal) {
     case SettingsRefusal::None:
         return {};
     case SettingsRefusal::NoSekoWord:
@@ -24,46 +125,72 @@ QString settingsRefusalMessage(SettingsRefusal refusal) {
         return QStringLiteral("材料名称を設定して下さい。");
     case SettingsRefusal::NoRegion:
         return QStringLiteral("地域を選択して下さい。");
+    case SettingsRefusal::UnstorableSekoWord:
+    case SettingsRefusal::UnstorableZairyoWord:
+    case SettingsRefusal::UnstorableStaff:
+    case SettingsRefusal::UnstorableKinds:
+        return controlName(result.refusal) + QStringLiteral("に") +
+               failureMessage(result.unstorable.value_or(fail(Cause::Unencodable, QString())));
     }
     return {};
 }
 
+QString settingsFailureMessage(const SettingsDialogResult& result) {
+    if (!result.failure)
+        return {};
+    QString message = failureMessage(*result.failure);
+    if (result.notRestored.isEmpty())
+        return message + QStringLiteral("\r\n設定は変更していません。");
+    message += QStringLiteral("\r\n次のファイルは元に戻せず、新しい内容のままです:");
+    for (const QString& path : result.notRestored)
+        message += QStringLiteral("\r\n  ") + path;
+    return message;
+}
+
 SettingsDialogResult applySettingsDialog(MainState& state, const SettingsDialogInput& input) {
     SettingsDialogResult result;
-    result.sekoWord = StripCsvChars(input.sekoWord);
-    result.zairyoWord = StripCsvChars(input.zairyoWord);
-    if (result.sekoWord.isEmpty()) {
-        result.refusal = SettingsRefusal::NoSekoWord;
+    result.sekoWord = cleanFieldText(input.sekoWord);
+    result.zairyoWord = cleanFieldText(input.zairyoWord);
+    result.refusal = refusalOf(result, input);
+    if (result.refusal != SettingsRefusal::None)
         return result;
-    }
-    if (result.zairyoWord.isEmpty()) {
-        result.refusal = SettingsRefusal::NoZairyoWord;
-        return result;
-    }
-    if (std::find(input.regions.begin(), input.regions.end(), true) == input.regions.end()) {
-        result.refusal = SettingsRefusal::NoRegion;
-        return result;
-    }
 
-    SaveOptions options;
-    options.bkupSystemFolder = state.BkupSystemFolder;
     const QStringList staff = cleanListText(input.staffText);
-    options.encoding = peekFileEncoding(state.ManPath);
-    if (Status saved = saveTableLines(state.ManPath, staff, options); !saved) {
-        result.failure = saved.failure();
-        return result;
-    }
-    state.Memo_Man = staff;
     const QStringList kinds = cleanListText(input.kindText);
-    options.encoding = peekFileEncoding(state.SyubetsuPath);
-    if (Status saved = saveTableLines(state.SyubetsuPath, kinds, options); !saved) {
-        result.failure = saved.failure();
+    const std::pair<SettingsRefusal, QStringList> storableChecks[] = {
+        {SettingsRefusal::UnstorableSekoWord, {result.sekoWord}},
+        {SettingsRefusal::UnstorableZairyoWord, {result.zairyoWord}},
+        {SettingsRefusal::UnstorableStaff, staff},
+        {SettingsRefusal::UnstorableKinds, kinds},
+    };
+    for (const auto& [refusal, texts] : storableChecks) {
+        if (Status storable = checkStorable(texts); !storable) {
+            result.refusal = refusal;
+            result.unstorable = storable.failure();
+            return result;
+        }
+    }
+
+    std::array<QString, 8> regionFlags;
+    for (size_t i = 0; i < input.regions.size(); ++i)
+        regionFlags[i] = flagText(input.regions[i]);
+    const QList<PlannedWrite> writes{
+        {state.ManPath, [&] { return saveList(state, state.ManPath, staff); }},
+        {state.SyubetsuPath, [&] { return saveList(state, state.SyubetsuPath, kinds); }},
+        {state.SizeIniPath,
+         [&] {
+             return saveWordsAndRegions(state.SizeIniPath, result.sekoWord, result.zairyoWord,
+                                        regionFlags);
+         }},
+    };
+    if (Status written = writeAllOrNone(writes, result.notRestored); !written) {
+        result.failure = written.failure();
         return result;
     }
-    state.Memo_Syu = kinds;
 
-    for (size_t i = 0; i < input.regions.size(); ++i)
-        state.settings.RegionFlags[i] = flagText(input.regions[i]);
+    state.Memo_Man = staff;
+    state.Memo_Syu = kinds;
+    state.settings.RegionFlags = regionFlags;
     state.settings.SekoWord = result.sekoWord;
     state.settings.ZairyoWord = result.zairyoWord;
     return result;

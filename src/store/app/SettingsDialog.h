@@ -9,8 +9,8 @@
 
 namespace kivora {
 
-// A staff or kind list as typed, one entry per line (empty lines kept), each line without
-// the characters table lines forbid, as history entries store the names.
+// A staff or kind list as typed, one entry per line (empty lines kept), each line cleaned
+// as every table field is, as history entries store the names.
 QStringList cleanListText(const QString& text);
 
 struct SettingsDialogInput {
@@ -19,20 +19,39 @@ struct SettingsDialogInput {
     QString staffText, kindText;
 };
 
-enum class SettingsRefusal { None, NoSekoWord, NoZairyoWord, NoRegion };
+enum class SettingsRefusal {
+    None,
+    NoSekoWord,
+    NoZairyoWord,
+    NoRegion,
+    // A character the tables cannot store (the result's unstorable names it), by control.
+    UnstorableSekoWord,
+    UnstorableZairyoWord,
+    UnstorableStaff,
+    UnstorableKinds,
+};
 
 struct SettingsDialogResult {
     SettingsRefusal refusal = SettingsRefusal::None;
     QString sekoWord, zairyoWord; // the words as cleaned, shown back in the edits
+    std::optional<Failure> unstorable;
+    // The write that failed; every file written before it was put back as it was, except
+    // those in notRestored.
     std::optional<Failure> failure;
+    QStringList notRestored;
     bool applied() const { return refusal == SettingsRefusal::None && !failure; }
 };
 
-QString settingsRefusalMessage(SettingsRefusal refusal);
+// The message of a refused apply; empty when it was not refused.
+QString settingsRefusalMessage(const SettingsDialogResult& result);
+// The message of a failed apply: why, and whether the settings are as they were.
+QString settingsFailureMessage(const SettingsDialogResult& result);
 
-// Cleans the words, checks them and the regions, writes Man.Tbl and Syubetsu.Tbl and then
-// takes the words, the region flags and the two lists into the state. A refused or failed
-// apply leaves the settings as they were.
+// Cleans the words and the list lines, checks them and the regions, then writes Man.Tbl,
+// Syubetsu.Tbl and the NAME and CHIKU keys of Size.ini, all or none: when one write fails
+// the files written before it get their previous bytes back. Only then are the words, the
+// region flags and the two lists taken into the state; a refused or failed apply leaves
+// the settings as they were.
 SettingsDialogResult applySettingsDialog(MainState& state, const SettingsDialogInput& input);
 
 } // namespace kivora

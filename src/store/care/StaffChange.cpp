@@ -2,6 +2,7 @@
 
 #include "store/files/Encoding.h"
 #include "store/files/FieldViews.h"
+#include "store/files/StorableText.h"
 #include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
 #include "store/records/Records.h"
@@ -56,22 +57,30 @@ QString entryProgress(const QString& date) {
     return date + QStringLiteral(" の対応記録を確認中です。");
 }
 
-struct FileChange {
+// A file whose staff changed, as it will be written.
+struct ChangedFile {
+    QString path;
+    QString name; // as listed in the data folder, for the messages
     QStringList lines;
     TextEncoding encoding = TextEncoding::Cp932;
     int changed = 0;
-    std::optional<Failure> readFailure;
 };
 
+// A file that cannot be read, or whose bytes do not all fit a character: replacing the
+// name in it could miss an entry or rewrite the damaged bytes, so the run stops.
+std::optional<Failure> unusableFile(const std::optional<Failure>& failure,
+                                    const std::optional<Failure>& damage) {
+    return failure ? failure : damage;
+}
+
 // The history file with its staff replaced; `changed` 0 when nothing matched.
-FileChange changeHistoryFile(const QString& path, const QString& from, const QString& to,
-                             ProgressThrottle& throttle, const QString& customerLine) {
-    FileChange change;
+Result<ChangedFile> changeHistoryFile(const QString& path, const QString& from, const QString& to,
+                                      ProgressThrottle& throttle, const QString& customerLine) {
     const DecodedFile file = readDecodedFile(path);
-    if (file.failure) {
-        change.readFailure = *file.failure;
-        return change;
-    }
+    if (std::optional<Failure> unusable = unusableFile(file.failure, file.damage))
+        return *unusable;
+    ChangedFile change;
+    change.path = path;
     // Most files never mention the name; they are not split into entries at all.
     if (!file.decoded.text.contains(from))
         return change;
@@ -86,6 +95,92 @@ FileChange changeHistoryFile(const QString& path, const QString& from, const QSt
     return change;
 }
 
+// Everything the run will write, found before anything is written.
+struct StaffChangePlan {
+    QList<ChangedFile> historyFiles;
+    ChangedFile schedule; // changed 0: Kivo.dat stays as it is
+};
+
+// Reads and checks the customer table, every history file and the schedule; stops at the
+// first that cannot be used, naming it.
+bool planStaffChange(MainState& state, const QString& from, const QString& to,
+                     ProgressThrottle& throttle, StaffChangePlan& plan, StaffChangeResult& result) {
+    const auto stop = [&result](const Failure& failure, const QString& name) {
+        result.failure = failure;
+        result.failedFile = name;
+        result.stoppedBeforeWriting = true;
+        return false;
+    };
+    const TableText users = readTableFile(state.UserPath);
+    if (std::optional<Failure> unusable = unusableFile(users.failure, users.damage))
+        return stop(*unusable, QStringLiteral("User.Tbl"));
+    const QHash<QString, QString> files = filesIgnoringCase(state.DataFolder);
+    for (const QString& userLine : users.lines) {
+        // UserCD, UserName
+        const auto user = fieldViews<2>(userLine);
+        const QString customerLine = customerProgress(user[1].toString());
+        if (throttle.due())
+            throttle.show(customerLine, QString());
+        const auto found = files.constFind(userLogFileName(user[0].toString()).toLower());
+        if (found == files.constEnd())
+            continue;
+        state.UserLogPath = state.DataFolder + found.value();
+        Result<ChangedFile> change =
+            changeHistoryFile(state.UserLogPath, from, to, throttle, customerLine);
+        if (!change)
+            return stop(change.failure(), found.value());
+        if (change->changed == 0)
+            continue;
+        change.value().name = found.value();
+        plan.historyFiles.append(std::move(change).value());
+    }
+
+    throttle.show(QStringLiteral("予定一覧を確認中です。"), QString());
+    const TableText schedule = readTableFile(state.kivoPath());
+    result.scheduleFileExists = schedule.exists;
+    if (std::optional<Failure> unusable = unusableFile(schedule.failure, schedule.damage))
+        return stop(*unusable, QStringLiteral("Kivo.dat"));
+    plan.schedule.path = state.kivoPath();
+    plan.schedule.name = QStringLiteral("Kivo.dat");
+    plan.schedule.encoding = schedule.encoding;
+    plan.schedule.lines = schedule.lines;
+    for (QString& line : plan.schedule.lines)
+        if (replaceScheduleStaff(line, from, to))
+            ++plan.schedule.changed;
+    return true;
+}
+
+// Writes the planned files in order; stops at the first write that fails.
+void writeStaffChange(MainState& state, const StaffChangePlan& plan, StaffChangeResult& result) {
+    QList<const ChangedFile*> writes;
+    for (const ChangedFile& file : plan.historyFiles)
+        writes.append(&file);
+    if (plan.schedule.changed > 0)
+        writes.append(&plan.schedule);
+    SaveOptions options;
+    options.bkupSystemFolder = state.BkupSystemFolder;
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const ChangedFile& file = *writes[i];
+        options.encoding = file.encoding;
+        if (Status saved = saveTableLines(file.path, file.lines, options); !saved) {
+            result.failure = saved.failure();
+            result.failedFile = file.name;
+            for (qsizetype rest = i + 1; rest < writes.size(); ++rest)
+                result.filesNotWritten.append(writes[rest]->name);
+            return;
+        }
+        result.changedFiles.append(file.name);
+        state.DataUpdated = 1;
+        if (&file == &plan.schedule) {
+            result.scheduleLines = file.changed;
+            state.Memo_Yotei = file.lines;
+            state.ChangedFlag = 1;
+        } else {
+            result.historyEntries += file.changed;
+        }
+    }
+}
+
 QString rebuiltWithStaff(const QStringList& fields, int staffIndex, const QString& to,
                          bool& matched, const QString& from) {
     QStringList out = fields;
@@ -98,7 +193,7 @@ QString rebuiltWithStaff(const QStringList& fields, int staffIndex, const QStrin
 } // namespace
 
 QString cleanStaffName(const QString& typed) {
-    return StripCsvChars(typed);
+    return cleanFieldText(typed);
 }
 
 StaffChangeRefusal checkStaffNames(const QString& currentName, const QString& newName) {
@@ -108,12 +203,12 @@ StaffChangeRefusal checkStaffNames(const QString& currentName, const QString& ne
         return StaffChangeRefusal::NoNewName;
     if (currentName == newName)
         return StaffChangeRefusal::SameNames;
-    if (!fitsCp932(newName))
+    if (!unstorableCharacters(newName).isEmpty())
         return StaffChangeRefusal::Unencodable;
     return StaffChangeRefusal::None;
 }
 
-QString staffChangeRefusalMessage(StaffChangeRefusal refusal) {
+QString staffChangeRefusalMessage(StaffChangeRefusal refusal, const QString& newName) {
     switch (refusal) {
     case StaffChangeRefusal::None:
     case StaffChangeRefusal::NoNewName:
@@ -122,8 +217,10 @@ QString staffChangeRefusalMessage(StaffChangeRefusal refusal) {
         return QStringLiteral("現在の担当者を指定して下さい");
     case StaffChangeRefusal::SameNames:
         return QStringLiteral("同じ担当者が指定されています?");
-    case StaffChangeRefusal::Unencodable:
-        return failureMessage(fail(Cause::Unencodable, QString()));
+    case StaffChangeRefusal::Unencodable: {
+        const Status storable = checkStorable({newName});
+        return failureMessage(storable ? fail(Cause::Unencodable, QString()) : storable.failure());
+    }
     }
     return {};
 }
@@ -144,88 +241,56 @@ StaffChangeResult changeStaffEverywhere(MainState& state, const QString& from, c
                                         const StaffChangeProgress& progress) {
     StaffChangeResult result;
     ProgressThrottle throttle(progress);
-    SaveOptions options;
-    options.bkupSystemFolder = state.BkupSystemFolder;
-
-    const TableText users = readTableFile(state.UserPath);
-    const QHash<QString, QString> files = filesIgnoringCase(state.DataFolder);
-    for (qsizetype i = 0; i < users.lines.size(); ++i) {
-        // UserCD, UserName
-        const auto user = fieldViews<2>(users.lines[i]);
-        const QString customerLine = customerProgress(user[1].toString());
-        if (throttle.due())
-            throttle.show(customerLine, QString());
-        const auto found = files.constFind(userLogFileName(user[0].toString()).toLower());
-        if (found == files.constEnd())
-            continue;
-        state.UserLogPath = state.DataFolder + found.value();
-        FileChange change = changeHistoryFile(state.UserLogPath, from, to, throttle, customerLine);
-        if (!change.readFailure && change.changed == 0)
-            continue;
-        std::optional<Failure> failure = change.readFailure;
-        if (!failure) {
-            options.encoding = change.encoding;
-            if (Status saved = saveTableLines(state.UserLogPath, change.lines, options); !saved)
-                failure = saved.failure();
-        }
-        if (failure) {
-            result.failure = failure;
-            result.failedFile = found.value();
-            result.filesNotVisited = int(users.lines.size() - i - 1);
-            return result;
-        }
-        state.DataUpdated = 1;
-        result.historyEntries += change.changed;
-        result.changedFiles.append(found.value());
-    }
-
-    throttle.show(QStringLiteral("予定一覧を確認中です。"), QString());
-    const TableText schedule = readTableFile(state.kivoPath());
-    result.scheduleFileExists = schedule.exists;
-    if (schedule.failure) {
-        result.failure = *schedule.failure;
-        result.failedFile = QStringLiteral("Kivo.dat");
+    StaffChangePlan plan;
+    if (!planStaffChange(state, from, to, throttle, plan, result))
         return result;
-    }
-    QStringList lines = schedule.lines;
-    for (QString& line : lines)
-        if (replaceScheduleStaff(line, from, to))
-            ++result.scheduleLines;
-    if (result.scheduleLines == 0)
-        return result;
-    options.encoding = schedule.encoding;
-    if (Status saved = saveTableLines(state.kivoPath(), lines, options); !saved) {
-        result.scheduleLines = 0;
-        result.failure = saved.failure();
-        result.failedFile = QStringLiteral("Kivo.dat");
-        return result;
-    }
-    result.changedFiles.append(QStringLiteral("Kivo.dat"));
-    state.Memo_Yotei = lines;
-    state.DataUpdated = 1;
-    state.ChangedFlag = 1;
+    throttle.show(QStringLiteral("変更を保存しています。"), QString());
+    writeStaffChange(state, plan, result);
     return result;
 }
+
+namespace {
+
+QString listedFiles(const QString& heading, const QStringList& files) {
+    constexpr int kListed = 10;
+    QString text = heading + QStringLiteral("(%1件):").arg(files.size());
+    for (qsizetype i = 0; i < files.size() && i < kListed; ++i)
+        text += QStringLiteral("\r\n  ") + files[i];
+    if (files.size() > kListed)
+        text += QStringLiteral("\r\n  ほか%1件").arg(files.size() - kListed);
+    return text;
+}
+
+QString stoppedBeforeWritingMessage(const StaffChangeResult& result) {
+    QString message =
+        QStringLiteral("担当者の一括変更を中止しました。どのファイルも変更していません。\r\n");
+    if (result.failure->cause == Cause::UndecodableText)
+        message += QStringLiteral("次のファイルに読み取れない文字が含まれているため、"
+                                  "担当者を正しく確認できません。\r\n") +
+                   result.failure->path;
+    else
+        message += failureMessage(*result.failure);
+    return message + QStringLiteral("\r\nこのファイルを確認してから、もう一度実行して下さい。");
+}
+
+} // namespace
 
 QString staffChangeFailureMessage(const StaffChangeResult& result) {
     if (result.ok())
         return {};
+    if (result.stoppedBeforeWriting)
+        return stoppedBeforeWritingMessage(result);
     QString message = QStringLiteral("担当者の一括変更を途中で中止しました。\r\n") +
                       failureMessage(*result.failure) + QStringLiteral("\r\n");
-    constexpr int kListed = 10;
-    if (result.changedFiles.isEmpty()) {
-        message += QStringLiteral("変更したファイルはありません。");
-    } else {
-        message += QStringLiteral("変更したファイル(%1件):").arg(result.changedFiles.size());
-        for (qsizetype i = 0; i < result.changedFiles.size() && i < kListed; ++i)
-            message += QStringLiteral("\r\n  ") + result.changedFiles[i];
-        if (result.changedFiles.size() > kListed)
-            message += QStringLiteral("\r\n  ほか%1件").arg(result.changedFiles.size() - kListed);
-    }
+    message += result.changedFiles.isEmpty()
+                   ? QStringLiteral("変更したファイルはありません。")
+                   : listedFiles(QStringLiteral("変更したファイル"), result.changedFiles);
     message += QStringLiteral("\r\n変更できなかったファイル: ") + result.failedFile;
-    if (result.failedFile != u"Kivo.dat")
-        message += QStringLiteral("\r\n未確認の顧客: %1件、予定一覧(Kivo.dat)も未変更です。")
-                       .arg(result.filesNotVisited);
+    if (!result.filesNotWritten.isEmpty())
+        message +=
+            QStringLiteral("\r\n") +
+            listedFiles(QStringLiteral("まだ変更していないファイル"), result.filesNotWritten);
+    // Every file was read and checked; an entry already changed no longer matches.
     message += QStringLiteral("\r\nもう一度実行すると残りの変更を行います。");
     return message;
 }

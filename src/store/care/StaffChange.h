@@ -12,11 +12,12 @@ namespace kivora {
 // Why the two names cannot be used for a bulk change; None when they can.
 enum class StaffChangeRefusal { None, NoCurrentName, NoNewName, SameNames, Unencodable };
 
-// The new name as it will be stored: without the characters table lines forbid.
+// The new name as it will be stored: cleaned as every typed table field is.
 QString cleanStaffName(const QString& typed);
 // Checks the current name and the cleaned new name in the order the user is told.
 StaffChangeRefusal checkStaffNames(const QString& currentName, const QString& newName);
-QString staffChangeRefusalMessage(StaffChangeRefusal refusal);
+// The message of a refusal; an unstorable new name is named character by character.
+QString staffChangeRefusalMessage(StaffChangeRefusal refusal, const QString& newName = {});
 
 // A history line with its staff (field 19) replaced when it equals from; the line is
 // rebuilt with exactly 19 fields. Returns whether it matched.
@@ -34,22 +35,27 @@ struct StaffChangeResult {
     int scheduleLines = 0;  // schedule lines changed
     bool scheduleFileExists = false;
     QStringList changedFiles; // file names written, in order
-    // The first write that failed; the run stops there.
+    // Why the run stopped, and the file it stopped at.
     std::optional<Failure> failure;
     QString failedFile;
-    int filesNotVisited = 0; // history files the run did not reach after a failure
+    // The run stopped while reading and checking the files: nothing was written.
+    bool stoppedBeforeWriting = false;
+    // Files with changes that were not written because the run stopped before them.
+    QStringList filesNotWritten;
     bool ok() const { return !failure.has_value(); }
 };
 
 // Replaces the staff name in every history file of the customers of User.Tbl and in
-// Kivo.dat. Each changed file is copied into the system backup folder and replaced
-// atomically; unchanged files are not written. Sets DataUpdated when it wrote a file and
-// ChangedFlag when the schedule changed. Running it again after a failure finishes the
-// rest, since a changed entry no longer matches.
+// Kivo.dat. Every file is read and checked first: one that cannot be read, or holds bytes
+// that fit no character, stops the run before anything is written. Then each changed file
+// is copied into the system backup folder and replaced atomically; unchanged files are not
+// written. Sets DataUpdated when it wrote a file and ChangedFlag when the schedule changed.
+// Running it again after a failed write finishes the rest, since a changed entry no longer
+// matches.
 StaffChangeResult changeStaffEverywhere(MainState& state, const QString& from, const QString& to,
                                         const StaffChangeProgress& progress = {});
 
-// The message after a failed run: which files were changed and which were not.
+// The message after a stopped run: why, and which files were changed and which were not.
 QString staffChangeFailureMessage(const StaffChangeResult& result);
 
 } // namespace kivora

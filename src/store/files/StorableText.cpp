@@ -1,6 +1,7 @@
 #include "store/files/StorableText.h"
 
 #include "store/files/Encoding.h"
+#include "store/files/Zsubrtn.h"
 
 #include <QList>
 
@@ -33,7 +34,19 @@ QStringList charactersOf(QStringView text) {
     return characters;
 }
 
+// C0 and C1 controls (CR, LF, TAB, NUL, ...) and the Unicode line and paragraph separators.
+bool isControlOrLineBreak(QChar c) {
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
 } // namespace
+
+QString cleanFieldText(QStringView typed) {
+    QString text = StripCsvChars(typed);
+    text.removeIf(isControlOrLineBreak);
+    return text;
+}
 
 QString unstorableCharacters(QStringView text) {
     QString found;

@@ -12,6 +12,13 @@ namespace kivora {
 // that goes into one may hold only what that code page can carry. (Memo files keep their
 // Unicode fallback: each belongs to one entry only.)
 
+// A typed text made fit for one field of a table line: the characters that end a field
+// or that other readers of the tables take as quoting (, ' " \) and every control
+// character (line breaks, tabs, NUL) are removed, all else is kept in order. A line break
+// pasted into a field would otherwise end the record in the middle. Every text a user
+// types for a table goes through here; memo files, which are free text, do not.
+QString cleanFieldText(QStringView typed);
+
 // The distinct characters of text that code page 932 cannot hold once the input method's
 // forms are mapped onto it (〜 −), in the order they first appear; empty when all fit.
 QString unstorableCharacters(QStringView text);

@@ -24,7 +24,8 @@ inline QString fieldOf(QStringView line, int n) {
 // 1-based position of delimiter at or after start; 0 when there is none.
 int FindFrom(int start, QStringView text, QStringView delimiter);
 
-// Removes , ' " and \ so a typed text can go into a table line.
+// Removes , ' " and \. Typed texts go through cleanFieldText (StorableText.h), which also
+// removes line breaks and other control characters.
 QString StripCsvChars(QStringView text);
 
 // Not empty and only the ASCII digits 0-9.

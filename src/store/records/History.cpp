@@ -1,5 +1,6 @@
 #include "store/records/History.h"
 
+#include "store/files/StorableText.h"
 #include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
 #include "store/records/GridSort.h"
@@ -181,10 +182,10 @@ QString scheduleOperationForSave(bool addingNewEntry, bool nextVisitTicked) {
 
 EntryInput withoutCsvChars(EntryInput input) {
     for (QString* text : {&input.syubetsu, &input.sName, &input.sNo, &input.nextTitle, &input.man})
-        *text = StripCsvChars(*text);
+        *text = cleanFieldText(*text);
     for (PartUse& part : input.parts) {
-        part.ZNo = StripCsvChars(part.ZNo);
-        part.Kataban = StripCsvChars(part.Kataban);
+        part.ZNo = cleanFieldText(part.ZNo);
+        part.Kataban = cleanFieldText(part.Kataban);
     }
     return input;
 }

@@ -117,7 +117,7 @@ struct EntryInput {
     QString man;
 };
 
-// The input with , ' " \ removed from every text that goes into the history line.
+// The input with every text that goes into the history line cleaned (cleanFieldText).
 EntryInput withoutCsvChars(EntryInput input);
 
 // The texts of the input that go into the history file and the schedule.

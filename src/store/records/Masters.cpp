@@ -1,6 +1,6 @@
 #include "store/records/Masters.h"
 
-#include "store/files/Zsubrtn.h"
+#include "store/files/StorableText.h"
 #include "store/records/GridSort.h"
 
 namespace kivora {
@@ -53,15 +53,6 @@ template <MasterRecord Record> void clearCancelFields(Record& record) {
     record.TorikesiRiyu.clear();
 }
 
-// A record is one line, so a line break pasted into a field becomes a space.
-QString storableText(const QString& typed) {
-    QString text = StripCsvChars(typed);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return text;
-}
-
 } // namespace
 
 template <MasterRecord Record> Record entryFromRecord(const Record& record) {
@@ -79,8 +70,8 @@ template <MasterRecord Record> Record recordFromEntry(Record entry) {
 
 template <MasterRecord Record> Record cleanedEntry(Record entry) {
     for (QString Record::*field : entryFields<Record>())
-        entry.*field = storableText(entry.*field);
-    entry.TorikesiRiyu = storableText(entry.TorikesiRiyu);
+        entry.*field = cleanFieldText(entry.*field);
+    entry.TorikesiRiyu = cleanFieldText(entry.TorikesiRiyu);
     if constexpr (HasCycle<Record>)
         if (entry.Cycle.isEmpty())
             entry.Cycle = QStringLiteral("0");

@@ -2,6 +2,7 @@
 
 #include "store/files/Encoding.h"
 #include "store/files/FieldViews.h"
+#include "store/files/StorableText.h"
 #include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
 #include "store/records/CodeIndex.h"
@@ -146,24 +147,8 @@ bool isEditableScheduleListColumn(int column) {
     return column == SlDate || column == SlTitle || column == SlMan;
 }
 
-namespace {
-
-QString charactersOutsideCp932(const QString& text) {
-    QString found;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString character = text.mid(i, length);
-        if (!fitsCp932(character) && !found.contains(character))
-            found += character;
-        i += length - 1;
-    }
-    return found;
-}
-
-} // namespace
-
 Result<QString> scheduleListCellValue(int column, const QString& typed) {
-    QString value = StripCsvChars(typed);
+    QString value = cleanFieldText(typed);
     if (column == SlDate) {
         value = value.trimmed();
         const QDate date = parseTableDate(value);
@@ -172,9 +157,8 @@ Result<QString> scheduleListCellValue(int column, const QString& typed) {
         // Dates are compared as text elsewhere, so a short month or day is written out.
         return formatTableDate(date);
     }
-    const QString outside = charactersOutsideCp932(value);
-    if (!outside.isEmpty())
-        return fail(Cause::Unencodable, {}, outside);
+    if (const Status storable = checkStorable({value}); !storable.ok())
+        return storable.failure();
     return value;
 }
 

@@ -4,6 +4,8 @@
 #include "store/care/StaffChange.h"
 
 #include <QDir>
+#include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kivora;
@@ -133,6 +135,10 @@ TEST_F(StaffChange, NamesAreCheckedInOrderAndTheNewNameIsCleaned) {
         {QStringLiteral("佐藤"), QStringLiteral("佐藤"), StaffChangeRefusal::SameNames},
         {QStringLiteral("佐藤"), QStringLiteral("佐,藤"), StaffChangeRefusal::SameNames},
         {QStringLiteral("佐藤"), QStringLiteral("𠮷田"), StaffChangeRefusal::Unencodable},
+        // A name copied from a spreadsheet cell carries a line break; control characters
+        // never reach a table line.
+        {QStringLiteral("佐藤"), QStringLiteral("\r\n\t"), StaffChangeRefusal::NoNewName},
+        {QStringLiteral("佐藤"), QStringLiteral("佐藤\r\n"), StaffChangeRefusal::SameNames},
         {QStringLiteral("佐藤"), QStringLiteral("伊藤"), StaffChangeRefusal::None},
     };
     for (const Case& c : cases)
@@ -142,6 +148,10 @@ TEST_F(StaffChange, NamesAreCheckedInOrderAndTheNewNameIsCleaned) {
               QStringLiteral("現在の担当者を指定して下さい"));
     EXPECT_EQ(staffChangeRefusalMessage(StaffChangeRefusal::SameNames),
               QStringLiteral("同じ担当者が指定されています?"));
+    EXPECT_TRUE(staffChangeRefusalMessage(StaffChangeRefusal::Unencodable, QStringLiteral("𠮷田"))
+                    .contains(QStringLiteral("「𠮷」→「吉」")));
+    EXPECT_EQ(cleanStaffName(QStringLiteral("新人\r\n")), u"新人");
+    EXPECT_EQ(cleanStaffName(QString::fromUtf16(u"新\0人\t", 4)), u"新人");
 }
 
 TEST_F(StaffChange, CommaInTheNewNameDoesNotSplitTheLine) {
@@ -174,11 +184,15 @@ TEST_F(StaffChange, WriteFailingPartWayNamesTheFilesAndARerunFinishes) {
     EXPECT_EQ(failed.failure->cause, Cause::SafetyCopyFailed);
     EXPECT_EQ(failed.changedFiles, QStringList{QStringLiteral("User_C1.Dat")});
     EXPECT_EQ(failed.failedFile, u"User_C2.Dat");
-    EXPECT_EQ(failed.filesNotVisited, 1);
+    EXPECT_FALSE(failed.stoppedBeforeWriting);
+    EXPECT_EQ(failed.filesNotWritten,
+              (QStringList{QStringLiteral("User_C3.Dat"), QStringLiteral("Kivo.dat")}));
     EXPECT_EQ(env.state.DataUpdated, 1);
     const QString message = staffChangeFailureMessage(failed);
     EXPECT_TRUE(message.contains(QStringLiteral("User_C1.Dat")));
     EXPECT_TRUE(message.contains(QStringLiteral("変更できなかったファイル: User_C2.Dat")));
+    EXPECT_TRUE(message.contains(QStringLiteral("User_C3.Dat")));
+    EXPECT_TRUE(message.contains(QStringLiteral("もう一度実行すると残りの変更を行います。")));
     EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")),
               iconvLines({QStringLiteral("K1,C1,2024/09/01,次回,佐藤")}));
 
@@ -194,6 +208,81 @@ TEST_F(StaffChange, WriteFailingPartWayNamesTheFilesAndARerunFinishes) {
                                     QStringLiteral("伊藤"))}));
 }
 
+// Every file is read and checked before the first is written: one that cannot be read or
+// holds bytes that fit no character stops the run with nothing changed, and names the file.
+TEST_F(StaffChange, AFileThatCannotBeUsedStopsTheRunBeforeAnythingIsWritten) {
+    const QByteArray matching = iconvLines(
+        {entry(QStringLiteral("K1"), QStringLiteral("2024/01/01"), QStringLiteral("佐藤"))});
+    const QByteArray schedule = iconvLines({QStringLiteral("K1,C1,2024/09/01,次回,佐藤")});
+    // UTF-16 without a byte-order mark is not read at all.
+    const QByteArray unreadable("C\0003\0,\0\r\0\n\0", 10);
+    const QByteArray damaged = iconvLines({entry(QStringLiteral("K1"), QStringLiteral("2024/01/01"),
+                                                 QStringLiteral("山田"))}) +
+                               QByteArray("\x82\r\n");
+    struct Case {
+        const char* name;
+        std::function<void(TestEnv&)> spoil;
+        QString failedFile;
+        Cause cause;
+    };
+    const Case cases[] = {
+        {"customer table is a folder",
+         [](TestEnv& e) {
+             QFile::remove(e.state.UserPath);
+             QDir().mkpath(e.state.UserPath);
+         },
+         QStringLiteral("User.Tbl"), Cause::ReadFailed},
+        {"damaged customer table",
+         [](TestEnv& e) {
+             e.writeFile(QStringLiteral("User.Tbl"),
+                         iconvLines({QStringLiteral("C1,田中太郎"), QStringLiteral("C2,鈴木花子"),
+                                     QStringLiteral("C3,佐藤一郎")}) +
+                             QByteArray("C4,\xFF\r\n"));
+         },
+         QStringLiteral("User.Tbl"), Cause::UndecodableText},
+        {"unreadable history file that does not name the staff",
+         [&](TestEnv& e) { e.writeFile(QStringLiteral("User_C2.Dat"), unreadable); },
+         QStringLiteral("User_C2.Dat"), Cause::UnknownEncoding},
+        {"damaged history file",
+         [&](TestEnv& e) { e.writeFile(QStringLiteral("User_C3.Dat"), damaged); },
+         QStringLiteral("User_C3.Dat"), Cause::UndecodableText},
+        {"damaged schedule",
+         [&](TestEnv& e) { e.writeFile(QStringLiteral("Kivo.dat"), schedule + "\x82\r\n"); },
+         QStringLiteral("Kivo.dat"), Cause::UndecodableText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv local;
+        local.writeFile(QStringLiteral("User.Tbl"),
+                        iconvLines({QStringLiteral("C1,田中太郎"), QStringLiteral("C2,鈴木花子"),
+                                    QStringLiteral("C3,佐藤一郎")}));
+        local.writeFile(QStringLiteral("User_C1.Dat"), matching);
+        local.writeFile(QStringLiteral("Kivo.dat"), schedule);
+        c.spoil(local);
+        const QByteArray c1Before = local.readFile(QStringLiteral("User_C1.Dat"));
+        const QByteArray scheduleBefore = local.readFile(QStringLiteral("Kivo.dat"));
+
+        const StaffChangeResult result =
+            changeStaffEverywhere(local.state, QStringLiteral("佐藤"), QStringLiteral("伊藤"));
+        ASSERT_FALSE(result.ok());
+        EXPECT_TRUE(result.stoppedBeforeWriting);
+        EXPECT_EQ(result.failure->cause, c.cause);
+        EXPECT_EQ(result.failedFile, c.failedFile);
+        EXPECT_TRUE(result.changedFiles.isEmpty());
+        EXPECT_EQ(local.readFile(QStringLiteral("User_C1.Dat")), c1Before);
+        EXPECT_EQ(local.readFile(QStringLiteral("Kivo.dat")), scheduleBefore);
+        EXPECT_EQ(local.state.DataUpdated, 0);
+        EXPECT_EQ(local.state.ChangedFlag, 0);
+        EXPECT_TRUE(QDir(local.state.BkupSystemFolder).isEmpty());
+
+        const QString message = staffChangeFailureMessage(result);
+        EXPECT_TRUE(message.contains(QStringLiteral("どのファイルも変更していません。")));
+        EXPECT_TRUE(message.contains(c.failedFile)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("もう一度実行すると")))
+            << message.toStdString();
+    }
+}
+
 TEST_F(StaffChange, HistoryFileIsFoundWithoutRegardToLetterCaseAndProgressIsShown) {
     env.writeFile(QStringLiteral("user_c3.dat"),
                   iconvLines({entry(QStringLiteral("K1"), QStringLiteral("2024/01/01"),
@@ -202,7 +291,8 @@ TEST_F(StaffChange, HistoryFileIsFoundWithoutRegardToLetterCaseAndProgressIsShow
     EXPECT_EQ(result.changedFiles, QStringList{QStringLiteral("user_c3.dat")});
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.first(), QStringLiteral("顧客台帳(対応記録) 田中太郎 さん|"));
-    EXPECT_EQ(shown.last(), QStringLiteral("予定一覧を確認中です。|"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("予定一覧を確認中です。|")));
+    EXPECT_EQ(shown.last(), QStringLiteral("変更を保存しています。|"));
 }
 
 } // namespace

@@ -40,3 +40,26 @@ TEST(StorableText, RefusalNamesTheCharactersWithTheirStandIns) {
     const QString message = failureMessage(refused.failure());
     EXPECT_TRUE(message.contains(u"「𠮷」→「吉」"_s)) << message.toStdString();
 }
+
+// Whatever is pasted into a field, the field stays one field of one line.
+TEST(StorableText, CleaningRemovesWhatWouldSplitOrQuoteALine) {
+    struct Case {
+        QString typed, cleaned;
+    };
+    const QList<Case> cases{
+        {u"a,b'c\"d\\e"_s, u"abcde"_s},
+        {u"点検\r\n部品交換"_s, u"点検部品交換"_s},
+        {u"新人\n"_s, u"新人"_s},
+        {u"\r\n"_s, QString()},
+        {QString::fromUtf16(u"山\0田\t太郎\x1f\x7f\x85", 9), u"山田太郎"_s},
+        {u"行\u2028区切り\u2029"_s, u"行区切り"_s},
+        // Kept: blanks, full-width punctuation, characters outside the code page (they
+        // are refused by name, not removed).
+        {u" 全角，読点＼　ﾔﾏﾀﾞ 𠮷 "_s, u" 全角，読点＼　ﾔﾏﾀﾞ 𠮷 "_s},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(cleanFieldText(c.typed), c.cleaned);
+    }
+}

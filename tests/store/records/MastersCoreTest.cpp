@@ -93,12 +93,12 @@ TEST(MastersCore, CleaningStripsCsvCharactersAndStoresAnEmptyCycleAsZero) {
     SekoRow typed = sekoEntry(u"A,1"_s, u"名'前\"\\"_s);
     typed.Comment = u"コメント，全角"_s;
     typed.Torikesi = cancelMark();
-    typed.Mekar = u"pasted\r\ntwo\nlines"_s;
+    typed.Mekar = u"pasted\r\ntwo\nlines\t"_s;
     typed.TorikesiRiyu = u"理,由"_s;
     const SekoRow clean = cleanedEntry(typed);
     EXPECT_EQ(clean.SNo, u"A1");
     EXPECT_EQ(clean.SName, u"名前");
-    EXPECT_EQ(clean.Mekar, u"pasted two lines");
+    EXPECT_EQ(clean.Mekar, u"pastedtwolines");
     EXPECT_EQ(clean.Cycle, u"0");
     EXPECT_EQ(clean.Comment, u"コメント，全角");
     EXPECT_EQ(clean.TorikesiRiyu, u"理由");
