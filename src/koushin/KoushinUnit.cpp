@@ -8,6 +8,7 @@
 #include "widgets/FormControls.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
 
@@ -38,16 +39,56 @@ TMainForm::TMainForm(Dialogs& dialogs, QString appPath, const QString& setupIniP
         dialogs_.message(QStringLiteral("セットアップフォルダが見つかりません"));
 }
 
+namespace {
+
+const QString kCancelled = QStringLiteral("バージョンアップを中止しました。");
+
+// What to ask of the user while holder keeps start.sys locked.
+QString closeRequest(const QString& holder) {
+    const QString choice = QStringLiteral("「いいえ」を押すとバージョンアップを中止します。");
+    if (holder == u"Kivora")
+        return QStringLiteral("Kivoraが起動しています。\r\n"
+                              "Kivoraを終了してから「はい」を押して下さい。\r\n") +
+               choice;
+    const QString other = holder.isEmpty() ? QStringLiteral("別のプログラム")
+                                           : QStringLiteral("別のプログラム（%1）").arg(holder);
+    return other +
+           QStringLiteral("がインストール先のstart.sysを使用しています。\r\n"
+                          "そのプログラムを終了してから「はい」を押して下さい。\r\n") +
+           choice;
+}
+
+} // namespace
+
 // Holds start.sys of the installed folder, so Kivora neither runs during the copies nor
-// starts before they end. Asks the user to close a running Kivora; false when declined.
+// starts before they end. Asks the user to close whatever holds it; false when the user
+// declined or the file cannot be locked at all (both told to the user).
 bool TMainForm::waitUntilKivoraEnds(FileLock& lock) {
-    while (!lock.tryLock(startLockPath(Ini_SetUpPath))) {
-        if (!dialogs_.confirm(QStringLiteral("Kivoraが起動しています。\r\n"
-                                             "Kivoraを終了してから「はい」を押して下さい。\r\n"
-                                             "「いいえ」を押すとバージョンアップを中止します。")))
+    const QString path = startLockPath(Ini_SetUpPath);
+    for (;;) {
+        const Status locked = lock.lock(path);
+        if (locked)
+            return true;
+        if (locked.cause() != Cause::LockHeld) {
+            dialogs_.error(failureMessage(locked.failure()) + QStringLiteral("\r\n") + kCancelled);
             return false;
+        }
+        if (!dialogs_.confirm(closeRequest(lockHolderName(path)))) {
+            dialogs_.information(kCancelled);
+            return false;
+        }
     }
-    return true;
+}
+
+// The entry's name cut in the middle to the label's width, so the text stays whole.
+void TMainForm::showProgress(const QString& entry) {
+    const QString suffix = QStringLiteral("をインストールしています。");
+    const QFontMetrics metrics = Lbl_Msg->fontMetrics();
+    const int room = Lbl_Msg->width() - metrics.horizontalAdvance(suffix);
+    // A list line can be very long; measuring is only worth it for a readable length.
+    const QString name = metrics.elidedText(elidedForMessage(entry, 200), Qt::ElideMiddle, room);
+    Lbl_Msg->setText(name + suffix);
+    Lbl_Msg->repaint();
 }
 
 void TMainForm::Timer1Timer() {
@@ -67,7 +108,6 @@ void TMainForm::Timer1Timer() {
     }
     FileLock lock;
     if (!waitUntilKivoraEnds(lock)) {
-        dialogs_.information(QStringLiteral("バージョンアップを中止しました。"));
         close();
         return;
     }
@@ -76,8 +116,7 @@ void TMainForm::Timer1Timer() {
     for (const QString& entry : *entries) {
         if (entry.isEmpty())
             continue;
-        Lbl_Msg->setText(entry + QStringLiteral("をインストールしています。"));
-        Lbl_Msg->repaint();
+        showProgress(entry);
         if (Status copied = copyVersionUpEntry(AppPath, Ini_SetUpPath, entry); !copied)
             failures.append(copied.failure());
     }

@@ -32,6 +32,7 @@ public:
 
 private:
     bool waitUntilKivoraEnds(FileLock& lock);
+    void showProgress(const QString& entry);
 
     Dialogs& dialogs_;
     QString AppPath;

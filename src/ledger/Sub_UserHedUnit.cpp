@@ -332,6 +332,15 @@ bool TSub_UserHedform::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// A new installation selects no postal region, so nothing is found until one is chosen.
+void TSub_UserHedform::tellWhenNoRegionIsSelected() {
+    if (regionNoticeShown_ || anyPostalRegionSelected(context_.state.settings))
+        return;
+    regionNoticeShown_ = true;
+    context_.services.dialogs.information(
+        u"郵便番号データの地域が選択されていません。各種設定で地域を選んで下さい。"_s);
+}
+
 void TSub_UserHedform::MaskEdt_ZipKeyUp() {
     const QString key = zipLookupKey(zipText());
     if (!IsAllDigits(key))
@@ -339,8 +348,10 @@ void TSub_UserHedform::MaskEdt_ZipKeyUp() {
     if (!postal_)
         postal_.emplace(context_.state.Memo_Zip);
     const QString address = postal_->addressOf(key);
-    if (address.isEmpty())
+    if (address.isEmpty()) {
+        tellWhenNoRegionIsSelected();
         return;
+    }
     Edt_Addrees->setText(address);
     Edt_Addrees->setFocus();
     Edt_Addrees->end(false);

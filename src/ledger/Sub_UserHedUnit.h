@@ -46,6 +46,7 @@ private:
     void SpeedB_NextClick();
     void SpeedB_DelClick();
     void MaskEdt_ZipKeyUp();
+    void tellWhenNoRegionIsSelected();
     void stepTo(int listRow);
     // The customers of the lent list grid; nullptr without one.
     const QVector<UserRow>* listedCustomers() const;
@@ -55,6 +56,7 @@ private:
     AppContext& context_;
     StringGridView* grid_ = nullptr;
     std::optional<PostalIndex> postal_;
+    bool regionNoticeShown_ = false;
     QString shownZip_;
 
     QLabel* Label6 = nullptr;

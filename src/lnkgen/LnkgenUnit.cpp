@@ -1,10 +1,11 @@
 #include "LnkgenUnit.h"
 
-#include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
 #include "store/install/DesktopEntry.h"
+#include "widgets/AppFonts.h"
 #include "widgets/FormControls.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,12 @@ namespace kivora::lnkgen {
 
 namespace {
 
+bool holdsBytes(const QString& path, const QByteArray& bytes) {
+    QFile existing(path);
+    return !QFileInfo(path).isSymLink() && existing.open(QIODevice::ReadOnly) &&
+           existing.readAll() == bytes;
+}
+
 // Writes an icon of the program's resources into the icon folder; an unchanged file
 // is left alone.
 Result<QString> installIcon(const QString& iconFolder, const QString& name) {
@@ -26,10 +33,11 @@ Result<QString> installIcon(const QString& iconFolder, const QString& name) {
     if (!QDir().mkpath(iconFolder))
         return fail(Cause::FolderNotCreatable, iconFolder);
     const QString path = joinPath(iconFolder, QStringLiteral("kivora-") + name);
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+    if (holdsBytes(path, bytes))
         return path;
-    if (Status saved = saveBytes(path, bytes); !saved)
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther;
+    if (Status saved = writeFileReplacing(path, bytes, mode); !saved)
         return saved.failure();
     return path;
 }
@@ -42,6 +50,12 @@ void writeLauncher(const LauncherSpec& spec, const LauncherFolders& folders,
 }
 
 } // namespace
+
+void setUpApplication() {
+    QApplication::setApplicationName(QStringLiteral("Lnkgen"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ショートカットの設定"));
+    installFontSubstitutions();
+}
 
 LauncherFolders userLauncherFolders() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

@@ -11,6 +11,9 @@ class QTimer;
 
 namespace kivora::lnkgen {
 
+// Names the application (also for the task bar) and sets up its fonts.
+void setUpApplication();
+
 // Where the launchers and their icons go.
 struct LauncherFolders {
     QString desktop;      // the user's desktop

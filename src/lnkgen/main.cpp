@@ -1,7 +1,6 @@
 // Lnkgen: makes the desktop launchers of the programs in its own folder.
 #include "LnkgenUnit.h"
 #include "platform/Folders.h"
-#include "widgets/AppFonts.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -9,8 +8,7 @@
 int main(int argc, char** argv) {
     using namespace kivora;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lnkgen"));
-    installFontSubstitutions();
+    lnkgen::setUpApplication();
 
     lnkgen::TMainForm form(applicationFolder(), lnkgen::userLauncherFolders());
     form.show();

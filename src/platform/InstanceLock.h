@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/base/Result.h"
+
 #include <QString>
 
 namespace kivora {
@@ -20,12 +22,20 @@ public:
     };
     // Creates the file empty when missing, then tries the exclusive lock without waiting.
     bool tryLock(const QString& path, Access access = Access::Owner);
+    // The same, with the reason of a refusal: Cause::LockHeld when another process holds
+    // the lock, Cause::LockFailed with the system's words when the file cannot be opened
+    // or locked.
+    Status lock(const QString& path, Access access = Access::Owner);
     void release();
     bool isLocked() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
 };
+
+// The short name of the process that holds the lock on path (as the system lists running
+// programs, such as "Kivora"); empty when no holder can be found.
+QString lockHolderName(const QString& path);
 
 // The session lock: a file named "Ruraroroz" in the user's runtime folder.
 QString sessionLockPath();

@@ -5,6 +5,7 @@
 #include "platform/Drives.h"
 #include "setup/SetupUnit.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -230,4 +231,42 @@ TEST(Lnkgen, AFolderThatCannotBeWrittenIsReported) {
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures.first().cause, Cause::FolderNotCreatable);
     EXPECT_EQ(launcherFiles(home.applications()), QStringList{u"顧客管理・予定管理.desktop"_s});
+}
+
+TEST(Lnkgen, ReplacesLinksInsteadOfWritingThroughThem) {
+    TemporaryHome home;
+    const QString program = home.path(u"Kivorasys"_s);
+    putFile(program + u"/Kivora"_s, "#!/bin/sh\n", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const lnkgen::LauncherFolders folders = lnkgen::userLauncherFolders();
+    // Links where the launchers and the icon go, each to a file of the user's elsewhere.
+    const QStringList links{folders.desktop + u"/顧客管理・予定管理.desktop"_s,
+                            folders.applications + u"/顧客管理・予定管理.desktop"_s,
+                            folders.icons + u"/kivora-kivora.png"_s};
+    QStringList targets;
+    for (int i = 0; i < links.size(); ++i) {
+        targets.append(home.path(u"precious%1.txt"_s.arg(i)));
+        putFile(targets.last(), "precious");
+        QDir().mkpath(QFileInfo(links[i]).absolutePath());
+        ASSERT_TRUE(QFile::link(targets.last(), links[i]));
+    }
+
+    EXPECT_TRUE(lnkgen::SubLink(program, folders).isEmpty());
+    for (int i = 0; i < links.size(); ++i) {
+        EXPECT_EQ(fileBytes(targets[i]), "precious") << targets[i].toStdString();
+        EXPECT_FALSE(executable(targets[i])) << targets[i].toStdString();
+        EXPECT_FALSE(QFileInfo(links[i]).isSymLink()) << links[i].toStdString();
+    }
+    EXPECT_EQ(launcherComplaints(links[0]), QString());
+    EXPECT_TRUE(executable(links[0]));
+    EXPECT_NE(fileBytes(links[2]), "precious");
+}
+
+TEST(Lnkgen, TheApplicationIsTitledForTheTaskBar) {
+    const QString name = QCoreApplication::applicationName();
+    const QString title = QGuiApplication::applicationDisplayName();
+    lnkgen::setUpApplication();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), u"ショートカットの設定"_s);
+    EXPECT_EQ(QCoreApplication::applicationName(), u"Lnkgen"_s);
+    QCoreApplication::setApplicationName(name);
+    QGuiApplication::setApplicationDisplayName(title);
 }

@@ -36,6 +36,7 @@ public:
         grid->setGridModel(&model);
         model.setRecords(customerRowsOfLines(customers));
         env.state.UserCount = int(model.recordCount());
+        env.state.settings.RegionFlags[2] = u"-1"_s; // 関東: a postal code found nowhere is quiet
     }
 
     void openToAdd() { open(u"追加"_s); }
@@ -301,6 +302,28 @@ TEST(UserHedForm, PostalCodeFillsTheAddress) {
     h.click(u"SpeedB_Save"_s);
     EXPECT_EQ(h.result(), u"OK"_s);
     EXPECT_EQ(h.customer().Zip, u"   -    "_s); // no digits: stored as the empty mask
+}
+
+TEST(UserHedForm, ALookupWithoutAnyRegionSelectedSaysSoOnce) {
+    const QString notice =
+        u"郵便番号データの地域が選択されていません。各種設定で地域を選んで下さい。"_s;
+    HeaderEditor h;
+    h.env.state.settings.RegionFlags.fill(u"0"_s); // as after a new installation
+    h.openToAdd();
+    h.type(u"Edt_Addrees"_s, u"手入力"_s);
+    h.type(u"MaskEdt_Zip"_s, u"1500001"_s);
+    EXPECT_EQ(h.env.dialogs.texts(), QStringList{notice});
+    EXPECT_EQ(h.env.dialogs.lastKind(), u"情報"_s);
+    EXPECT_EQ(h.text(u"Edt_Addrees"_s), u"手入力"_s);
+    h.type(u"MaskEdt_Zip"_s, u"1000005"_s);
+    EXPECT_EQ(h.env.dialogs.boxes.size(), 1); // once per editing, not at every key
+
+    // A region selected: a code it does not hold stays quiet.
+    HeaderEditor selected;
+    selected.env.state.settings.RegionFlags[4] = u"-1"_s;
+    selected.openToAdd();
+    selected.type(u"MaskEdt_Zip"_s, u"1500001"_s);
+    EXPECT_TRUE(selected.env.dialogs.boxes.isEmpty());
 }
 
 TEST(UserHedForm, CancelAsksOnlyWhenSomethingCountsAsChanged) {

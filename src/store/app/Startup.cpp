@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kivora {
 
 Status createDataFolders(const MainState& state) {
@@ -62,6 +64,11 @@ void buildPostalList(MainState& state) {
         if (QFileInfo::exists(path))
             state.Memo_Zip.append(readTableLines(path));
     }
+}
+
+bool anyPostalRegionSelected(const SizeSettings& settings) {
+    return std::any_of(settings.RegionFlags.cbegin(), settings.RegionFlags.cend(),
+                       [](const QString& flag) { return flagIsExactlyOn(flag); });
 }
 
 PostalIndex::PostalIndex(const QStringList& zipLines) : lines_(zipLines) {

@@ -21,6 +21,9 @@ Status ensureDefaultKinds(MainState& state);
 // Memo_Zip from the postal-code tables of the regions whose flag is exactly "-1".
 void buildPostalList(MainState& state);
 
+// Whether any postal-code region is selected (a new installation has none).
+bool anyPostalRegionSelected(const SizeSettings& settings);
+
 // Address of a seven-digit postal code from Memo_Zip (first match), empty when unknown.
 class PostalIndex {
 public:

@@ -49,6 +49,13 @@ QString headline(Cause cause) {
                               "その控えを残さずに上書きすることはできません。");
     case Cause::InvalidDate:
         return QStringLiteral("日付が正しくありません。");
+    case Cause::UserFileRefused:
+        return QStringLiteral("顧客台帳などのデータや設定のファイルは、"
+                              "バージョンアップでは置き換えません。");
+    case Cause::LockHeld:
+        return QStringLiteral("ファイルは別のプログラムが使用中です。");
+    case Cause::LockFailed:
+        return QStringLiteral("起動中かどうかを確かめるファイルを開けませんでした。");
     }
     return {};
 }
@@ -79,6 +86,9 @@ QString advice(const Failure& failure) {
             "表の文字は Shift_JIS で保存されます。次の文字を別の文字に置き換えてください。");
     case Cause::InvalidDate:
         return QStringLiteral("日付は 2024/05/01 のように、年/月/日 で入力して下さい。");
+    case Cause::UserFileRefused:
+        return QStringLiteral(
+            "バージョンアップで置き換えるのは、プログラム、説明書と郵便番号データです。");
     default:
         return {};
     }
@@ -86,15 +96,29 @@ QString advice(const Failure& failure) {
 
 } // namespace
 
+QString elidedForMessage(const QString& text, qsizetype limit) {
+    if (text.size() <= limit)
+        return text;
+    qsizetype headEnd = (limit - 1) / 2;
+    qsizetype tailStart = text.size() - (limit - 1 - headEnd);
+    // Never split a character outside the basic plane.
+    if (headEnd > 0 && text[headEnd - 1].isHighSurrogate())
+        --headEnd;
+    if (tailStart < text.size() && text[tailStart].isLowSurrogate())
+        ++tailStart;
+    return text.left(headEnd) + u'…' + text.mid(tailStart);
+}
+
 QString failureMessage(const Failure& failure) {
     QString message = headline(failure.cause);
     if (!failure.path.isEmpty())
-        message += QStringLiteral("\r\n") + QDir::toNativeSeparators(failure.path);
+        message +=
+            QStringLiteral("\r\n") + elidedForMessage(QDir::toNativeSeparators(failure.path));
     const QString more = advice(failure);
     if (!more.isEmpty())
         message += QStringLiteral("\r\n") + more;
     if (!failure.detail.isEmpty())
-        message += QStringLiteral("\r\n(") + failure.detail + u')';
+        message += QStringLiteral("\r\n(") + elidedForMessage(failure.detail, 300) + u')';
     return message;
 }
 

@@ -29,6 +29,9 @@ enum class Cause {
     UnknownEncoding, // text in an encoding the table files do not use (UTF-16 without a mark)
     UnsafeOverwrite, // a file with unreadable bytes would be replaced without a copy of them
     InvalidDate,     // a typed date that is not a valid "yyyy/mm/dd" date
+    UserFileRefused, // a version-up would replace the user's data or settings
+    LockHeld,        // another process holds the lock
+    LockFailed,      // a lock file could not be opened or locked
 };
 
 // A failed operation: its cause, the file or folder it concerns and what the system said.
@@ -40,8 +43,12 @@ struct Failure {
     bool originalKept = true;
 };
 
-// The user's Japanese message for a failure.
+// The user's Japanese message for a failure; long paths and details are cut in the middle.
 QString failureMessage(const Failure& failure);
+
+// text when it has at most limit characters, otherwise its beginning and end joined by
+// "…" (the end of a path names the file, its beginning the place), limit characters in all.
+QString elidedForMessage(const QString& text, qsizetype limit = 160);
 
 // The value of a successful operation, or why it failed.
 template <typename T> class [[nodiscard]] Result {

@@ -43,6 +43,11 @@ Status copyBytes(QFile& from, QFile& to) {
 } // namespace
 
 Status copyFileReplacing(const QString& source, const QString& target, FileKind kind) {
+    return copyFileReplacing(source, target, permissionsOf(kind));
+}
+
+Status copyFileReplacing(const QString& source, const QString& target,
+                         QFileDevice::Permissions mode) {
     QFile from(source);
     if (!QFileInfo(source).isFile())
         return fail(Cause::NotFound, source);
@@ -56,7 +61,7 @@ Status copyFileReplacing(const QString& source, const QString& target, FileKind 
         return copyFailure(target, temporary.errorString());
     if (Status copied = copyBytes(from, temporary); !copied)
         return copied;
-    if (!temporary.setPermissions(permissionsOf(kind)))
+    if (!temporary.setPermissions(mode))
         return copyFailure(target, temporary.errorString());
     temporary.close();
 

@@ -2,6 +2,7 @@
 
 #include "store/base/Result.h"
 
+#include <QFileDevice>
 #include <QString>
 
 namespace kivora {
@@ -14,5 +15,9 @@ enum class FileKind { Data, Program };
 // a zip carries no executable bit); a data file gets rw-r--r--.
 // NotFound when source is missing; CopyFailed (target untouched) otherwise.
 Status copyFileReplacing(const QString& source, const QString& target, FileKind kind);
+
+// The same copy, the target getting the given mode.
+Status copyFileReplacing(const QString& source, const QString& target,
+                         QFileDevice::Permissions mode);
 
 } // namespace kivora

@@ -1,12 +1,15 @@
 #include "store/install/DesktopEntry.h"
 
-#include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace kivora {
 
@@ -75,19 +78,39 @@ QString desktopFileName(const QString& name) {
     return name + QStringLiteral(".desktop");
 }
 
+Status writeFileReplacing(const QString& path, const QByteArray& bytes,
+                          QFileDevice::Permissions mode) {
+    const QFileInfo info(path);
+    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    if (!temporary.open()) {
+        const QFileInfo folder(info.absolutePath());
+        const Cause cause = folder.isDir() && !folder.isWritable() ? Cause::FolderRefusesNewFiles
+                                                                   : Cause::WriteFailed;
+        return fail(cause, path, temporary.errorString());
+    }
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush() ||
+        !temporary.setPermissions(mode))
+        return fail(Cause::WriteFailed, path, temporary.errorString());
+    temporary.close();
+    // rename(2) replaces whatever has the name, a link included, in one step.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
+                            QFile::encodeName(path).toStdString(), error);
+    if (error)
+        return fail(Cause::WriteFailed, path, QString::fromLocal8Bit(error.message()));
+    temporary.setAutoRemove(false);
+    return {};
+}
+
 Status writeDesktopEntry(const QString& folder, const LauncherSpec& spec) {
     if (!QDir().mkpath(folder))
         return fail(Cause::FolderNotCreatable, folder);
-    const QString path = joinPath(folder, desktopFileName(spec.name));
-    if (Status saved = saveBytes(path, desktopEntryText(spec).toUtf8()); !saved)
-        return saved;
-    const auto mode = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::WriteOwner |
-                      QFileDevice::WriteUser | QFileDevice::ExeOwner | QFileDevice::ExeUser |
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                       QFileDevice::ExeOther;
-    if (!QFile::setPermissions(path, mode))
-        return fail(Cause::WriteFailed, path);
-    return {};
+    return writeFileReplacing(joinPath(folder, desktopFileName(spec.name)),
+                              desktopEntryText(spec).toUtf8(), mode);
 }
 
 } // namespace kivora

@@ -2,6 +2,8 @@
 
 #include "store/base/Result.h"
 
+#include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 namespace kivora {
@@ -31,6 +33,12 @@ QString desktopEntryText(const LauncherSpec& spec);
 
 // File name of the launcher: name + ".desktop".
 QString desktopFileName(const QString& name);
+
+// Puts bytes at path with the given mode: written to a temporary file beside it, which is
+// renamed over path. What was there goes away whole; a link there is replaced, never
+// written through, so the file it pointed to stays as it was.
+Status writeFileReplacing(const QString& path, const QByteArray& bytes,
+                          QFileDevice::Permissions mode);
 
 // Writes the launcher text into folder (created when missing), replacing an earlier one,
 // and marks it executable as desktops require before they start a launcher.

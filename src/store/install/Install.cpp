@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kivora {
 
 QString withKivorasysFolder(const QString& folder) {
@@ -22,6 +24,27 @@ QString withKivorasysFolder(const QString& folder) {
 bool isOpticalFileSystem(const QString& fileSystemType, bool readOnly) {
     const QString type = fileSystemType.toLower();
     return readOnly && (type == u"iso9660" || type == u"udf");
+}
+
+bool isProgramFileName(const QString& fileName) {
+    static const QStringList programs{QStringLiteral("Kivora"), QStringLiteral("setup"),
+                                      QStringLiteral("Lnkgen"), QStringLiteral("Koushin"),
+                                      QStringLiteral("Mirumo")};
+    return programs.contains(fileName, Qt::CaseInsensitive);
+}
+
+QFileDevice::Permissions installedMode(const QString& sourcePath, bool program) {
+    // The owner, group and other bits; the "user" flags describe whoever runs this.
+    const QFileDevice::Permissions modeBits =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QFileDevice::Permissions mode = QFileInfo(sourcePath).permissions() & modeBits;
+    mode |= QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (program)
+        mode |= QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                QFileDevice::ReadOther | QFileDevice::ExeOther;
+    return mode;
 }
 
 QList<CopyStep> setupProgramSteps() {
@@ -62,14 +85,18 @@ Status copyStep(const CopyStep& step, const QString& sourceFolder, const QString
         }
         return fail(Cause::NotFound, joinPath(sourceFolder, step.sourceName));
     }
-    return copyFileReplacing(source, joinPath(targetFolder, step.targetName), step.kind);
+    return copyFileReplacing(source, joinPath(targetFolder, step.targetName),
+                             installedMode(source, step.kind == FileKind::Program));
 }
 
 QString unfinishedCopiesMessage(const QString& heading, const QList<Failure>& failures) {
+    constexpr qsizetype named = 20;
     QStringList lines{heading};
-    for (const Failure& failure : failures)
+    for (const Failure& failure : failures.first(std::min(named, failures.size())))
         lines.append(QStringLiteral("・") +
                      failureMessage(failure).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    if (failures.size() > named)
+        lines.append(QStringLiteral("ほか%1件").arg(failures.size() - named));
     return lines.join(QStringLiteral("\r\n"));
 }
 

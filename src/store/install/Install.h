@@ -3,6 +3,7 @@
 #include "store/base/Result.h"
 #include "store/files/FileCopy.h"
 
+#include <QFileDevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,14 @@ QString withKivorasysFolder(const QString& folder);
 // A file system on an optical disc (iso9660 or udf, mounted read-only) cannot take an
 // installation.
 bool isOpticalFileSystem(const QString& fileSystemType, bool readOnly);
+
+// Kivora, setup, Lnkgen, Koushin and Mirumo, named without regard to letter case.
+bool isProgramFileName(const QString& fileName);
+
+// The mode a file copied from the medium gets: the one it has there, readable and
+// writable by its owner; a program file is always executable (rwxr-xr-x at least), even
+// from a medium that carries no modes.
+QFileDevice::Permissions installedMode(const QString& sourcePath, bool program);
 
 // One file copied by setup or Koushin: from the medium into the installed folder.
 struct CopyStep {
@@ -40,8 +49,8 @@ inline QString postalTablesProgressText() {
 Status copyStep(const CopyStep& step, const QString& sourceFolder, const QString& targetFolder,
                 bool* skipped = nullptr);
 
-// The closing message of a run whose copies are listed in failures: the completion text
-// when there are none, otherwise a line per file that could not be copied.
+// The closing message of a run whose copies are listed in failures: heading, then a line
+// per file that could not be copied, the first twenty of them and the count of the others.
 QString unfinishedCopiesMessage(const QString& heading, const QList<Failure>& failures);
 
 } // namespace kivora

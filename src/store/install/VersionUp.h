@@ -21,14 +21,21 @@ Result<QStringList> readVersionUpList(const QString& listPath);
 // names no file.
 Result<QString> relativeEntryPath(const QString& entry);
 
-// Target of an entry under the installed folder, refused when it would land outside it,
-// also through a linked folder on the way.
+// root + relative with each part that exists spelt as it is there, found without regard
+// to letter case (the exact spelling first); the parts from the first missing one on keep
+// the spelling given.
+QString pathIgnoringCase(const QString& root, const QString& relative);
+
+// Target of an entry under the installed folder, its parts matched without regard to
+// letter case; refused when it would land outside the folder, also through a linked folder
+// on the way.
 Result<QString> containedTarget(const QString& installedFolder, const QString& entry);
 
-// Whether an entry names a program (no file name extension): such files get the executable bit.
-bool entryIsProgram(const QString& relativePath);
-
-// Copies one entry of the list from the medium into the installed folder.
+// Copies one entry of the list from the medium into the installed folder, the names matched
+// without regard to letter case. The file keeps its mode from the medium; a program file is
+// always executable. The user's data and settings (Size.ini, the data and backup folders
+// except the postal-code tables) are refused (Cause::UserFileRefused): a version-up brings
+// programs, the manual and the postal-code tables, never the user's own files.
 Status copyVersionUpEntry(const QString& mediumFolder, const QString& installedFolder,
                           const QString& entry);
 

@@ -260,3 +260,162 @@ TEST(DesktopEntry, FileNamesTheProgramItsFolderAndIcon) {
         EXPECT_TRUE(lines.contains(line)) << line.toStdString();
     EXPECT_FALSE(text.contains(u'\r'));
 }
+
+namespace {
+
+// A medium and an installed folder with the files a run of Koushin meets.
+struct VersionUpFolders {
+    VersionUpFolders() {
+        writeBytes(installed.filePath(u"Kivora"_s), "old kivora");
+        writeBytes(installed.filePath(u"Size.ini"_s), "[PASS]\r\nSW=1\r\n");
+        writeBytes(installed.filePath(u"Data/User.Tbl"_s), "A1,山田\r\n");
+        writeBytes(installed.filePath(u"Data/Zip1.Tbl"_s), "old table\r\n");
+    }
+    QString onMedium(const QString& name, const QByteArray& bytes,
+                     QFileDevice::Permissions mode = QFileDevice::ReadOwner |
+                                                     QFileDevice::WriteOwner) {
+        const QString path = medium.filePath(name);
+        writeBytes(path, bytes);
+        QFile::setPermissions(path, mode);
+        return path;
+    }
+    Status copy(const QString& entry) {
+        return copyVersionUpEntry(medium.path(), installed.path(), entry);
+    }
+    QString installedFile(const QString& name) const { return installed.filePath(name); }
+
+    QTemporaryDir medium, installed;
+};
+
+constexpr auto kReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr auto kExecutable =
+    kReadWrite | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+} // namespace
+
+TEST(VersionUpEntry, AFileKeepsItsModeFromTheMediumAndProgramsAreAlwaysExecutable) {
+    VersionUpFolders f;
+    f.onMedium(u"README"_s, "read me", kReadWrite);
+    f.onMedium(u"tool.sh"_s, "#!/bin/sh\n", kExecutable);
+    f.onMedium(u"Kivora"_s, "new kivora"); // unpacked from a zip: no executable bit
+    f.onMedium(u"Koushin"_s, "new koushin");
+    f.onMedium(u"Kivora_manual.pdf"_s, "%PDF", QFileDevice::ReadOwner); // read-only on a disc
+    for (const QString& entry :
+         {u"README"_s, u"tool.sh"_s, u"Kivora"_s, u"Koushin"_s, u"Kivora_manual.pdf"_s})
+        ASSERT_TRUE(f.copy(entry).ok()) << entry.toStdString();
+
+    EXPECT_FALSE(isExecutable(f.installedFile(u"README"_s)));
+    EXPECT_TRUE(isExecutable(f.installedFile(u"tool.sh"_s)));
+    EXPECT_TRUE(isExecutable(f.installedFile(u"Kivora"_s)));
+    EXPECT_TRUE(isExecutable(f.installedFile(u"Koushin"_s)));
+    EXPECT_FALSE(isExecutable(f.installedFile(u"Kivora_manual.pdf"_s)));
+    // The owner can still replace or remove what was installed.
+    EXPECT_TRUE(QFileInfo(f.installedFile(u"Kivora_manual.pdf"_s))
+                    .permissions()
+                    .testFlag(QFileDevice::WriteOwner));
+}
+
+TEST(VersionUpEntry, EntriesMatchFilesWithoutRegardToLetterCase) {
+    VersionUpFolders f;
+    f.onMedium(u"Kivora"_s, "new kivora");
+    f.onMedium(u"Data/Zip1.Tbl"_s, "1000001,new\r\n");
+    f.onMedium(u"Guide.txt"_s, "guide");
+
+    ASSERT_TRUE(f.copy(u"kivora"_s).ok());
+    ASSERT_TRUE(f.copy(u"DATA\\zip1.tbl"_s).ok());
+    ASSERT_TRUE(f.copy(u"GUIDE.TXT"_s).ok());
+    // The installed files are replaced under their own names; nothing is added beside them.
+    EXPECT_EQ(readBytes(f.installedFile(u"Kivora"_s)), "new kivora");
+    EXPECT_TRUE(isExecutable(f.installedFile(u"Kivora"_s)));
+    EXPECT_EQ(readBytes(f.installedFile(u"Data/Zip1.Tbl"_s)), "1000001,new\r\n");
+    // A new file gets the name it has on the medium.
+    EXPECT_EQ(readBytes(f.installedFile(u"Guide.txt"_s)), "guide");
+    EXPECT_EQ(QDir(f.installed.path()).entryList(QDir::Files),
+              (QStringList{u"Guide.txt"_s, u"Kivora"_s, u"Size.ini"_s}));
+    EXPECT_EQ(QDir(f.installedFile(u"Data"_s)).entryList(QDir::Files),
+              (QStringList{u"User.Tbl"_s, u"Zip1.Tbl"_s}));
+}
+
+TEST(VersionUpEntry, TheUsersDataAndSettingsAreNeverReplaced) {
+    VersionUpFolders f;
+    // A second data base inside the installed folder, named by Size.ini.
+    writeBytes(f.installedFile(u"Size.ini"_s),
+               "[DATA]\r\nPATH=" + QFile::encodeName(f.installedFile(u"Kaisha/"_s)) + "\r\n");
+    const QByteArray settings = readBytes(f.installedFile(u"Size.ini"_s));
+    writeBytes(f.installedFile(u"Kaisha/Data/Kivo.dat"_s), "schedule");
+    for (const QString& folder : {u"Bkup"_s, u"BkupSystem"_s})
+        QDir(f.installed.path()).mkpath(folder);
+
+    const QString refused[] = {
+        u"Size.ini"_s,
+        u"size.INI"_s,
+        u"Data/User.Tbl"_s,
+        u"data\\user.tbl"_s,
+        u"Data/Kivo.dat"_s,
+        u"Data/User_A1.Dat"_s,
+        u"Data/A1_Memo_20240501_1030001.dat"_s,
+        u"Data/Seko157.dll"_s,
+        u"Data/Zip9.Tbl"_s,
+        u"Bkup/User.Tbl"_s,
+        u"BkupSystem/User.Tbl"_s,
+        u"Kaisha/Data/Kivo.dat"_s,
+        u"start.sys"_s,
+    };
+    for (const QString& entry : refused) {
+        f.onMedium(QString(entry).replace(u'\\', u'/'), "from the medium");
+        const Status copied = f.copy(entry);
+        ASSERT_FALSE(copied.ok()) << entry.toStdString();
+        EXPECT_EQ(copied.cause(), Cause::UserFileRefused) << entry.toStdString();
+    }
+    EXPECT_EQ(readBytes(f.installedFile(u"Size.ini"_s)), settings);
+    EXPECT_EQ(readBytes(f.installedFile(u"Data/User.Tbl"_s)), "A1,山田\r\n");
+    EXPECT_EQ(readBytes(f.installedFile(u"Kaisha/Data/Kivo.dat"_s)), "schedule");
+    EXPECT_FALSE(QFileInfo::exists(f.installedFile(u"Data/Seko157.dll"_s)));
+    EXPECT_FALSE(QFileInfo::exists(f.installedFile(u"Bkup/User.Tbl"_s)));
+
+    // What a version-up is for still goes through: programs, the manual, the postal tables.
+    for (const QString& entry :
+         {u"Kivora"_s, u"Kivora_manual.pdf"_s, u"Data/Zip1.Tbl"_s, u"data/zip8.tbl"_s}) {
+        f.onMedium(QString(entry), "new");
+        EXPECT_TRUE(f.copy(entry).ok()) << entry.toStdString();
+    }
+    EXPECT_EQ(readBytes(f.installedFile(u"Data/Zip1.Tbl"_s)), "new");
+}
+
+TEST(FailureMessage, LongPathsAndDetailsAreCutInTheMiddle) {
+    const QString folder = u"/home/u/"_s + QString(1'000'000, u'x');
+    const QString message =
+        failureMessage(fail(Cause::OutsideFolder, folder + u"/最後.txt"_s, QString(5000, u'd')));
+    EXPECT_LT(message.size(), 1000);
+    EXPECT_TRUE(message.contains(u"/home/u/xxx"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"xxx/最後.txt"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u'…'));
+    EXPECT_TRUE(message.startsWith(u"インストール先フォルダの外を指すため"_s));
+
+    // Ordinary paths stay whole, and a cut never splits a character outside the BMP.
+    const QString ordinary = u"/home/u/Kivorasys/Data/User.Tbl"_s;
+    EXPECT_TRUE(failureMessage(fail(Cause::NotFound, ordinary)).contains(ordinary));
+    const QString emoji = QString(400, QChar(0xD83D)).replace(QChar(0xD83D), u"😀"_s);
+    const QString cut = failureMessage(fail(Cause::NotFound, emoji));
+    for (qsizetype i = 0; i < cut.size(); ++i) {
+        if (cut[i].isHighSurrogate()) {
+            EXPECT_TRUE(i + 1 < cut.size() && cut[i + 1].isLowSurrogate()) << i;
+        }
+        if (cut[i].isLowSurrogate()) {
+            EXPECT_TRUE(i > 0 && cut[i - 1].isHighSurrogate()) << i;
+        }
+    }
+}
+
+TEST(UnfinishedCopies, AMessageForThousandsOfFailuresNamesTheFirstAndCountsTheRest) {
+    QList<Failure> failures;
+    for (int i = 0; i < 5000; ++i)
+        failures.append(fail(Cause::NotFound, u"/medium/file%1"_s.arg(i)));
+    const QString message = unfinishedCopiesMessage(u"見出し"_s, failures);
+    EXPECT_TRUE(message.startsWith(u"見出し\r\n"_s));
+    EXPECT_TRUE(message.contains(u"/medium/file0"_s));
+    EXPECT_FALSE(message.contains(u"/medium/file4999"_s));
+    EXPECT_TRUE(message.contains(u"4980"_s)) << message.toStdString(); // the ones not named
+    EXPECT_LT(message.size(), 5000);
+}
