@@ -235,8 +235,31 @@ bool TSub_UserHedform::cleanAndCheckInput() {
     return true;
 }
 
+// Customers that look like the one about to be registered are listed and the user decides;
+// when changing a customer, only likenesses the change brings are asked about.
+bool TSub_UserHedform::registerDespiteLikeCustomers() {
+    const QVector<UserRow>* customers = listedCustomers();
+    if (!customers)
+        return true;
+    if (!duplicates_)
+        duplicates_.emplace(*customers);
+    const UserRow candidate{Edt_UserCD->text(),  Edt_UserName->text(), Edt_Kana->text(), zipText(),
+                            Edt_Addrees->text(), Edt_Tel1->text(),     Edt_tel2->text(), {}};
+    QVector<int> found = duplicates_->probableDuplicates(candidate);
+    if (!isAddMode()) {
+        const QVector<int> before = duplicates_->probableDuplicates(context_.state.CurrentCustomer);
+        found.removeIf([&](int i) { return before.contains(i); });
+    }
+    if (found.isEmpty())
+        return true;
+    QVector<UserRow> alike;
+    for (const int i : found)
+        alike.append((*customers)[i]);
+    return context_.services.dialogs.confirm(duplicateQuestion(alike));
+}
+
 void TSub_UserHedform::SpeedB_SaveClick() {
-    if (!cleanAndCheckInput())
+    if (!cleanAndCheckInput() || !registerDespiteLikeCustomers())
         return;
     MainState& state = context_.state;
     UserRow& customer = state.CurrentCustomer;

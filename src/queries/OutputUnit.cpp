@@ -2,6 +2,7 @@
 
 #include "QueryControls.h"
 #include "office/Outputs.h"
+#include "office/Postcards.h"
 #include "platform/Folders.h"
 #include "store/app/AppContext.h"
 #include "store/base/Clock.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 
 namespace kivora {
@@ -101,8 +103,18 @@ void TOutPutForm::createControls() {
                        {16, 56, 560, 20});
     Label2 = makeLabel(GroupBox2, QStringLiteral("Label2"), QStringLiteral("を選択して下さい。"),
                        {16, 76, 560, 20});
+    GroupBox3 =
+        makeGroup(this, QStringLiteral("GroupBox3"), QStringLiteral("形式"), {640, 132, 330, 100});
+    RadioB_Label = new QRadioButton(QStringLiteral("DMラベル（3列）"), GroupBox3);
+    RadioB_Label->setObjectName(QStringLiteral("RadioB_Label"));
+    RadioB_Label->setGeometry(16, 28, 300, 24);
+    RadioB_Label->setChecked(true);
+    RadioB_Hagaki = new QRadioButton(QStringLiteral("はがき（宛名面）"), GroupBox3);
+    RadioB_Hagaki->setObjectName(QStringLiteral("RadioB_Hagaki"));
+    RadioB_Hagaki->setGeometry(16, 60, 300, 24);
     GroupBox1->setVisible(request_.Kind == u"xls");
     GroupBox2->setVisible(request_.Kind == u"doc");
+    GroupBox3->setVisible(request_.Kind == u"doc");
 
     SpeedB_OK =
         makeButton(this, QStringLiteral("SpeedB_OK"), QStringLiteral("OK"), {760, 260, 100, 36});
@@ -168,6 +180,7 @@ void TOutPutForm::SpeedB_OKClick() {
     request_.AutoFilter = GroupBox1->isVisibleTo(this) && CheckB_Auto->isChecked() ? 1 : 0;
     request_.FreezeHeader = GroupBox1->isVisibleTo(this) && CheckB_Hed->isChecked() ? 1 : 0;
     request_.PrintBorders = GroupBox2->isVisibleTo(this) && CheckB_Keisen->isChecked() ? 1 : 0;
+    request_.Postcards = GroupBox3->isVisibleTo(this) && RadioB_Hagaki->isChecked() ? 1 : 0;
     request_.Path = pathForKind(Edt_Path->text(), request_.Kind);
     if (request_.BuildLabels == 1 && !writeLabels()) {
         request_.Accepted = 0;
@@ -183,7 +196,8 @@ bool TOutPutForm::writeLabels() {
     setEnabled(false);
     showProgress(Lbl_Msg, QStringLiteral("Word DMラベルを作成中です。"));
     showProgress(Lbl_Msg, QStringLiteral("Word文書を保存しています。"));
-    const Status written = writeLabelDocument(labels_, request_);
+    const Status written =
+        writeMailingDocument(labels_, request_, postcardSenderOf(context_.state.settings));
     showProgress(Lbl_Msg, QStringLiteral("Word文書を閉じています。"));
     Lbl_Msg->clear();
     setEnabled(true);

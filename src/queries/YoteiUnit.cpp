@@ -3,6 +3,7 @@
 #include "QueryControls.h"
 #include "QueryOutputs.h"
 #include "office/Outputs.h"
+#include "office/Postcards.h"
 #include "store/app/AppContext.h"
 #include "store/base/Clock.h"
 #include "store/base/Dialogs.h"
@@ -235,7 +236,7 @@ void TYoteiForm::SpeedB_DMClick() {
         showProgress(Lbl_Msg, QStringLiteral("Word DMラベルを作成中です。"));
         const QVector<MailingLabel> labels = scheduleLabels(recordCells(model_->records()));
         showProgress(Lbl_Msg, QStringLiteral("Word文書を保存しています。"));
-        written = writeLabelDocument(labels, request);
+        written = writeMailingDocument(labels, request, postcardSenderOf(context_.state.settings));
         showProgress(Lbl_Msg, QStringLiteral("Word文書を閉じています。"));
         Lbl_Msg->clear();
     }

@@ -20,6 +20,7 @@ struct OutputRequest {
     int AutoFilter = 0;   // workbook option "オートフィルタ"
     int FreezeHeader = 0; // workbook option "ヘッダー行の固定"
     int PrintBorders = 0; // label option "罫線を印刷する"
+    int Postcards = 0;    // 1: postcards (はがき) instead of the labels three across
     int Accepted = 0; // 1 when the dialog ended with OK (and the labels, if asked, were written)
 };
 
