@@ -350,17 +350,18 @@ QWidget* TSub_UserLogForm::createAttachmentTab() {
               {16, 32, 700, 22});
     makeLabel(tab, QStringLiteral("Label9"),
               QStringLiteral("添付資料は、ダブルクリックで開きます。"), {16, 54, 700, 22});
-    auto* add = makeButton(tab, QStringLiteral("SpeedB_Tenpu"), QStringLiteral("添付資料追加"),
-                           {16, 84, 140, 30});
-    auto* remove = makeButton(tab, QStringLiteral("SpeedB_Tenpu_Del"),
-                              QStringLiteral("指定行の削除"), {162, 84, 140, 30});
+    SpeedB_Tenpu = makeButton(tab, QStringLiteral("SpeedB_Tenpu"), QStringLiteral("添付資料追加"),
+                              {16, 84, 140, 30});
+    SpeedB_Tenpu_Del = makeButton(tab, QStringLiteral("SpeedB_Tenpu_Del"),
+                                  QStringLiteral("指定行の削除"), {162, 84, 140, 30});
     auto* folder = makeButton(tab, QStringLiteral("SpeedB_Folder"),
                               QStringLiteral("エクスプローラで開く"), {308, 84, 180, 30});
     ListBox1 = new QListWidget(tab);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(add, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_TenpuClick);
-    connect(remove, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_Tenpu_DelClick);
+    connect(SpeedB_Tenpu, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_TenpuClick);
+    connect(SpeedB_Tenpu_Del, &QPushButton::clicked, this,
+            &TSub_UserLogForm::SpeedB_Tenpu_DelClick);
     connect(folder, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_FolderClick);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TSub_UserLogForm::ListBox1DblClick);
     return tab;
@@ -450,6 +451,7 @@ void TSub_UserLogForm::UserLog_Load() {
         SpeedB_New->setEnabled(false);
         return;
     }
+    historyDamaged_ = history->damage.has_value();
     if (history->damage && !damageReported_) {
         damageReported_ = true;
         context_.report(*history->damage);
@@ -518,13 +520,14 @@ void TSub_UserLogForm::clearEntryFields() {
     Lbl_Next->clear();
     Memo1->clear();
     Memo2->clear();
+    storedFiles_ = {};
+    showReadability(storedFiles_);
     setNextTicked(false, false);
     for (PartLine& p : partLines_) {
         p.number->clear();
         p.model->clear();
         p.name->clear();
     }
-    ListBox1->clear();
 }
 
 void TSub_UserLogForm::enterViewMode(bool showFirstTab) {
@@ -579,12 +582,49 @@ void TSub_UserLogForm::showEntry(const UserLogRow& entry) {
         partLines_[i].name->setText(partName(entry.parts[i].ZNo));
     }
 
-    const EntryFilesText files = readEntryFiles(files_, entry.LogKey);
-    Memo1->setPlainText(files.memo1);
-    Memo2->setPlainText(files.memo2);
+    storedFiles_ = readEntryFiles(files_, entry.LogKey);
+    Memo1->setPlainText(storedFiles_.text.memo1);
+    Memo2->setPlainText(storedFiles_.text.memo2);
+    showReadability(storedFiles_);
+    opened_ = {entry, Memo1->toPlainText(), Memo2->toPlainText(), storedFiles_.text.attachments};
+    for (const std::optional<Failure>& unreadable :
+         {storedFiles_.memo1Unreadable, storedFiles_.memo2Unreadable,
+          storedFiles_.attachmentsUnreadable})
+        if (unreadable)
+            context_.report(*unreadable);
+}
+
+namespace {
+
+// A memo whose file could not be read is shown empty with the reason in its place and
+// cannot be typed into, so no save replaces or removes the file.
+void showMemoReadability(QPlainTextEdit& memo, bool unreadable) {
+    memo.setReadOnly(unreadable);
+    memo.setPlaceholderText(
+        unreadable ? QStringLiteral("このメモのファイルは読み込めないため、表示も変更もできません。"
+                                    "ファイルはそのまま残しています。")
+                   : QString());
+}
+
+} // namespace
+
+void TSub_UserLogForm::showReadability(const StoredEntryFiles& stored) {
+    showMemoReadability(*Memo1, stored.memo1Unreadable.has_value());
+    showMemoReadability(*Memo2, stored.memo2Unreadable.has_value());
     ListBox1->clear();
-    ListBox1->addItems(files.attachments);
-    opened_ = {entry, Memo1->toPlainText(), Memo2->toPlainText(), files.attachments};
+    const bool listUnreadable = stored.attachmentsUnreadable.has_value();
+    if (listUnreadable) {
+        // Shown in the list itself, as a line that cannot be selected or opened.
+        auto* line = new QListWidgetItem(
+            QStringLiteral("（添付資料の一覧のファイルは読み込めないため、表示も変更もできません。"
+                           "ファイルはそのまま残しています。）"),
+            ListBox1);
+        line->setFlags(Qt::NoItemFlags);
+    } else {
+        ListBox1->addItems(stored.text.attachments);
+    }
+    SpeedB_Tenpu->setEnabled(!listUnreadable);
+    SpeedB_Tenpu_Del->setEnabled(!listUnreadable);
 }
 
 QString TSub_UserLogForm::partName(const QString& number) const {
@@ -769,6 +809,10 @@ EntryScreen TSub_UserLogForm::screenEntry() const {
     screen.input = screenInput();
     screen.memo1 = Memo1->toPlainText();
     screen.memo2 = Memo2->toPlainText();
+    if (storedFiles_.attachmentsUnreadable) {
+        screen.attachments = storedFiles_.text.attachments;
+        return screen;
+    }
     for (int i = 0; i < ListBox1->count(); ++i)
         screen.attachments.append(ListBox1->item(i)->text());
     return screen;
@@ -802,7 +846,7 @@ bool TSub_UserLogForm::writeHistory(const QVector<UserLogRow>& newestFirst) {
     {
         const BusyScope busy(*this, *StatusBar1);
         saved = saveCustomerHistory(files_.historyPath(), fileOrderOf(newestFirst),
-                                    context_.state.BkupSystemFolder);
+                                    context_.state.BkupSystemFolder, historyDamaged_);
     }
     if (!saved.ok()) {
         context_.report(saved.failure());
@@ -848,6 +892,8 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
         for (const UserLogRow& entry : entries)
             taken.insert(entry.LogKey);
         key = uniqueLogKey(input.logDate, context_.services.clock.now().time(), taken);
+        // Files left under the new key by an earlier entry are what the save compares with.
+        storedFiles_ = readEntryFiles(files_, key);
     }
     const UserLogRow saved = entryRow(key, input);
     const int row = adding ? 0 : openRow_;
@@ -912,15 +958,15 @@ bool TSub_UserLogForm::writeEntryFiles(const QString& logKey) {
     QVector<Failure> failures;
     {
         const BusyScope busy(*this, *StatusBar1);
-        failures = saveEntryFiles(files_, logKey, {screen.memo1, screen.memo2, screen.attachments});
+        failures = saveEntryFiles(files_, logKey, {screen.memo1, screen.memo2, screen.attachments},
+                                  storedFiles_);
     }
     for (const Failure& failure : failures)
         context_.report(failure);
     // What the files now hold is what a later cancel compares with.
-    const EntryFilesText stored = readEntryFiles(files_, logKey);
-    opened_.savedMemo1 = stored.memo1;
-    opened_.savedMemo2 = stored.memo2;
-    opened_.loadedAttachments = stored.attachments;
+    opened_.savedMemo1 = storedFiles_.text.memo1;
+    opened_.savedMemo2 = storedFiles_.text.memo2;
+    opened_.loadedAttachments = storedFiles_.text.attachments;
     return failures.isEmpty();
 }
 
@@ -940,8 +986,8 @@ void TSub_UserLogForm::SpeedB_DelClick() {
     std::optional<Result<EntryDeletion>> outcome;
     {
         const BusyScope busy(*this, *StatusBar1);
-        outcome.emplace(
-            deleteHistoryEntry(files_, entries, fileIndex, context_.state.BkupSystemFolder));
+        outcome.emplace(deleteHistoryEntry(files_, entries, fileIndex,
+                                           context_.state.BkupSystemFolder, historyDamaged_));
     }
     if (!outcome->ok()) {
         context_.report(outcome->failure());
