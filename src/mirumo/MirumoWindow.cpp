@@ -203,7 +203,7 @@ void MirumoWindow::startWorker(const MirumoSetup& setup) {
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(&thread_, &QThread::started, worker_, &MirumoWorker::start);
-    connect(worker_, &MirumoWorker::started, this, [this](qsizetype customers, bool) {
+    connect(worker_, &MirumoWorker::started, this, [this](qsizetype customers) {
         customers_ = customers;
         updateStatus();
         emit workerStarted();
