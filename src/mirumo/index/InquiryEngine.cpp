@@ -20,7 +20,7 @@ const QString kHistoryPrefix = QStringLiteral("H:");
 
 // History entries matched by the index are read up to this many per query; they come
 // newest first, so only the oldest matches of a very common word are left out.
-constexpr int kHistoryMatchLimit = 1500;
+constexpr int kHistoryMatchLimit = 400;
 
 bool isLogKey(QStringView key) {
     if (key.size() != 15 || key[8] != u'_')
