@@ -301,6 +301,7 @@ bool MirumoWindow::eventFilter(QObject* watched, QEvent* event) {
             Grid_Result->selectionModel()->setCurrentIndex(model_->index(0, 0),
                                                            QItemSelectionModel::ClearAndSelect |
                                                                QItemSelectionModel::Rows);
+        currentRowChanged(); // the row may have become current already as the list took focus
         return true;
     }
     if (watched == Grid_Result && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
