@@ -203,7 +203,7 @@ void MirumoWindow::startWorker(const MirumoSetup& setup) {
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(&thread_, &QThread::started, worker_, &MirumoWorker::start);
-    connect(worker_, &MirumoWorker::started, this, [this](qsizetype customers, bool) {
+    connect(worker_, &MirumoWorker::started, this, [this](qsizetype customers) {
         customers_ = customers;
         updateStatus();
         emit workerStarted();
@@ -301,6 +301,7 @@ bool MirumoWindow::eventFilter(QObject* watched, QEvent* event) {
             Grid_Result->selectionModel()->setCurrentIndex(model_->index(0, 0),
                                                            QItemSelectionModel::ClearAndSelect |
                                                                QItemSelectionModel::Rows);
+        currentRowChanged(); // the row may have become current already as the list took focus
         return true;
     }
     if (watched == Grid_Result && (key == Qt::Key_Return || key == Qt::Key_Enter)) {

@@ -39,13 +39,14 @@ void MirumoWorker::start() {
         emit failed(QStringLiteral("データフォルダが見つかりません: %1").arg(dataFolder_));
         return;
     }
-    bool rebuilt = false;
-    if (const Status opened = engine_.openIndex(&rebuilt); !opened.ok())
+    engine_.readTables();
+    emit started(engine_.customerCount());
+    if (const Status opened = engine_.openIndex(); !opened.ok())
         emit failed(failureMessage(opened.failure()));
     watcher_->addPath(dataFolder_);
     engine_.scanFolder();
     watchTables();
-    emit started(engine_.customerCount(), rebuilt);
+    rerunQuery();
     reportProblems();
     queueSlice();
 }

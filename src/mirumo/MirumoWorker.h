@@ -30,7 +30,8 @@ public slots:
     void loadCard(const QString& code);
 
 signals:
-    void started(qsizetype customers, bool indexRebuilt);
+    // The customers are read and can be searched.
+    void started(qsizetype customers);
     void resultsReady(quint64 serial, const kivora::search::SearchResults& results);
     void cardReady(const QString& code, const kivora::search::CustomerCard& card);
     // done of total groups of files indexed; total 0 when the index is up to date.

@@ -20,7 +20,7 @@ const QString kHistoryPrefix = QStringLiteral("H:");
 
 // History entries matched by the index are read up to this many per query; they come
 // newest first, so only the oldest matches of a very common word are left out.
-constexpr int kHistoryMatchLimit = 3000;
+constexpr int kHistoryMatchLimit = 400;
 
 bool isLogKey(QStringView key) {
     if (key.size() != 15 || key[8] != u'_')
@@ -42,10 +42,11 @@ QString codeOfEntryFile(const QString& name, QStringView marker, qsizetype tail)
     return name.left(markerAt);
 }
 
+// Kivora saves by writing a new file and renaming it over the old one, so a saved file
+// has a new modification time.
 quint64 fileStamp(const QFileInfo& info) {
     return qHashMulti(0x4d49524fu, info.fileName(), info.size(),
-                      info.lastModified().toMSecsSinceEpoch(),
-                      info.metadataChangeTime().toMSecsSinceEpoch());
+                      info.lastModified().toMSecsSinceEpoch());
 }
 
 QString fileNameOf(const QString& path) {
@@ -55,6 +56,8 @@ QString fileNameOf(const QString& path) {
 
 QString memoText(const QString& path, QStringList& problems) {
     const DecodedFile file = readDecodedFile(path);
+    if (!file.exists)
+        return {};
     if (!file.exists)
         return {};
     if (file.failure || file.damage)
@@ -123,14 +126,20 @@ bool InquiryEngine::ensureIndex() {
 FolderChanges InquiryEngine::scanFolder() {
     FolderChanges changes;
     QHash<QString, quint64> now;
+    QSet<QString> entryFiles;
     QDirIterator files(dataFolder_, QDir::Files);
     while (files.hasNext()) {
         files.next();
         const QFileInfo info = files.fileInfo();
         const QString group = groupOfFile(info.fileName());
-        if (!group.isEmpty())
-            now[group] += fileStamp(info);
+        if (group.isEmpty())
+            continue;
+        now[group] += fileStamp(info);
+        if (group.startsWith(kHistoryPrefix) &&
+            !info.fileName().startsWith(u"User_", Qt::CaseInsensitive))
+            entryFiles.insert(info.fileName());
     }
+    entryFiles_ = std::move(entryFiles);
     const bool first = !scannedOnce_;
     scannedOnce_ = true;
     const auto changed = [&](const QString& group) {
@@ -210,6 +219,7 @@ void InquiryEngine::indexGroup(const QString& group) {
     } else if (group == kPartsTable) {
         recorded = index_.replaceGroup(group, {}, stamp);
     } else if (group.startsWith(kHistoryPrefix)) {
+        index_.setGroupIsNew(!indexedStamps_.contains(group));
         QStringList problems;
         bool unreadable = false;
         const QVector<IndexedDoc> docs =
@@ -256,10 +266,17 @@ QVector<IndexedDoc> InquiryEngine::historyDocs(const QString& code, QStringList&
         if (entry.hasNext())
             add(MatchField::NextTitle, entry.NextTitle);
         if (isLogKey(entry.LogKey)) {
-            add(MatchField::Content, memoText(files.memoPath(entry.LogKey, 1), problems));
-            add(MatchField::NextContent, memoText(files.memoPath(entry.LogKey, 2), problems));
+            // Only the files the last look at the folder saw are opened: most entries
+            // have none, and asking the file system for each would cost more than reading.
+            const auto seen = [this](const QString& path) {
+                return entryFiles_.contains(QFileInfo(path).fileName());
+            };
+            for (const int which : {1, 2})
+                if (const QString memo = files.memoPath(entry.LogKey, which); seen(memo))
+                    add(which == 1 ? MatchField::Content : MatchField::NextContent,
+                        memoText(memo, problems));
             const QString listPath = files.attachmentListPath(entry.LogKey);
-            if (QFileInfo::exists(listPath))
+            if (seen(listPath))
                 for (const QString& path : attachmentLines(listPath, problems))
                     add(MatchField::Attachment, fileNameOf(path));
         }
@@ -280,6 +297,12 @@ QVector<IndexedDoc> InquiryEngine::scheduleDocs() const {
         docs.append(std::move(doc));
     }
     return docs;
+}
+
+void InquiryEngine::readTables() {
+    readCustomers();
+    readSchedule();
+    readParts();
 }
 
 void InquiryEngine::readCustomers() {

@@ -62,6 +62,9 @@ public:
 
     // Opens (or starts afresh) the index; `rebuilt` when everything must be indexed again.
     Status openIndex(bool* rebuilt = nullptr);
+    // Reads the customer, schedule and parts tables, so customers can be searched before
+    // the first look at the whole folder has ended.
+    void readTables();
     // Compares the data folder with what was indexed: re-reads the customer and schedule
     // tables when they changed and queues every group of files that changed, appeared or
     // went away.
@@ -117,6 +120,7 @@ private:
     QHash<QString, quint64> indexedStamps_; // as recorded in the index
     QHash<QString, quint64> folderStamps_;  // as the last scan found them
     bool scannedOnce_ = false;
+    QSet<QString> entryFiles_; // memo and attachment list files the last scan saw
     QStringList pending_;
     QSet<QString> queued_;
     qsizetype done_ = 0, queuedTotal_ = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <utility>
 
 namespace kivora::search {
 
@@ -100,18 +101,14 @@ Status SearchIndex::open(const QString& path, bool* rebuilt) {
         const QByteArray file = QFile::encodeName(path);
         if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) == SQLITE_OK) {
-            execute(db_, "PRAGMA journal_mode=WAL");
-            execute(db_, "PRAGMA synchronous=NORMAL");
-            execute(db_, "PRAGMA temp_store=MEMORY");
-            execute(db_, "PRAGMA cache_size=-16000");
+            configure();
             Statement version(db_, "PRAGMA user_version");
             const bool readable = version.next();
             const qint64 found = readable ? version.integer(0) : -1;
-            if (found == kSchemaVersion && meta(QStringLiteral("complete-schema")) == u"1") {
-                Statement check(db_, "PRAGMA quick_check(1)");
-                if (check.next() && check.text(0) == u"ok")
-                    break;
-            }
+            // Damage deeper in the file shows when it is read, and the index is made
+            // afresh then (damaged()); a full check here would hold up every start.
+            if (found == kSchemaVersion && meta(QStringLiteral("complete-schema")) == u"1")
+                break;
         }
         // Missing, another version, or damaged: start again with an empty index.
         close();
@@ -131,9 +128,17 @@ Status SearchIndex::open(const QString& path, bool* rebuilt) {
     return {};
 }
 
-bool SearchIndex::createSchema() {
+// The index is derived data: a crash of the program leaves a write-ahead log that SQLite
+// replays; a crash of the system may damage it, which costs a rebuild.
+void SearchIndex::configure() {
     execute(db_, "PRAGMA journal_mode=WAL");
-    execute(db_, "PRAGMA synchronous=NORMAL");
+    execute(db_, "PRAGMA synchronous=OFF");
+    execute(db_, "PRAGMA temp_store=MEMORY");
+    execute(db_, "PRAGMA cache_size=-65536");
+}
+
+bool SearchIndex::createSchema() {
+    configure();
     const bool made =
         execute(db_, "BEGIN") &&
         execute(db_, "CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL)") &&
@@ -219,7 +224,8 @@ qint64 SearchIndex::newId(const QString& date) {
 
 bool SearchIndex::replaceGroup(const QString& group, const QVector<IndexedDoc>& docs,
                                quint64 stamp) {
-    if (!db_ || !deleteDocs(group))
+    const bool isNew = std::exchange(groupIsNew_, false);
+    if (!db_ || (!isNew && !deleteDocs(group)))
         return false;
     Statement insert(db_, "INSERT INTO docs(id, grp, code, date, parts, skey) "
                           "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");

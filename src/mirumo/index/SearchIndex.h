@@ -62,6 +62,8 @@ public:
     // Replaces the documents of a group and records its stamp.
     bool replaceGroup(const QString& group, const QVector<IndexedDoc>& docs, quint64 stamp);
     bool removeGroup(const QString& group);
+    // The next replaceGroup is of a group with no documents yet: nothing to delete first.
+    void setGroupIsNew(bool isNew) { groupIsNew_ = isNew; }
 
     QString meta(const QString& name);
     bool setMeta(const QString& name, const QString& value);
@@ -73,6 +75,7 @@ public:
     std::optional<DocHit> document(qint64 id);
 
 private:
+    void configure();
     bool createSchema();
     bool deleteDocs(const QString& group);
     qint64 newId(const QString& date);
@@ -80,6 +83,7 @@ private:
 
     sqlite3* db_ = nullptr;
     bool damaged_ = false;
+    bool groupIsNew_ = false;
     QHash<int, qint64> nextIdOfDate_;
 };
 
