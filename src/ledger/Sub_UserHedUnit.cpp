@@ -90,6 +90,14 @@ void TSub_UserHedform::createControls() {
     Edt_tel2->setMaxLength(15);
     Label5 = makeLabel(this, u"Label5"_s, u"例) 03-123-4567   03(123)4567"_s,
                        rowRect(5, kEditLeft + 260, 400));
+    // Each field is named by its label, for screen readers.
+    Lbl_UserCD->setBuddy(Edt_UserCD);
+    Lbl_SName->setBuddy(Edt_UserName);
+    Label8->setBuddy(Edt_Kana);
+    Label1->setBuddy(MaskEdt_Zip);
+    Label2->setBuddy(Edt_Addrees);
+    Label3->setBuddy(Edt_Tel1);
+    Label4->setBuddy(Edt_tel2);
 
     const int buttonTop = kClientHeight - 76;
     SpeedB_Mae = makeButton(this, u"SpeedB_Mae"_s, u"前へ"_s, {kLabelLeft, buttonTop, 130, 50});

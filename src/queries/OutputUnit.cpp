@@ -1,5 +1,6 @@
 #include "OutputUnit.h"
 
+#include "QueryControls.h"
 #include "office/Outputs.h"
 #include "office/Postcards.h"
 #include "platform/Folders.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -73,7 +75,7 @@ TOutPutForm::TOutPutForm(AppContext& context, OutputRequest& request, QVector<Ma
 void TOutPutForm::createControls() {
     Lbl_File = makeLabel(this, QStringLiteral("Lbl_File"), request_.BaseName, {24, 24, 400, 24});
     Edt_Path = makeLineEdit(this, QStringLiteral("Edt_Path"), {24, 52, 880, 28},
-                            Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+                            Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
     Edt_Path->setReadOnly(true);
     Lbl_File->setBuddy(Edt_Path);
     SpeedB_San = makeButton(this, QStringLiteral("SpeedB_San"), {}, {912, 50, 56, 32});
@@ -121,7 +123,8 @@ void TOutPutForm::createControls() {
     Lbl_Msg = makeLabel(this, QStringLiteral("Lbl_Msg"), {}, {24, 268, 700, 24});
 
     connect(SpeedB_San, &QPushButton::clicked, this, &TOutPutForm::SpeedB_SanClick);
-    connect(CheckBox1, &QCheckBox::clicked, this, &TOutPutForm::CheckBox1Click);
+    // The state, not the click: a box checked by assistive technology fills the path too.
+    connect(CheckBox1, &QCheckBox::toggled, this, &TOutPutForm::CheckBox1Click);
     connect(SpeedB_OK, &QPushButton::clicked, this, &TOutPutForm::SpeedB_OKClick);
     connect(SpeedB_Cancel, &QPushButton::clicked, this, &TOutPutForm::SpeedB_CancelClick);
 }
@@ -136,10 +139,23 @@ void TOutPutForm::SpeedB_SanClick() {
                                   ? defaultOutputPath(documentsFolder(), request_.BaseName,
                                                       request_.Kind, context_.services.clock.now())
                                   : Edt_Path->text();
-    const QString chosen = context_.services.dialogs.saveFileName(request_.Title, suggested,
-                                                                  saveFilter(request_.Kind));
-    if (!chosen.isEmpty())
-        Edt_Path->setText(pathForKind(chosen, request_.Kind));
+    Dialogs& dialogs = context_.services.dialogs;
+    // The picker asked about overwriting the name as chosen; when the extension of the kind
+    // makes it another name, that file is asked about here, and No picks again.
+    for (QString start = suggested;;) {
+        const QString chosen =
+            dialogs.saveFileName(request_.Title, start, saveFilter(request_.Kind));
+        if (chosen.isEmpty())
+            return;
+        const QString path = pathForKind(chosen, request_.Kind);
+        if (path == chosen || !QFileInfo::exists(path) ||
+            dialogs.confirm(QDir::toNativeSeparators(path) +
+                            QStringLiteral(" は既に存在します。\r\n上書きしますか？"))) {
+            Edt_Path->setText(path);
+            return;
+        }
+        start = path;
+    }
 }
 
 void TOutPutForm::CheckBox1Click(bool checked) {
@@ -178,12 +194,12 @@ void TOutPutForm::SpeedB_OKClick() {
 bool TOutPutForm::writeLabels() {
     BusyCursor busy;
     setEnabled(false);
-    Lbl_Msg->setText(QStringLiteral("Word DMラベルを作成中です。"));
-    repaint();
-    Lbl_Msg->setText(QStringLiteral("Word文書を保存しています。"));
+    showProgress(Lbl_Msg, QStringLiteral("Word DMラベルを作成中です。"));
+    showProgress(Lbl_Msg, QStringLiteral("Word文書を保存しています。"));
     const Status written =
         writeMailingDocument(labels_, request_, postcardSenderOf(context_.state.settings));
-    Lbl_Msg->setText(QStringLiteral("Word文書を閉じています。"));
+    showProgress(Lbl_Msg, QStringLiteral("Word文書を閉じています。"));
+    Lbl_Msg->clear();
     setEnabled(true);
     busy.release();
     if (!written) {
