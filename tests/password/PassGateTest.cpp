@@ -154,8 +154,8 @@ TEST_F(MainClose, ASecondCloseWhileTheHousekeepingRunsWaitsForIt) {
     form.show();
     HideWatch watch([this] { return backupLog(); });
     form.installEventFilter(&watch);
-    // Delivered while the housekeeping lets window messages through.
-    QCoreApplication::postEvent(&form, new QCloseEvent);
+    // The close box again, delivered while the housekeeping lets window messages through.
+    QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
     form.close();
     QApplication::processEvents();
     EXPECT_FALSE(form.isVisible());
