@@ -154,8 +154,8 @@ TEST_F(MainClose, ASecondCloseWhileTheHousekeepingRunsWaitsForIt) {
     form.show();
     HideWatch watch([this] { return backupLog(); });
     form.installEventFilter(&watch);
-    // The close box again, delivered while the housekeeping lets window messages through.
-    QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
+    // 終了 again, delivered while the housekeeping lets window messages through.
+    QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
     form.close();
     QApplication::processEvents();
     EXPECT_FALSE(form.isVisible());
