@@ -180,7 +180,7 @@ void BenchData::makeLongHistory() {
         for (UserLogRow entry : read->entries) {
             if (entries.size() == kHistoryEntries)
                 break;
-            const EntryFilesText text = readEntryFiles(from, entry.LogKey);
+            const EntryFilesText text = readEntryFiles(from, entry.LogKey).text;
             entry.LogKey = keyInLongHistory(entry.LogKey, taken);
             entries.append(entry);
             if (text.memo1.isEmpty() && text.memo2.isEmpty() && text.attachments.isEmpty())

@@ -256,21 +256,23 @@ QWidget* TSub_UserLogForm::createEntryTab() {
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabSheet1"));
     const SizeSettings& words = context_.state.settings;
-    makeLabel(tab, QStringLiteral("Lbl_YMD"), QStringLiteral("対応日"), {16, 16, 70, 24});
-    DateTimeP1 = makeDatePicker(tab, QStringLiteral("DateTimeP1"), {90, 14, 130, 28});
-    makeLabel(tab, QStringLiteral("Lbl_Syubetsu"), QStringLiteral("種別"), {16, 52, 70, 24});
-    Edt_Syu = makeLineEdit(tab, QStringLiteral("Edt_Syu"), {90, 50, 170, 28});
+    makeLabel(tab, QStringLiteral("Lbl_YMD"), QStringLiteral("対応日"), {16, 16, 70, 24})
+        ->setBuddy(DateTimeP1 =
+                       makeDatePicker(tab, QStringLiteral("DateTimeP1"), {90, 14, 130, 28}));
+    makeLabel(tab, QStringLiteral("Lbl_Syubetsu"), QStringLiteral("種別"), {16, 52, 70, 24})
+        ->setBuddy(Edt_Syu = makeLineEdit(tab, QStringLiteral("Edt_Syu"), {90, 50, 170, 28}));
     ComboBox1 = new QComboBox(tab);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(266, 50, 150, 28);
-    makeLabel(tab, QStringLiteral("Lbl_Man"), QStringLiteral("担当者"), {440, 52, 64, 24});
-    Edt_Man = makeLineEdit(tab, QStringLiteral("Edt_Man"), {508, 50, 150, 28});
+    makeLabel(tab, QStringLiteral("Lbl_Man"), QStringLiteral("担当者"), {440, 52, 64, 24})
+        ->setBuddy(Edt_Man = makeLineEdit(tab, QStringLiteral("Edt_Man"), {508, 50, 150, 28}));
     ComboBox2 = new QComboBox(tab);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(664, 50, 136, 28);
     Lbl_SNO =
         makeLabel(tab, QStringLiteral("Lbl_SNO"), numberCaption(words.SekoWord), {16, 88, 72, 24});
     Edt_SNO = makeLineEdit(tab, QStringLiteral("Edt_SNO"), {90, 86, 170, 28});
+    Lbl_SNO->setBuddy(Edt_SNO);
     Edt_SNO->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
     Edt_SNO->installEventFilter(this);
     SpeedB_SNO =
@@ -279,8 +281,9 @@ QWidget* TSub_UserLogForm::createEntryTab() {
     Lbl_SName = makeLabel(tab, QStringLiteral("Lbl_SName"), words.SekoWord + QStringLiteral("名"),
                           {16, 124, 72, 24});
     Edt_SName = makeLineEdit(tab, QStringLiteral("Edt_SName"), {90, 122, 420, 28});
-    makeLabel(tab, QStringLiteral("Lbl_Naiyo"), QStringLiteral("対応内容"), {16, 160, 70, 24});
-    Memo1 = makeMemo(tab, QStringLiteral("Memo1"));
+    Lbl_SName->setBuddy(Edt_SName);
+    makeLabel(tab, QStringLiteral("Lbl_Naiyo"), QStringLiteral("対応内容"), {16, 160, 70, 24})
+        ->setBuddy(Memo1 = makeMemo(tab, QStringLiteral("Memo1")));
 
     connect(ComboBox1, &QComboBox::activated, this,
             [this](int index) { Edt_Syu->setText(ComboBox1->itemText(index)); });
@@ -296,13 +299,14 @@ QWidget* TSub_UserLogForm::createNextTab() {
     CheckB_Next = new QCheckBox(QStringLiteral("次回予定日入力"), tab);
     CheckB_Next->setObjectName(QStringLiteral("CheckB_Next"));
     CheckB_Next->setGeometry(16, 14, 220, 26);
-    makeLabel(tab, QStringLiteral("Label7"), QStringLiteral("次回予定日"), {16, 52, 90, 24});
-    DateTimeP2 = makeDatePicker(tab, QStringLiteral("DateTimeP2"), {110, 50, 130, 28});
+    makeLabel(tab, QStringLiteral("Label7"), QStringLiteral("次回予定日"), {16, 52, 90, 24})
+        ->setBuddy(DateTimeP2 =
+                       makeDatePicker(tab, QStringLiteral("DateTimeP2"), {110, 50, 130, 28}));
     Lbl_Next = makeLabel(tab, QStringLiteral("Lbl_Next"), {}, {256, 52, 320, 24});
-    makeLabel(tab, QStringLiteral("Label3"), QStringLiteral("タイトル"), {16, 88, 90, 24});
-    Edt_Next = makeLineEdit(tab, QStringLiteral("Edt_Next"), {110, 86, 520, 28});
-    makeLabel(tab, QStringLiteral("Label5"), QStringLiteral("次回対応内容"), {16, 124, 90, 24});
-    Memo2 = makeMemo(tab, QStringLiteral("Memo2"));
+    makeLabel(tab, QStringLiteral("Label3"), QStringLiteral("タイトル"), {16, 88, 90, 24})
+        ->setBuddy(Edt_Next = makeLineEdit(tab, QStringLiteral("Edt_Next"), {110, 86, 520, 28}));
+    makeLabel(tab, QStringLiteral("Label5"), QStringLiteral("次回対応内容"), {16, 124, 90, 24})
+        ->setBuddy(Memo2 = makeMemo(tab, QStringLiteral("Memo2")));
     connect(CheckB_Next, &QCheckBox::toggled, this, &TSub_UserLogForm::CheckB_NextClick);
     return tab;
 }
@@ -320,11 +324,14 @@ QWidget* TSub_UserLogForm::createPartsTab() {
         p.number = makeLineEdit(tab, QStringLiteral("Edt_Z") + n, {104, y, 150, 28});
         p.number->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
         p.number->installEventFilter(this);
+        p.caption->setBuddy(p.number);
         p.search = makeButton(tab, QStringLiteral("SpeedB_Z") + n, QStringLiteral("検索"),
                               {260, y, 56, 28});
         p.name = makeLabel(tab, QStringLiteral("Lbl_Z") + n, {}, {324, y, 208, 28});
         p.name->setFrameShape(QFrame::StyledPanel);
         p.model = makeLineEdit(tab, QStringLiteral("Edt_B") + n, {540, y, 200, 28});
+        // The column's title stands above the five model fields, not beside them.
+        p.model->setAccessibleName(QStringLiteral("型番・製造番号") + n);
         p.clear = makeButton(tab, QStringLiteral("SpeedB_c") + n, QStringLiteral("クリア"),
                              {746, y, 60, 28});
         connect(p.search, &QPushButton::clicked, this, [this, line] { partSearchClick(line); });
@@ -343,17 +350,18 @@ QWidget* TSub_UserLogForm::createAttachmentTab() {
               {16, 32, 700, 22});
     makeLabel(tab, QStringLiteral("Label9"),
               QStringLiteral("添付資料は、ダブルクリックで開きます。"), {16, 54, 700, 22});
-    auto* add = makeButton(tab, QStringLiteral("SpeedB_Tenpu"), QStringLiteral("添付資料追加"),
-                           {16, 84, 140, 30});
-    auto* remove = makeButton(tab, QStringLiteral("SpeedB_Tenpu_Del"),
-                              QStringLiteral("指定行の削除"), {162, 84, 140, 30});
+    SpeedB_Tenpu = makeButton(tab, QStringLiteral("SpeedB_Tenpu"), QStringLiteral("添付資料追加"),
+                              {16, 84, 140, 30});
+    SpeedB_Tenpu_Del = makeButton(tab, QStringLiteral("SpeedB_Tenpu_Del"),
+                                  QStringLiteral("指定行の削除"), {162, 84, 140, 30});
     auto* folder = makeButton(tab, QStringLiteral("SpeedB_Folder"),
                               QStringLiteral("エクスプローラで開く"), {308, 84, 180, 30});
     ListBox1 = new QListWidget(tab);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(add, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_TenpuClick);
-    connect(remove, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_Tenpu_DelClick);
+    connect(SpeedB_Tenpu, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_TenpuClick);
+    connect(SpeedB_Tenpu_Del, &QPushButton::clicked, this,
+            &TSub_UserLogForm::SpeedB_Tenpu_DelClick);
     connect(folder, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_FolderClick);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TSub_UserLogForm::ListBox1DblClick);
     return tab;
@@ -443,6 +451,7 @@ void TSub_UserLogForm::UserLog_Load() {
         SpeedB_New->setEnabled(false);
         return;
     }
+    historyDamaged_ = history->damage.has_value();
     if (history->damage && !damageReported_) {
         damageReported_ = true;
         context_.report(*history->damage);
@@ -511,13 +520,14 @@ void TSub_UserLogForm::clearEntryFields() {
     Lbl_Next->clear();
     Memo1->clear();
     Memo2->clear();
+    storedFiles_ = {};
+    showReadability(storedFiles_);
     setNextTicked(false, false);
     for (PartLine& p : partLines_) {
         p.number->clear();
         p.model->clear();
         p.name->clear();
     }
-    ListBox1->clear();
 }
 
 void TSub_UserLogForm::enterViewMode(bool showFirstTab) {
@@ -572,12 +582,49 @@ void TSub_UserLogForm::showEntry(const UserLogRow& entry) {
         partLines_[i].name->setText(partName(entry.parts[i].ZNo));
     }
 
-    const EntryFilesText files = readEntryFiles(files_, entry.LogKey);
-    Memo1->setPlainText(files.memo1);
-    Memo2->setPlainText(files.memo2);
+    storedFiles_ = readEntryFiles(files_, entry.LogKey);
+    Memo1->setPlainText(storedFiles_.text.memo1);
+    Memo2->setPlainText(storedFiles_.text.memo2);
+    showReadability(storedFiles_);
+    opened_ = {entry, Memo1->toPlainText(), Memo2->toPlainText(), storedFiles_.text.attachments};
+    for (const std::optional<Failure>& unreadable :
+         {storedFiles_.memo1Unreadable, storedFiles_.memo2Unreadable,
+          storedFiles_.attachmentsUnreadable})
+        if (unreadable)
+            context_.report(*unreadable);
+}
+
+namespace {
+
+// A memo whose file could not be read is shown empty with the reason in its place and
+// cannot be typed into, so no save replaces or removes the file.
+void showMemoReadability(QPlainTextEdit& memo, bool unreadable) {
+    memo.setReadOnly(unreadable);
+    memo.setPlaceholderText(
+        unreadable ? QStringLiteral("このメモのファイルは読み込めないため、表示も変更もできません。"
+                                    "ファイルはそのまま残しています。")
+                   : QString());
+}
+
+} // namespace
+
+void TSub_UserLogForm::showReadability(const StoredEntryFiles& stored) {
+    showMemoReadability(*Memo1, stored.memo1Unreadable.has_value());
+    showMemoReadability(*Memo2, stored.memo2Unreadable.has_value());
     ListBox1->clear();
-    ListBox1->addItems(files.attachments);
-    opened_ = {entry, Memo1->toPlainText(), Memo2->toPlainText(), files.attachments};
+    const bool listUnreadable = stored.attachmentsUnreadable.has_value();
+    if (listUnreadable) {
+        // Shown in the list itself, as a line that cannot be selected or opened.
+        auto* line = new QListWidgetItem(
+            QStringLiteral("（添付資料の一覧のファイルは読み込めないため、表示も変更もできません。"
+                           "ファイルはそのまま残しています。）"),
+            ListBox1);
+        line->setFlags(Qt::NoItemFlags);
+    } else {
+        ListBox1->addItems(stored.text.attachments);
+    }
+    SpeedB_Tenpu->setEnabled(!listUnreadable);
+    SpeedB_Tenpu_Del->setEnabled(!listUnreadable);
 }
 
 QString TSub_UserLogForm::partName(const QString& number) const {
@@ -762,6 +809,10 @@ EntryScreen TSub_UserLogForm::screenEntry() const {
     screen.input = screenInput();
     screen.memo1 = Memo1->toPlainText();
     screen.memo2 = Memo2->toPlainText();
+    if (storedFiles_.attachmentsUnreadable) {
+        screen.attachments = storedFiles_.text.attachments;
+        return screen;
+    }
     for (int i = 0; i < ListBox1->count(); ++i)
         screen.attachments.append(ListBox1->item(i)->text());
     return screen;
@@ -795,7 +846,7 @@ bool TSub_UserLogForm::writeHistory(const QVector<UserLogRow>& newestFirst) {
     {
         const BusyScope busy(*this, *StatusBar1);
         saved = saveCustomerHistory(files_.historyPath(), fileOrderOf(newestFirst),
-                                    context_.state.BkupSystemFolder);
+                                    context_.state.BkupSystemFolder, historyDamaged_);
     }
     if (!saved.ok()) {
         context_.report(saved.failure());
@@ -841,6 +892,8 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
         for (const UserLogRow& entry : entries)
             taken.insert(entry.LogKey);
         key = uniqueLogKey(input.logDate, context_.services.clock.now().time(), taken);
+        // Files left under the new key by an earlier entry are what the save compares with.
+        storedFiles_ = readEntryFiles(files_, key);
     }
     const UserLogRow saved = entryRow(key, input);
     const int row = adding ? 0 : openRow_;
@@ -905,15 +958,15 @@ bool TSub_UserLogForm::writeEntryFiles(const QString& logKey) {
     QVector<Failure> failures;
     {
         const BusyScope busy(*this, *StatusBar1);
-        failures = saveEntryFiles(files_, logKey, {screen.memo1, screen.memo2, screen.attachments});
+        failures = saveEntryFiles(files_, logKey, {screen.memo1, screen.memo2, screen.attachments},
+                                  storedFiles_);
     }
     for (const Failure& failure : failures)
         context_.report(failure);
     // What the files now hold is what a later cancel compares with.
-    const EntryFilesText stored = readEntryFiles(files_, logKey);
-    opened_.savedMemo1 = stored.memo1;
-    opened_.savedMemo2 = stored.memo2;
-    opened_.loadedAttachments = stored.attachments;
+    opened_.savedMemo1 = storedFiles_.text.memo1;
+    opened_.savedMemo2 = storedFiles_.text.memo2;
+    opened_.loadedAttachments = storedFiles_.text.attachments;
     return failures.isEmpty();
 }
 
@@ -933,8 +986,8 @@ void TSub_UserLogForm::SpeedB_DelClick() {
     std::optional<Result<EntryDeletion>> outcome;
     {
         const BusyScope busy(*this, *StatusBar1);
-        outcome.emplace(
-            deleteHistoryEntry(files_, entries, fileIndex, context_.state.BkupSystemFolder));
+        outcome.emplace(deleteHistoryEntry(files_, entries, fileIndex,
+                                           context_.state.BkupSystemFolder, historyDamaged_));
     }
     if (!outcome->ok()) {
         context_.report(outcome->failure());

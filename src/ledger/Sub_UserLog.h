@@ -77,6 +77,7 @@ private:
     void enterViewMode(bool showFirstTab);
     void setMode(Mode mode);
     void clearEntryFields();
+    void showReadability(const StoredEntryFiles& stored);
     void setNextTicked(bool ticked, bool runTickHandler);
 
     // Handlers.
@@ -119,11 +120,15 @@ private:
     QString refusal_;
     bool historyUnreadable_ = false;
     bool damageReported_ = false; // replaced bytes of the history are told once per opening
+    bool historyDamaged_ = false; // the history file was read with bytes that fit no character
     MasterIndexes masters_;
     Mode mode_ = Mode::View;
     QString CurrentLogKey;
     int openRow_ = -1; // list row of the open entry, -1 while none is open
     OpenedEntry opened_;
+    // The open entry's memo and attachment list files as they are on disk; a save writes
+    // only what differs from them and never a file that could not be read.
+    StoredEntryFiles storedFiles_;
     bool centred_ = false;
 
     QLabel* Lbl_Hed_Name = nullptr;
@@ -176,6 +181,8 @@ private:
 
     std::array<PartLine, 5> partLines_;
 
+    QPushButton* SpeedB_Tenpu = nullptr;
+    QPushButton* SpeedB_Tenpu_Del = nullptr;
     QListWidget* ListBox1 = nullptr;
 };
 

@@ -129,6 +129,7 @@ void TSub_UserSelForm::createSearchRow(int row, const SearchRowNames& names, int
     edit->setObjectName(names.edit);
     edit->setGeometry(120, top, editWidth, 30);
     button = makeButton(this, names.button, QStringLiteral("検索"), {130 + editWidth, top, 70, 30});
+    label->setBuddy(edit);
 }
 
 QVector<RecordTableModel<UserRow>::Column> TSub_UserSelForm::columns() {
@@ -210,6 +211,7 @@ void TSub_UserSelForm::Sub_Read() {
     Result<CustomerTable> table = readCustomerTable(context_.state.UserPath);
     if (table.ok()) {
         fileEncoding_ = table->encoding;
+        fileDamaged_ = table->damage.has_value();
         reportDamageOnce(table->damage);
         model_->setRecords(std::move(table).value().customers);
     } else {
@@ -246,9 +248,11 @@ bool TSub_UserSelForm::Sub_Output() {
             checkSortRadio(1);
         }
         GridSort(CustomerCol::Code);
-        const QStringList lines = customerTableLines(model_->records());
-        saved = saveCustomerLines(context_.state.UserPath, context_.state.BkupSystemFolder, lines,
-                                  fileEncoding_);
+        SaveOptions options;
+        options.bkupSystemFolder = context_.state.BkupSystemFolder;
+        options.encoding = fileEncoding_;
+        options.originalDamaged = fileDamaged_;
+        saved = saveCustomerRows(context_.state.UserPath, model_->records(), options);
     }
     Lbl_Msg->clear();
     setEnabled(true);

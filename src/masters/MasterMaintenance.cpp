@@ -277,6 +277,7 @@ template <MasterRecord Record> void MasterMaintenanceWindow<Record>::Sub_Read() 
         return;
     }
     encoding_ = table->encoding;
+    damaged_ = table->damage.has_value();
     if (table->damage)
         context_.report(*table->damage);
     const bool empty = table->records.isEmpty();
@@ -294,7 +295,7 @@ bool MasterMaintenanceWindow<Record>::Sub_Output(const QVector<Record>& records)
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Status result =
-        saveMasterTable(path_, records, context_.state.BkupSystemFolder, encoding_);
+        saveMasterTable(path_, records, context_.state.BkupSystemFolder, encoding_, damaged_);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     messageLabel_->clear();

@@ -87,6 +87,7 @@ private:
     QString word_;
     QString path_;
     TextEncoding encoding_ = TextEncoding::Cp932;
+    bool damaged_ = false;  // the table was read with bytes that fit no character
     bool readOnly_ = false; // the file exists but could not be read: never overwrite it
     int changingRow_ = -1;
     // The cancel date of a hand-edited record that is not a date, kept until the picker is

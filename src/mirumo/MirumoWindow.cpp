@@ -110,7 +110,7 @@ MirumoWindow::MirumoWindow(const MirumoSetup& setup, Launcher& launcher, QWidget
     : QWidget(parent), launcher_(launcher) {
     setObjectName(QStringLiteral("MirumoWindow"));
     setWindowTitle(QStringLiteral("問合せビュアー"));
-    resize(1180, 700);
+    resize(1280, 720);
     failure_ = setup.startProblem;
     buildControls();
     startWorker(setup);
@@ -151,7 +151,7 @@ void MirumoWindow::buildControls() {
     Grid_Result->verticalHeader()->hide();
     Grid_Result->verticalHeader()->setDefaultSectionSize(22);
     Grid_Result->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {70, 110, 110, 190, 110, 100};
+    const int widths[] = {64, 96, 110, 300, 96, 110};
     for (int column = 0; column < 6; ++column)
         Grid_Result->setColumnWidth(column, widths[column]);
 
@@ -177,7 +177,7 @@ void MirumoWindow::buildControls() {
     splitter->addWidget(Card_Customer);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
-    splitter->setSizes({700, 480});
+    splitter->setSizes({850, 430});
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(Lbl_Status, 1);
     statusRow->addWidget(Prg_Index);

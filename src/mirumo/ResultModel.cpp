@@ -15,8 +15,8 @@ QString nextVisitText(const search::SearchResult& result) {
 QString matchedText(const search::SearchResult& result, qsizetype* highlightStart) {
     QString prefix = matchFieldLabel(result.field);
     if (!result.date.isEmpty())
-        prefix += u'(' + result.date + u')';
-    prefix += QStringLiteral(": ");
+        prefix += u' ' + result.date;
+    prefix += QStringLiteral("： ");
     if (highlightStart)
         *highlightStart = prefix.size() + result.snippet.range.start;
     return prefix + result.snippet.text;
@@ -75,10 +75,10 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList headers{QStringLiteral("顧客コード"),  QStringLiteral("顧客名"),
-                                     QStringLiteral("フリガナ"),    QStringLiteral("住所"),
-                                     QStringLiteral("電話番号"),    QStringLiteral("次回予定"),
-                                     QStringLiteral("一致した内容")};
+    static const QStringList headers{QStringLiteral("顧客コード"), QStringLiteral("顧客名"),
+                                     QStringLiteral("フリガナ"),   QStringLiteral("一致した内容"),
+                                     QStringLiteral("次回予定"),   QStringLiteral("電話番号"),
+                                     QStringLiteral("住所")};
     return headers.value(section);
 }
 
@@ -111,6 +111,12 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                         ? plain.palette.color(QPalette::HighlightedText)
                         : plain.palette.color(QPalette::Text));
     painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft, text);
+    if (range.y() > 0) {
+        // The match itself stays dark on its yellow ground, also in the selected row.
+        painter->setPen(Qt::black);
+        painter->drawText(area.adjusted(x - area.left(), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          match);
+    }
     painter->restore();
 }
 

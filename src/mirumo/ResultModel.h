@@ -11,7 +11,7 @@ namespace kivora::mirumo {
 class ResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Code, Name, Kana, Address, Phone, Next, Matched, ColumnCount };
+    enum Column { Code, Name, Kana, Matched, Next, Phone, Address, ColumnCount };
     // The matched part of the Matched column's text, as a QPoint (start, length).
     static constexpr int HighlightRole = Qt::UserRole + 1;
 

@@ -311,16 +311,18 @@ void TMainForm::updateTradeWordCaptions() {
 
 void TMainForm::Yotei_Load() {
     const QString path = state_.kivoPath();
-    const TableText schedule = readTableFile(path);
-    if (schedule.damage)
-        reportReadProblemOnce(*schedule.damage);
-    if (!schedule.exists || schedule.failure) {
+    SourcedLines schedule = readSourcedLines(path);
+    if (schedule.info.damage)
+        reportReadProblemOnce(*schedule.info.damage);
+    if (!schedule.info.exists || schedule.info.failure) {
         overviewModel_->setRecords({});
-        if (schedule.failure)
-            reportReadProblemOnce(*schedule.failure);
+        if (schedule.info.failure)
+            reportReadProblemOnce(*schedule.info.failure);
         return;
     }
-    state_.Memo_Yotei = schedule.lines;
+    state_.Memo_Yotei = std::move(schedule.lines);
+    state_.YoteiSources = std::move(schedule.sources);
+    state_.YoteiDamaged = schedule.info.damage.has_value();
     OverviewRows overview =
         buildOverviewRows(state_.Memo_Yotei, state_.Memo_User, context_.services.clock.today());
     // Sorted by date before the grid is filled, so the grid is reset once.

@@ -5,6 +5,7 @@
 #include "ledger/Sub_UserLog.h"
 #include "store/files/IniFile.h"
 #include "store/files/TableFile.h"
+#include "store/files/Zsubrtn.h"
 #include "store/records/Records.h"
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
@@ -594,6 +595,52 @@ TEST_F(UserLogWindow, AttachmentListWrittenOpenedEmptiedAndLeftAfterDelete) {
     click(u"SpeedB_Del"_s);
     EXPECT_FALSE(env.exists(kHistory));
     EXPECT_EQ(env.readFile(listFile), sjis(estimate + u"\r\n"_s)) << "left after delete";
+}
+
+TEST_F(UserLogWindow, UnreadableMemoAndAttachmentListAreShownSoAndSurviveASave) {
+    const QString key = u"20240401_090000"_s;
+    env.writeLines(kHistory, {line19(key, u"2024/04/01"_s, u"点検"_s, u"佐藤"_s)});
+    const QByteArray utf16NoMark("m\0e\0m\0o\0\r\0\n\0", 12);
+    env.writeFile(memoFileName(kCode, key, 1), utf16NoMark);
+    env.writeFile(memoFileName(kCode, key, 2), sjis(u"次回は部品持参"_s));
+    env.writeFile(attachmentListFileName(kCode, key), utf16NoMark);
+    open();
+    openRow(0);
+    ASSERT_EQ(mode(), u"変更"_s);
+    ASSERT_EQ(env.dialogs.boxes.size(), 2) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(env.dialogs.lastText().startsWith(
+        u"ファイルの文字コードを判別できないため、読み込みませんでした。"_s));
+    auto* memo1 = find<QPlainTextEdit>(u"Memo1"_s);
+    EXPECT_TRUE(memo1->isReadOnly());
+    EXPECT_TRUE(memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(memo1->placeholderText().contains(u"読み込めない"_s));
+    EXPECT_FALSE(find<QPlainTextEdit>(u"Memo2"_s)->isReadOnly());
+    auto* list = find<QListWidget>(u"ListBox1"_s);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().contains(u"読み込めない"_s));
+    EXPECT_EQ(list->item(0)->flags(), Qt::NoItemFlags);
+    EXPECT_FALSE(find<QPushButton>(u"SpeedB_Tenpu"_s)->isEnabled());
+    EXPECT_FALSE(find<QPushButton>(u"SpeedB_Tenpu_Del"_s)->isEnabled());
+
+    env.dialogs.boxes.clear();
+    click(u"SpeedB_Cancel"_s);
+    EXPECT_TRUE(env.dialogs.boxes.isEmpty()) << "nothing the user typed would be lost";
+    openRow(0);
+    type(u"Edt_Syu"_s, u"修理"_s);
+    setMemo(u"Memo2"_s, u"次回は部品持参、脚立"_s);
+    click(u"SpeedB_Save"_s);
+    EXPECT_EQ(mode(), QString());
+    EXPECT_EQ(fieldOf(history().value(0), 3), u"修理"_s);
+    EXPECT_EQ(env.readFile(memoFileName(kCode, key, 1)), utf16NoMark);
+    EXPECT_EQ(env.readFile(attachmentListFileName(kCode, key)), utf16NoMark);
+    EXPECT_EQ(env.readFile(memoFileName(kCode, key, 2)), sjis(u"次回は部品持参、脚立"_s));
+
+    // A new entry starts with writable fields again.
+    click(u"SpeedB_New"_s);
+    EXPECT_FALSE(memo1->isReadOnly());
+    EXPECT_TRUE(memo1->placeholderText().isEmpty());
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(find<QPushButton>(u"SpeedB_Tenpu"_s)->isEnabled());
 }
 
 TEST_F(UserLogWindow, SameSecondSavesGetTheirOwnKeysAndFiles) {

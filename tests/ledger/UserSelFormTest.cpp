@@ -12,6 +12,7 @@
 #include "widgets/StringGridView.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -536,4 +537,37 @@ TEST(UserSelForm, DeletionThatCannotBeWrittenStaysPending) {
     EXPECT_FALSE(c.list->isVisible());
     EXPECT_EQ(c.env.readLines(u"User.Tbl"_s).size(), 4);
     EXPECT_FALSE(c.env.readLines(u"User.Tbl"_s).join(u'\n').contains(u"B7,"_s));
+}
+
+namespace {
+
+QByteArray legacyFixture(const QString& name) {
+    QFile file(QStringLiteral(KIVORA_FIXTURES_DIR "/legacy/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+} // namespace
+
+// An old User.Tbl with NEC-selected and IBM codes and a damaged line: changing one
+// customer's phone in the header editor leaves every other line as it was, byte for byte,
+// and the first damaged original stays in BkupSystem under a name of its own.
+TEST(UserSelForm, ChangingOneCustomerOfALegacyTableLeavesEveryOtherLineByteIdentical) {
+    CustomerList c(QStringList{});
+    const QByteArray original = legacyFixture(u"User.Tbl"_s);
+    c.env.writeFile(u"User.Tbl"_s, original);
+    c.open();
+    c.selectCode(u"C004"_s);
+    inHeaderEditor({{u"Edt_Tel1"_s, u"06-9999-0000"_s}}, u"SpeedB_Save"_s);
+    c.click(u"SpeedB_Upd"_s);
+    ASSERT_EQ(c.env.state.UserHedResult, u"OK"_s);
+    EXPECT_EQ(c.env.readFile(u"User.Tbl"_s), legacyFixture(u"User.Tbl.after-C004-phone"_s));
+    const QString kept = c.env.state.BkupSystemFolder + u"User.Tbl.damaged"_s;
+    EXPECT_EQ(c.env.readFile(kept), original);
+
+    c.selectCode(u"C004"_s);
+    inHeaderEditor({{u"Edt_Tel1"_s, u"06-4444-4444"_s}}, u"SpeedB_Save"_s);
+    c.click(u"SpeedB_Upd"_s);
+    EXPECT_EQ(c.env.readFile(u"User.Tbl"_s), original) << "the phone back as it was";
+    EXPECT_EQ(c.env.readFile(kept), original) << "the first damaged original stays";
 }

@@ -76,7 +76,7 @@ TEST(MirumoWindow, TypeArrowDownEnterEscape) {
     ASSERT_TRUE(open.type(u"x40"_s));
     EXPECT_EQ(open.codes(), (QStringList{u"1001"_s, u"1002"_s}));
     const QModelIndex matched = open.grid->model()->index(0, ResultModel::Matched);
-    EXPECT_EQ(matched.data().toString(), u"型番・製造番号(2021/06/15): RAS-X40"_s);
+    EXPECT_EQ(matched.data().toString(), u"型番・製造番号 2021/06/15： RAS-X40"_s);
     const QPoint highlight = matched.data(ResultModel::HighlightRole).toPoint();
     EXPECT_EQ(matched.data().toString().mid(highlight.x(), highlight.y()), u"X40"_s);
     EXPECT_EQ(open.grid->model()->index(0, ResultModel::Next).data().toString(), u"◎ 2024/05/20"_s);

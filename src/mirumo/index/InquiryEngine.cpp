@@ -329,6 +329,13 @@ void InquiryEngine::readParts() {
     }
 }
 
+void InquiryEngine::markChanged(const QString& group) {
+    if (queued_.contains(group))
+        return;
+    queued_.insert(group);
+    pending_.append(group);
+}
+
 void InquiryEngine::retryProblems() {
     for (auto it = problems_.cbegin(); it != problems_.cend(); ++it) {
         if (it.key() == kCustomerTable || it.key() == kScheduleGroup) {

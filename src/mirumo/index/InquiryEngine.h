@@ -72,6 +72,8 @@ public:
     // Groups indexed since the queue last ran empty, and how many were queued in all.
     qsizetype doneCount() const { return done_; }
     qsizetype queuedTotal() const { return queuedTotal_; }
+    // Queues one group as a look at the folder would when its files changed.
+    void markChanged(const QString& group);
     // Puts the groups whose files could not be read (cleanly) back into the queue.
     void retryProblems();
     // Files that could not be read or held damaged bytes, as their names.

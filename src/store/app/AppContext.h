@@ -2,6 +2,7 @@
 
 #include "store/app/Settings.h"
 #include "store/base/Result.h"
+#include "store/files/SourceLine.h"
 #include "store/queries/OutputRequest.h"
 #include "store/records/Records.h"
 
@@ -65,6 +66,10 @@ struct MainState {
 
     QStringList Memo_User, Memo_Seko, Memo_Zairyo, Memo_Man, Memo_Syu, Memo_Zip, Memo_Yotei,
         Memo_Bkup, Memo_wk;
+    // The bytes each line of Memo_Yotei was read from, and whether Kivo.dat held bytes that
+    // fit no character: the schedule writers put untouched lines back as they were read.
+    LineSources YoteiSources;
+    bool YoteiDamaged = false;
 
     // Sets DataFolder and the two backup folders from DATA/PATH (joined as text, as the
     // setting is documented) or from AppFolder, then the table paths.

@@ -193,6 +193,29 @@ std::optional<QByteArray> faithfulCp932(const QString& text) {
 
 } // namespace
 
+Cp932LineEncoder::Cp932LineEncoder()
+    : encoder_(kCp932Name, QStringConverter::Flag::Stateless),
+      decoder_(kCp932Name, QStringConverter::Flag::Stateless) {}
+
+std::optional<QByteArray> Cp932LineEncoder::encode(const QString& text) {
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toLatin1();
+    const QString mapped = mapToCp932Repertoire(text);
+    encoder_.resetState();
+    QByteArray bytes = encoder_.encode(mapped);
+    if (!encoder_.isValid() || encoder_.hasError())
+        return std::nullopt;
+    // Some converters map a character to a near look-alike without flagging it; only a
+    // faithful round trip counts.
+    decoder_.resetState();
+    const QString back = decoder_.decode(bytes);
+    if (decoder_.hasError() || back != mapped)
+        return std::nullopt;
+    return bytes;
+}
+
 QString mapToCp932Repertoire(const QString& text) {
     // Almost every text holds none of these; it is then returned without a copy.
     const auto needsMapping = [](QChar c) { return cp932Substitute(c) != c; };

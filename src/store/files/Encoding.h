@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <optional>
 
 namespace kivora {
 
@@ -53,5 +57,18 @@ QString withCodePointsOutsideCp932(const QString& text);
 // expect Shift_JIS only. Characters the code page cannot hold make `ok` false.
 QByteArray toCp932(const QString& text, bool* ok = nullptr);
 QString fromCp932(const QByteArray& bytes, bool* ok = nullptr);
+
+// Encodes texts one after another into code page 932 (after mapToCp932Repertoire) with one
+// converter pair: the bytes when they read back as the same text, nothing when the code
+// page cannot carry the text faithfully. For writers that encode many lines one by one.
+class Cp932LineEncoder {
+public:
+    Cp932LineEncoder();
+    std::optional<QByteArray> encode(const QString& text);
+
+private:
+    QStringEncoder encoder_;
+    QStringDecoder decoder_;
+};
 
 } // namespace kivora

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 namespace kivora {
 
@@ -35,6 +36,11 @@ std::optional<Failure> damageOf(const QString& path, TextDamage damage) {
 } // namespace
 
 DecodedFile readDecodedFile(const QString& path) {
+    QByteArray bytes;
+    return readDecodedFile(path, bytes);
+}
+
+DecodedFile readDecodedFile(const QString& path, QByteArray& bytes) {
     DecodedFile result;
     QFile file(path);
     if (!file.exists())
@@ -44,7 +50,7 @@ DecodedFile readDecodedFile(const QString& path) {
         result.failure = fail(Cause::ReadFailed, path, file.errorString());
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         result.failure = fail(Cause::ReadFailed, path, file.errorString());
         return result;
@@ -68,6 +74,54 @@ TableText readTableFile(const QString& path) {
         return table;
     table.encoding = file.decoded.encoding;
     table.lines = splitLines(file.decoded.text, &table.endsWithLineBreak);
+    return table;
+}
+
+namespace detail {
+
+QVector<ByteLine> byteLines(const QByteArray& bytes, qsizetype start) {
+    QVector<ByteLine> lines;
+    const qsizetype n = bytes.size();
+    const QByteArrayView view(bytes);
+    while (start < n) {
+        const qsizetype lf = view.indexOf('\n', start);
+        const qsizetype end = lf < 0 ? n : lf;
+        const qsizetype cr = view.sliced(start, end - start).indexOf('\r');
+        if (cr >= 0) {
+            lines.append({start, cr});
+            const qsizetype at = start + cr;
+            start = at + 1 < n && bytes[at + 1] == '\n' ? at + 2 : at + 1;
+        } else {
+            lines.append({start, end - start});
+            start = end + 1;
+        }
+    }
+    return lines;
+}
+
+qsizetype firstLineOffset(TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Cp932:
+    case TextEncoding::Utf8NoBom:
+        return 0;
+    case TextEncoding::Utf8Bom:
+        return 3;
+    case TextEncoding::Utf16LeBom:
+    case TextEncoding::Utf16BeBom:
+        return -1;
+    }
+    return -1;
+}
+
+} // namespace detail
+
+SourcedLines readSourcedLines(const QString& path) {
+    SourcedLines table;
+    table.info =
+        readTableLinesWithSources(path, [&table](QStringView line, const SourceLine& source) {
+            table.lines.append(line.toString());
+            table.sources.add(table.lines.constLast(), source);
+        });
     return table;
 }
 
@@ -143,20 +197,129 @@ std::optional<Failure> unsafeToReplaceWithoutCopy(const QString& path) {
     return std::nullopt;
 }
 
+Failure safetyCopyFailed(const QString& path, const QString& bkupSystemFolder) {
+    Failure failure =
+        fail(Cause::SafetyCopyFailed, path, QDir::toNativeSeparators(bkupSystemFolder));
+    failure.originalKept = QFileInfo::exists(path);
+    return failure;
+}
+
+// Copies a damaged original under its own name, once: the first one stays.
+Status keepFirstDamagedOriginal(const QString& path, const QString& bkupSystemFolder) {
+    const QString kept =
+        joinPath(bkupSystemFolder, damagedOriginalName(QFileInfo(path).fileName()));
+    if (!QFileInfo::exists(path) || QFileInfo::exists(kept))
+        return {};
+    return copyFileReplacing(path, kept);
+}
+
 Status saveText(const QString& path, const QString& text, const SaveOptions& options) {
+    return replaceTableFile(path, encodeFileText(text, options.encoding), options);
+}
+
+bool isMarked(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8Bom || encoding == TextEncoding::Utf16LeBom ||
+           encoding == TextEncoding::Utf16BeBom;
+}
+
+// Encodes single lines in the encoding a file is written in.
+class LineEncoder {
+public:
+    explicit LineEncoder(TextEncoding encoding) : encoding_(encoding) {}
+    std::optional<QByteArray> encode(const QString& text) {
+        switch (encoding_) {
+        case TextEncoding::Cp932:
+        case TextEncoding::Utf8NoBom:
+            return cp932_.encode(text);
+        case TextEncoding::Utf8Bom:
+            return text.toUtf8();
+        case TextEncoding::Utf16LeBom:
+        case TextEncoding::Utf16BeBom: {
+            QStringEncoder encoder(encoding_ == TextEncoding::Utf16LeBom
+                                       ? QStringConverter::Utf16LE
+                                       : QStringConverter::Utf16BE);
+            return QByteArray(encoder.encode(text));
+        }
+        }
+        return std::nullopt;
+    }
+    QByteArray lineBreak() const {
+        if (encoding_ == TextEncoding::Utf16LeBom)
+            return QByteArray("\r\0\n\0", 4);
+        if (encoding_ == TextEncoding::Utf16BeBom)
+            return QByteArray("\0\r\0\n", 4);
+        return QByteArrayLiteral("\r\n");
+    }
+
+private:
+    TextEncoding encoding_;
+    Cp932LineEncoder cp932_;
+};
+
+} // namespace
+
+QString damagedOriginalName(const QString& fileName) {
+    return fileName + QStringLiteral(".damaged");
+}
+
+QByteArray encodeTableLines(qsizetype count, const std::function<LineToWrite(qsizetype)>& lineAt,
+                            TextEncoding preferred, TextEncoding* used) {
+    // A file without a mark goes back as code page 932, the system's own format.
+    const TextEncoding target = isMarked(preferred) ? preferred : TextEncoding::Cp932;
+    LineEncoder encoder(target);
+    const QByteArray lineBreak = encoder.lineBreak();
+    QByteArray bytes;
+    if (target == TextEncoding::Utf8Bom)
+        bytes = QByteArray("\xEF\xBB\xBF", 3);
+    else if (target == TextEncoding::Utf16LeBom)
+        bytes = QByteArray("\xFF\xFE", 2);
+    else if (target == TextEncoding::Utf16BeBom)
+        bytes = QByteArray("\xFE\xFF", 2);
+    for (qsizetype i = 0; i < count; ++i) {
+        const LineToWrite line = lineAt(i);
+        if (line.source.encoding() == target && line.source.holds(line.text)) {
+            line.source.appendTo(bytes);
+        } else if (std::optional<QByteArray> encoded = encoder.encode(line.text)) {
+            bytes += *encoded;
+        } else {
+            // The code page cannot carry this line: the whole table goes out in Unicode.
+            QStringList lines;
+            lines.reserve(count);
+            for (qsizetype j = 0; j < count; ++j)
+                lines.append(lineAt(j).text);
+            return encodeFileText(joinLinesCrLf(lines), TextEncoding::Utf8Bom, used);
+        }
+        bytes += lineBreak;
+    }
+    if (used)
+        *used = target;
+    return bytes;
+}
+
+Status replaceTableFile(const QString& path, const QByteArray& bytes, const SaveOptions& options) {
     if (options.bkupSystemFolder.isEmpty()) {
         if (std::optional<Failure> unsafe = unsafeToReplaceWithoutCopy(path))
             return *std::move(unsafe);
-    } else if (const Status copied = copyToSystemBackup(path, options.bkupSystemFolder); !copied) {
-        Failure failure =
-            fail(Cause::SafetyCopyFailed, path, QDir::toNativeSeparators(options.bkupSystemFolder));
-        failure.originalKept = QFileInfo::exists(path);
-        return failure;
+    } else {
+        if (const Status copied = copyToSystemBackup(path, options.bkupSystemFolder); !copied)
+            return safetyCopyFailed(path, options.bkupSystemFolder);
+        if (options.originalDamaged &&
+            !keepFirstDamagedOriginal(path, options.bkupSystemFolder).ok())
+            return safetyCopyFailed(path, options.bkupSystemFolder);
     }
-    return saveBytes(path, encodeFileText(text, options.encoding));
+    return saveBytes(path, bytes);
 }
 
-} // namespace
+Status saveTableLines(const QString& path, const QStringList& lines, const LineSources& sources,
+                      const SaveOptions& options) {
+    const QByteArray bytes = encodeTableLines(
+        lines.size(),
+        [&](qsizetype i) {
+            return LineToWrite{lines[i], sources.find(lines[i])};
+        },
+        options.encoding);
+    return replaceTableFile(path, bytes, options);
+}
 
 Status saveTableLines(const QString& path, const QStringList& lines, const SaveOptions& options) {
     return saveText(path, joinLinesCrLf(lines), options);

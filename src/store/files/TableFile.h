@@ -2,9 +2,13 @@
 
 #include "store/base/Result.h"
 #include "store/files/Encoding.h"
+#include "store/files/SourceLine.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace kivora {
@@ -68,6 +72,72 @@ struct DecodedFile {
     DecodedText decoded;
 };
 DecodedFile readDecodedFile(const QString& path);
+// The same, keeping the file's bytes in `bytes`.
+DecodedFile readDecodedFile(const QString& path, QByteArray& bytes);
+
+// What reading a table file line by line found, beside its lines.
+struct TableReadInfo {
+    bool exists = false;
+    TextEncoding encoding = TextEncoding::Cp932;
+    bool endsWithLineBreak = true;
+    std::optional<Failure> failure; // as in TableText: nothing was read
+    std::optional<Failure> damage;  // as in TableText: bytes were replaced on reading
+};
+
+namespace detail {
+struct ByteLine {
+    qsizetype offset = 0;
+    qsizetype length = 0;
+};
+// The lines of bytes from start on, cut as forEachLine cuts text (a CR or LF byte is
+// never part of a character in code page 932 or UTF-8).
+QVector<ByteLine> byteLines(const QByteArray& bytes, qsizetype start);
+// Where a file's first line starts in its bytes (after a mark); -1 when the lines cannot
+// be cut out of the bytes (UTF-16).
+qsizetype firstLineOffset(TextEncoding encoding);
+} // namespace detail
+
+// Reads a table file and hands each line, as forEachLine cuts it, to
+// take(QStringView line, const SourceLine& source) with the bytes it was read from. The
+// sources stay unknown (every line is then encoded afresh when written) for UTF-16 files
+// and for any file whose lines of bytes do not match its lines of text one to one.
+template <typename Take> TableReadInfo readTableLinesWithSources(const QString& path, Take&& take) {
+    auto bytes = std::make_shared<QByteArray>();
+    DecodedFile file = readDecodedFile(path, *bytes);
+    TableReadInfo info;
+    info.exists = file.exists;
+    info.failure = std::move(file.failure);
+    info.damage = std::move(file.damage);
+    if (!info.exists || info.failure)
+        return info;
+    info.encoding = file.decoded.encoding;
+    const QStringView text = file.decoded.text;
+    const qsizetype start = detail::firstLineOffset(info.encoding);
+    QVector<detail::ByteLine> spans;
+    if (start >= 0)
+        spans = detail::byteLines(*bytes, start);
+    qsizetype count = 0;
+    forEachLine(text, [&count](QStringView) { ++count; });
+    std::shared_ptr<const QByteArray> shared;
+    if (start >= 0 && spans.size() == count)
+        shared = std::move(bytes);
+    qsizetype i = 0;
+    info.endsWithLineBreak = forEachLine(text, [&](QStringView line) {
+        const detail::ByteLine span = shared ? spans[i] : detail::ByteLine{};
+        ++i;
+        take(line, shared ? SourceLine(shared, span.offset, span.length, info.encoding, line)
+                          : SourceLine());
+    });
+    return info;
+}
+
+// A table held as a line list, with the bytes each line was read from.
+struct SourcedLines {
+    QStringList lines;
+    LineSources sources;
+    TableReadInfo info;
+};
+SourcedLines readSourcedLines(const QString& path);
 
 // What the system said about a read failure (the failure's detail), empty without one.
 inline QString readFailureDetail(const std::optional<Failure>& failure) {
@@ -87,7 +157,51 @@ struct SaveOptions {
     // file holding bytes that fit no character is not replaced (UnsafeOverwrite).
     QString bkupSystemFolder;
     TextEncoding encoding = TextEncoding::Cp932;
+    // The file being replaced was read with bytes that fit no character. Before the first
+    // save that replaces such a file, the file is also copied into bkupSystemFolder as
+    // damagedOriginalName(): a name no later save writes over.
+    bool originalDamaged = false;
 };
+
+// Name under which the first damaged original of a table file is kept in the system
+// backup folder: "User.Tbl" gives "User.Tbl.damaged".
+QString damagedOriginalName(const QString& fileName);
+
+// The bytes of a table file of `count` lines, each followed by CR LF. lineAt(i) gives line
+// i's text and the source it was read from; a line whose source still holds its text, read
+// in the encoding the file is written in, goes out as its source bytes, and every other
+// line is encoded once. Code page 932 is kept unless a line encoded afresh holds a
+// character it cannot carry: then the whole text is written as UTF-8 with a byte-order
+// mark (encodeFileText), so nothing is lost. `used` receives the encoding written.
+struct LineToWrite {
+    QString text;
+    SourceLine source;
+};
+QByteArray encodeTableLines(qsizetype count, const std::function<LineToWrite(qsizetype)>& lineAt,
+                            TextEncoding preferred, TextEncoding* used = nullptr);
+
+// Replaces the file with bytes through the one save path: the safety copy (or, without a
+// backup folder, the refusal to replace a file that cannot be read back), the first damaged
+// original kept, then the atomic write.
+Status replaceTableFile(const QString& path, const QByteArray& bytes, const SaveOptions& options);
+
+// Writes a line list whose untouched lines keep the bytes they were read from.
+Status saveTableLines(const QString& path, const QStringList& lines, const LineSources& sources,
+                      const SaveOptions& options);
+
+// Writes records (each with toLine() and the source it was read from); a record whose line
+// the user did not change is written back byte for byte.
+template <typename Record>
+Status saveTableRecords(const QString& path, const QVector<Record>& records,
+                        const SaveOptions& options) {
+    const QByteArray bytes = encodeTableLines(
+        records.size(),
+        [&records](qsizetype i) {
+            return LineToWrite{records[i].toLine(), records[i].source};
+        },
+        options.encoding);
+    return replaceTableFile(path, bytes, options);
+}
 
 // Writes bytes atomically: a temporary file beside the target, then a rename over it. A
 // folder that refuses the temporary file refuses the save (FolderRefusesNewFiles): the

@@ -66,18 +66,18 @@ QVector<UserRow> customerRowsOfLines(const QStringList& lines) {
 }
 
 Result<CustomerTable> readCustomerTable(const QString& userPath) {
-    const DecodedFile file = readDecodedFile(userPath);
-    if (file.failure)
-        return *file.failure;
     CustomerTable result;
-    result.exists = file.exists;
-    result.damage = file.damage;
-    if (!file.exists)
-        return result;
-    result.encoding = file.decoded.encoding;
     // Straight from the text into records: the list opens on every click of its button.
-    forEachLine(file.decoded.text,
-                [&result](QStringView line) { result.customers.append(UserRow::fromLine(line)); });
+    TableReadInfo info =
+        readTableLinesWithSources(userPath, [&result](QStringView line, const SourceLine& source) {
+            result.customers.append(UserRow::fromLine(line));
+            result.customers.last().source = source;
+        });
+    if (info.failure)
+        return *std::move(info.failure);
+    result.exists = info.exists;
+    result.damage = std::move(info.damage);
+    result.encoding = info.encoding;
     return result;
 }
 
@@ -179,20 +179,23 @@ QStringList customerTableLines(const QVector<UserRow>& customers, const QString&
     return lines;
 }
 
-Status saveCustomerLines(const QString& userPath, const QString& bkupSystemFolder,
-                         const QStringList& lines, TextEncoding encoding) {
-    SaveOptions options;
-    options.bkupSystemFolder = bkupSystemFolder;
-    options.encoding = encoding;
-    return saveTableLines(userPath, lines, options);
+Status saveCustomerRows(const QString& userPath, const QVector<UserRow>& customers,
+                        const SaveOptions& options) {
+    return saveTableRecords(userPath, customers, options);
 }
 
 Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
                           QVector<UserRow> customers, const QString& leaveOutCode,
-                          TextEncoding encoding) {
+                          TextEncoding encoding, bool originalDamaged) {
     sortCustomersByColumn(customers, CustomerCol::Code);
-    return saveCustomerLines(userPath, bkupSystemFolder,
-                             customerTableLines(customers, leaveOutCode), encoding);
+    if (!leaveOutCode.isEmpty())
+        customers.removeIf(
+            [&leaveOutCode](const UserRow& customer) { return customer.UserCD == leaveOutCode; });
+    SaveOptions options;
+    options.bkupSystemFolder = bkupSystemFolder;
+    options.encoding = encoding;
+    options.originalDamaged = originalDamaged;
+    return saveCustomerRows(userPath, customers, options);
 }
 
 namespace {

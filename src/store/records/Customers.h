@@ -84,13 +84,16 @@ QString zipLookupKey(const QString& zip);
 // The lines of User.Tbl for the customers in the order given, without the customer code
 // leaveOutCode (when not empty).
 QStringList customerTableLines(const QVector<UserRow>& customers, const QString& leaveOutCode = {});
-// Saves lines as User.Tbl after copying the current file into the system backup folder.
-Status saveCustomerLines(const QString& userPath, const QString& bkupSystemFolder,
-                         const QStringList& lines, TextEncoding encoding = TextEncoding::Cp932);
-// Writes the rows in code order (the list comparison, so "10" before "9").
+// Saves the customers, in the order given, as User.Tbl through the one save path; the
+// line of a customer nobody changed goes back as the bytes it was read from.
+Status saveCustomerRows(const QString& userPath, const QVector<UserRow>& customers,
+                        const SaveOptions& options);
+// Writes the rows in code order (the list comparison, so "10" before "9"), after copying
+// the current file into the system backup folder; `originalDamaged` as in SaveOptions.
 Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFolder,
                           QVector<UserRow> customers, const QString& leaveOutCode = {},
-                          TextEncoding encoding = TextEncoding::Cp932);
+                          TextEncoding encoding = TextEncoding::Cp932,
+                          bool originalDamaged = false);
 
 // Why a new customer code is refused, empty when it can be used. The code becomes part
 // of the names of the customer's history, memo and attachment list files, so it must be

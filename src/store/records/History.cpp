@@ -73,41 +73,55 @@ Result<CustomerHistory> readCustomerHistory(const QString& path) {
         return history;
     // The entries are taken from views of the decoded text: the lines themselves are
     // never needed.
-    const DecodedFile file = readDecodedFile(path);
-    history.exists = file.exists;
-    if (!file.exists)
-        return history;
-    if (file.failure)
-        return *file.failure;
-    history.damage = file.damage;
-    forEachLine(file.decoded.text, [&history](QStringView line) {
-        if (!line.trimmed().isEmpty())
+    TableReadInfo info =
+        readTableLinesWithSources(path, [&history](QStringView line, const SourceLine& source) {
+            if (line.trimmed().isEmpty())
+                return;
             history.entries.append(UserLogRow::fromLine(line));
-    });
+            history.entries.last().source = source;
+        });
+    history.exists = info.exists;
+    if (info.failure)
+        return *std::move(info.failure);
+    history.damage = std::move(info.damage);
+    history.encoding = info.encoding;
     return history;
 }
 
-QStringList historyFileLines(const QVector<UserLogRow>& entries) {
+namespace {
+
+QVector<UserLogRow> inKeyOrder(const QVector<UserLogRow>& entries) {
     QStringList keys;
     keys.reserve(entries.size());
     for (const UserLogRow& entry : entries)
         keys.append(entry.LogKey);
+    QVector<UserLogRow> ordered;
+    ordered.reserve(entries.size());
+    for (int i : gridSortOrder(keys))
+        ordered.append(entries[i]);
+    return ordered;
+}
+
+} // namespace
+
+QStringList historyFileLines(const QVector<UserLogRow>& entries) {
     QStringList lines;
     lines.reserve(entries.size());
-    for (int i : gridSortOrder(keys))
-        lines.append(entries[i].toLine());
+    for (const UserLogRow& entry : inKeyOrder(entries))
+        lines.append(entry.toLine());
     return lines;
 }
 
 Status saveCustomerHistory(const QString& path, const QVector<UserLogRow>& entries,
-                           const QString& bkupSystemFolder) {
+                           const QString& bkupSystemFolder, bool originalDamaged) {
     if (path.isEmpty())
         return fail(Cause::InvalidName, path);
     if (!entries.isEmpty()) {
         SaveOptions options;
         options.bkupSystemFolder = bkupSystemFolder;
         options.encoding = peekFileEncoding(path);
-        return saveTableLines(path, historyFileLines(entries), options);
+        options.originalDamaged = originalDamaged;
+        return saveTableRecords(path, inKeyOrder(entries), options);
     }
     if (!QFileInfo::exists(path))
         return {};
@@ -262,10 +276,37 @@ bool differsFromOpenedEntry(const EntryScreen& screen, const OpenedEntry& opened
 
 // ---- Memo and attachment list files ---------------------------------------------------
 
-QString readMemo(const QString& path) {
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return {};
-    QString text = LoadWholeText(path);
+namespace {
+
+// The refusal to replace or remove a file that could not be read.
+Failure keptUnread(Failure unreadable) {
+    unreadable.cause = Cause::UnsafeOverwrite;
+    unreadable.originalKept = true;
+    return unreadable;
+}
+
+// Why the file at path, which exists, may not be replaced or removed: it cannot be read,
+// so what it holds would be lost without the user ever having seen it.
+std::optional<Failure> unreadableToKeep(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    const DecodedFile current = readDecodedFile(path);
+    if (!current.failure)
+        return std::nullopt;
+    return keptUnread(*current.failure);
+}
+
+} // namespace
+
+Result<QString> readMemo(const QString& path) {
+    // Something other than a file where the memo belongs holds no memo; writing there
+    // fails and says so.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QString();
+    const DecodedFile file = readDecodedFile(path);
+    if (file.failure)
+        return *file.failure;
+    QString text = normalizeToCrLf(file.decoded.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -273,6 +314,8 @@ QString readMemo(const QString& path) {
 Status writeOrRemoveMemo(const QString& path, const QString& text) {
     if (path.isEmpty())
         return fail(Cause::InvalidName, path);
+    if (std::optional<Failure> unreadable = unreadableToKeep(path))
+        return *std::move(unreadable);
     if (text.isEmpty())
         return removeFile(path);
     SaveOptions options;
@@ -280,15 +323,20 @@ Status writeOrRemoveMemo(const QString& path, const QString& text) {
     return saveTableText(path, text, options);
 }
 
-QStringList readAttachmentList(const QString& path) {
-    if (path.isEmpty())
-        return {};
-    return readTableLines(path);
+Result<QStringList> readAttachmentList(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QStringList();
+    TableText table = readTableFile(path);
+    if (table.failure)
+        return *std::move(table.failure);
+    return std::move(table.lines);
 }
 
 Status writeOrRemoveAttachmentList(const QString& path, const QStringList& paths) {
     if (path.isEmpty())
         return fail(Cause::InvalidName, path);
+    if (std::optional<Failure> unreadable = unreadableToKeep(path))
+        return *std::move(unreadable);
     if (paths.isEmpty())
         return removeFile(path);
     SaveOptions options;
@@ -306,23 +354,26 @@ QString attachmentFolder(const QString& documentPath) {
     return documentPath.left(slash);
 }
 
-EntryFilesText readEntryFiles(const CustomerFiles& files, const QString& logKey) {
-    EntryFilesText text;
-    text.memo1 = readMemo(files.memoPath(logKey, 1));
-    text.memo2 = readMemo(files.memoPath(logKey, 2));
-    text.attachments = readAttachmentList(files.attachmentListPath(logKey));
-    return text;
+namespace {
+
+// The text read into `text`, or the failure into `unreadable`.
+template <typename T> void take(Result<T> read, T& text, std::optional<Failure>& unreadable) {
+    if (read.ok())
+        text = std::move(read).value();
+    else
+        unreadable = read.failure();
 }
 
-QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
-                                const EntryFilesText& text) {
-    QVector<Failure> failures;
-    for (const Status& written :
-         {writeOrRemoveMemo(files.memoPath(logKey, 1), text.memo1),
-          writeOrRemoveMemo(files.memoPath(logKey, 2), text.memo2),
-          writeOrRemoveAttachmentList(files.attachmentListPath(logKey), text.attachments)}) {
-        if (written.ok())
-            continue;
+// Writes one of the entry's files when its text changed and it could be read.
+template <typename T, typename Write>
+void saveChanged(const T& text, T& stored, const std::optional<Failure>& unreadable, Write&& write,
+                 QVector<Failure>& failures) {
+    if (text == stored)
+        return;
+    // Only a file left over under a fresh key can be unreadable here: an opened entry
+    // shows such a file read-only, so its text cannot change.
+    const Status written = unreadable ? Status(keptUnread(*unreadable)) : write(text);
+    if (!written.ok()) {
         // An unusable key fails all three files alike: the user hears of it once.
         const Failure& failure = written.failure();
         const bool known = std::any_of(failures.cbegin(), failures.cend(), [&](const Failure& f) {
@@ -330,20 +381,60 @@ QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKe
         });
         if (!known)
             failures.append(failure);
+        return;
     }
+    stored = text;
+}
+
+} // namespace
+
+StoredEntryFiles readEntryFiles(const CustomerFiles& files, const QString& logKey) {
+    StoredEntryFiles stored;
+    take(readMemo(files.memoPath(logKey, 1)), stored.text.memo1, stored.memo1Unreadable);
+    take(readMemo(files.memoPath(logKey, 2)), stored.text.memo2, stored.memo2Unreadable);
+    take(readAttachmentList(files.attachmentListPath(logKey)), stored.text.attachments,
+         stored.attachmentsUnreadable);
+    return stored;
+}
+
+QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
+                                const EntryFilesText& text, StoredEntryFiles& stored) {
+    QVector<Failure> failures;
+    saveChanged(
+        text.memo1, stored.text.memo1, stored.memo1Unreadable,
+        [&](const QString& memo) { return writeOrRemoveMemo(files.memoPath(logKey, 1), memo); },
+        failures);
+    saveChanged(
+        text.memo2, stored.text.memo2, stored.memo2Unreadable,
+        [&](const QString& memo) { return writeOrRemoveMemo(files.memoPath(logKey, 2), memo); },
+        failures);
+    saveChanged(
+        text.attachments, stored.text.attachments, stored.attachmentsUnreadable,
+        [&](const QStringList& paths) {
+            return writeOrRemoveAttachmentList(files.attachmentListPath(logKey), paths);
+        },
+        failures);
     return failures;
+}
+
+QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
+                                const EntryFilesText& text) {
+    StoredEntryFiles nothing;
+    return saveEntryFiles(files, logKey, text, nothing);
 }
 
 // ---- Deleting an entry ----------------------------------------------------------------
 
 Result<EntryDeletion> deleteHistoryEntry(const CustomerFiles& files, QVector<UserLogRow>& entries,
-                                         qsizetype index, const QString& bkupSystemFolder) {
+                                         qsizetype index, const QString& bkupSystemFolder,
+                                         bool originalDamaged) {
     EntryDeletion result;
     if (index < 0 || index >= entries.size())
         return result;
     QVector<UserLogRow> remaining = entries;
     const QString key = remaining.takeAt(index).LogKey;
-    if (Status saved = saveCustomerHistory(files.historyPath(), remaining, bkupSystemFolder);
+    if (Status saved =
+            saveCustomerHistory(files.historyPath(), remaining, bkupSystemFolder, originalDamaged);
         !saved.ok())
         return saved.failure();
     entries = std::move(remaining);

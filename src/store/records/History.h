@@ -46,6 +46,7 @@ private:
 struct CustomerHistory {
     QVector<UserLogRow> entries; // file order
     bool exists = false;
+    TextEncoding encoding = TextEncoding::Cp932;
     // Set when some bytes of the file were not valid text and were replaced on reading.
     std::optional<Failure> damage;
 };
@@ -61,9 +62,10 @@ QStringList historyFileLines(const QVector<UserLogRow>& entries);
 
 // Rewrites the history file in LogKey order after copying the old file into the system
 // backup folder; with no entry left the file is removed (after the same copy). On
-// failure the old file is left as it was.
+// failure the old file is left as it was. Entries nobody changed go back as the bytes they
+// were read from; `originalDamaged` as in SaveOptions.
 Status saveCustomerHistory(const QString& path, const QVector<UserLogRow>& entries,
-                           const QString& bkupSystemFolder);
+                           const QString& bkupSystemFolder, bool originalDamaged = false);
 
 // ---- Entry list order -----------------------------------------------------------------
 
@@ -161,13 +163,18 @@ bool differsFromOpenedEntry(const EntryScreen& screen, const OpenedEntry& opened
 
 // ---- Memo and attachment list files ---------------------------------------------------
 
-// The memo text as typed (line breaks as "\n"); empty when there is no file.
-QString readMemo(const QString& path);
-// Writes the memo exactly as typed, or removes the file when the text is empty.
+// The memo text as typed (line breaks as "\n"); empty when there is no file. A file that
+// exists but cannot be read (ReadFailed, UnknownEncoding such as UTF-16 without a mark)
+// fails: it must be shown as unreadable, never as an empty memo a save would remove.
+Result<QString> readMemo(const QString& path);
+// Writes the memo exactly as typed, or removes the file when the text is empty. A file
+// that exists but cannot be read is neither overwritten nor removed (UnsafeOverwrite).
 Status writeOrRemoveMemo(const QString& path, const QString& text);
 
-QStringList readAttachmentList(const QString& path);
-// One path per line, or no file when the list is empty.
+// The paths of an attachment list file; empty when there is no file, a failure as readMemo.
+Result<QStringList> readAttachmentList(const QString& path);
+// One path per line, or no file when the list is empty; an unreadable file is kept as
+// writeOrRemoveMemo keeps it.
 Status writeOrRemoveAttachmentList(const QString& path, const QStringList& paths);
 
 // The folder that holds an attached document ("" when the path names no folder).
@@ -177,9 +184,25 @@ struct EntryFilesText {
     QString memo1, memo2;
     QStringList attachments;
 };
-EntryFilesText readEntryFiles(const CustomerFiles& files, const QString& logKey);
-// Writes or removes the two memo files and the attachment list of an entry. Returns one
-// failure per file that could not be written or removed.
+
+// What an entry's two memo files and its attachment list file hold on disk: the texts of
+// those that could be read (empty for a missing file), and why the others could not be.
+struct StoredEntryFiles {
+    EntryFilesText text;
+    std::optional<Failure> memo1Unreadable, memo2Unreadable, attachmentsUnreadable;
+    bool anyUnreadable() const {
+        return memo1Unreadable || memo2Unreadable || attachmentsUnreadable;
+    }
+};
+StoredEntryFiles readEntryFiles(const CustomerFiles& files, const QString& logKey);
+
+// Writes or removes each of the entry's files whose text differs from `stored`; a file
+// whose text is unchanged keeps its bytes, and one that could not be read is never
+// touched. `stored` is brought up to what the files hold afterwards. Returns one failure
+// per file that could not be written or removed.
+QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
+                                const EntryFilesText& text, StoredEntryFiles& stored);
+// The same against files that hold nothing yet (a fresh key).
 QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
                                 const EntryFilesText& text);
 
@@ -195,6 +218,7 @@ struct EntryDeletion {
 // key. The attachment list file stays. Fails, with `entries` and every file unchanged,
 // when the history file cannot be rewritten.
 Result<EntryDeletion> deleteHistoryEntry(const CustomerFiles& files, QVector<UserLogRow>& entries,
-                                         qsizetype index, const QString& bkupSystemFolder);
+                                         qsizetype index, const QString& bkupSystemFolder,
+                                         bool originalDamaged = false);
 
 } // namespace kivora

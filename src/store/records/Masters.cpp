@@ -34,14 +34,17 @@ template <MasterRecord Record> QVector<Record> masterRecordsFromLines(const QStr
 }
 
 template <MasterRecord Record> Result<MasterTable<Record>> readMasterTable(const QString& path) {
-    TableText text = readTableFile(path);
-    if (text.failure)
-        return *std::move(text.failure);
     MasterTable<Record> table;
-    table.exists = text.exists;
-    table.encoding = text.encoding;
-    table.damage = std::move(text.damage);
-    table.records = masterRecordsFromLines<Record>(text.lines);
+    TableReadInfo info =
+        readTableLinesWithSources(path, [&table](QStringView line, const SourceLine& source) {
+            table.records.append(Record::fromLine(line));
+            table.records.last().source = source;
+        });
+    if (info.failure)
+        return *std::move(info.failure);
+    table.exists = info.exists;
+    table.encoding = info.encoding;
+    table.damage = std::move(info.damage);
     return table;
 }
 
@@ -180,11 +183,13 @@ template <MasterRecord Record> QStringList masterLines(const QVector<Record>& re
 
 template <MasterRecord Record>
 Status saveMasterTable(const QString& path, const QVector<Record>& records,
-                       const QString& bkupSystemFolder, TextEncoding encoding) {
+                       const QString& bkupSystemFolder, TextEncoding encoding,
+                       bool originalDamaged) {
     SaveOptions options;
     options.bkupSystemFolder = bkupSystemFolder;
     options.encoding = encoding;
-    return saveTableLines(path, masterLines(records), options);
+    options.originalDamaged = originalDamaged;
+    return saveTableRecords(path, records, options);
 }
 
 bool hiddenAsCancelled(const SekoRow& work) {
@@ -222,7 +227,7 @@ QVector<Record> pickerRecords(const QStringList& lines, bool excludeCancelled) {
                                                          int, const QString&);                     \
     template QStringList masterLines<Record>(const QVector<Record>&);                              \
     template Status saveMasterTable<Record>(const QString&, const QVector<Record>&,                \
-                                            const QString&, TextEncoding);                         \
+                                            const QString&, TextEncoding, bool);                   \
     template QVector<Record> pickerRecords<Record>(const QStringList&, bool);
 
 KIVORA_MASTER_FUNCTIONS(SekoRow)

@@ -110,11 +110,12 @@ MasterEdit<Record> applyMasterEntry(const QVector<Record>& records, const Record
 template <MasterRecord Record> QStringList masterLines(const QVector<Record>& records);
 
 // Rewrites the whole table through the one save path: the current file is first copied into
-// bkupSystemFolder, then replaced atomically.
+// bkupSystemFolder, then replaced atomically. Records nobody changed go back as the bytes
+// they were read from; `originalDamaged` as in SaveOptions.
 template <MasterRecord Record>
 Status saveMasterTable(const QString& path, const QVector<Record>& records,
-                       const QString& bkupSystemFolder,
-                       TextEncoding encoding = TextEncoding::Cp932);
+                       const QString& bkupSystemFolder, TextEncoding encoding = TextEncoding::Cp932,
+                       bool originalDamaged = false);
 
 // Whether a picker leaves the record out while cancelled ones are hidden: a work by its
 // cancel date, a part by its cancel mark.

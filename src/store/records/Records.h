@@ -1,8 +1,14 @@
 #pragma once
 
+#include "store/files/SourceLine.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
+
+// Every record read from a table file keeps, in `source`, the bytes of the line it was
+// read from: a save writes them back unchanged while the record still makes the same line
+// (see SourceLine). A record built or changed in memory is encoded afresh.
 
 namespace kivora {
 
@@ -11,6 +17,7 @@ struct YoteiRow {
     QString LogKey, UserCD, NextDate, NextTitle, Man;
     static YoteiRow fromLine(QStringView line);
     QString toLine() const; // exactly five fields
+    SourceLine source = {};
 };
 
 // Customer line of User.Tbl.
@@ -23,6 +30,7 @@ struct UserRow {
     bool hasHistory() const { return lastDateOrDefault() != noLastDate(); }
     static QString noLastDate() { return QStringLiteral("19000101"); }
     static QString emptyZip() { return QStringLiteral("   -    "); }
+    SourceLine source = {};
 };
 
 struct PartUse {
@@ -37,6 +45,7 @@ struct UserLogRow {
     static UserLogRow fromLine(QStringView line);
     QString toLine() const;
     bool hasNext() const { return NextFlag == u"1"; }
+    SourceLine source = {};
 };
 
 // Work master line of Sekou.Tbl (11 fields).
@@ -46,6 +55,7 @@ struct SekoRow {
     static SekoRow fromLine(QStringView line);
     QString toLine() const;
     bool isCancelled() const { return !Torikesi.isEmpty(); }
+    SourceLine source = {};
 };
 
 // Parts master line of Zairyo.Tbl (10 fields: the work layout without the cycle).
@@ -55,6 +65,7 @@ struct ZairyoRow {
     static ZairyoRow fromLine(QStringView line);
     QString toLine() const;
     bool isCancelled() const { return !Torikesi.isEmpty(); }
+    SourceLine source = {};
 };
 
 // Postal-code line of Zip1.Tbl ... Zip8.Tbl.

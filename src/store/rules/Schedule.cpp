@@ -64,16 +64,37 @@ QStringList applyScheduleChange(const QStringList& lines, const QString& op,
     return out;
 }
 
+namespace {
+
+// "U" and "D" cut lines with a sixth field to five: such a line keeps the bytes of its first
+// five fields, as they were read.
+void keepSourcesOfCutLines(const QStringList& lines, LineSources& sources) {
+    for (const QString& line : lines) {
+        if (line.count(u',') <= 4)
+            continue;
+        const SourceLine source = sources.find(line);
+        if (!source.isKnown())
+            continue;
+        const QString cut = fiveFields(line, fieldViews<5>(line));
+        sources.add(cut, source.cutBeforeComma(5, cut));
+    }
+}
+
+} // namespace
+
 Status updateSchedule(MainState& state, Clock& clock, int pauseMilliseconds) {
     const QString op = state.YoteiOp;
     if (op != u"A" && op != u"U" && op != u"D")
         return {};
+    if (op != u"A")
+        keepSourcesOfCutLines(state.Memo_Yotei, state.YoteiSources);
     state.Memo_Yotei = applyScheduleChange(state.Memo_Yotei, op, state.YoteiRequest);
     sortLinesCaseInsensitive(state.Memo_Yotei);
     SaveOptions options;
     options.bkupSystemFolder = state.BkupSystemFolder;
     options.encoding = peekFileEncoding(state.kivoPath());
-    Status saved = saveTableLines(state.kivoPath(), state.Memo_Yotei, options);
+    options.originalDamaged = state.YoteiDamaged;
+    Status saved = saveTableLines(state.kivoPath(), state.Memo_Yotei, state.YoteiSources, options);
     clock.pause(pauseMilliseconds);
     return saved;
 }

@@ -176,7 +176,21 @@ Status saveScheduleList(MainState& state, const QStringList& lines) {
     SaveOptions options;
     options.bkupSystemFolder = state.BkupSystemFolder;
     options.encoding = peekFileEncoding(path);
-    Status saved = saveTableLines(path, lines, options);
+    options.originalDamaged = state.YoteiDamaged;
+    // Rows are written with a sixth, empty field: a line read with five keeps its bytes
+    // and gains the comma.
+    const LineSources& sources = state.YoteiSources;
+    const QByteArray bytes = encodeTableLines(
+        lines.size(),
+        [&](qsizetype i) {
+            const QString& line = lines[i];
+            SourceLine source = sources.find(line);
+            if (!source.isKnown() && line.endsWith(u','))
+                source = sources.find(line.chopped(1)).withTrailingComma();
+            return LineToWrite{line, source};
+        },
+        options.encoding);
+    Status saved = replaceTableFile(path, bytes, options);
     if (!saved)
         return saved;
     QStringList sorted = lines;

@@ -16,6 +16,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The text read, or a mark that the file could not be read.
+QString memoText(const QString& path) {
+    const Result<QString> memo = readMemo(path);
+    return memo.ok() ? memo.value() : u"<unreadable>"_s;
+}
+
 UserLogRow entry(const QString& key, const QString& date, const QString& man = u"佐藤"_s) {
     UserLogRow row;
     row.LogKey = key;
@@ -291,15 +297,15 @@ TEST(HistoryMemo, CommasAndLineBreaksRoundTripAndEmptyTextRemovesTheFile) {
     ASSERT_TRUE(succeeded(writeOrRemoveMemo(path, text)));
     EXPECT_EQ(env.readFile(path),
               sjis(u"室外機, 異音あり\r\n\"フィルター\" 交換,清掃\r\n最後の行は改行なし"_s));
-    EXPECT_EQ(readMemo(path), text);
+    EXPECT_EQ(memoText(path), text);
 
     ASSERT_TRUE(succeeded(writeOrRemoveMemo(path, u"改行で終わる\n\n"_s)));
     EXPECT_EQ(env.readFile(path), sjis(u"改行で終わる\r\n\r\n"_s));
-    EXPECT_EQ(readMemo(path), u"改行で終わる\n\n"_s);
+    EXPECT_EQ(memoText(path), u"改行で終わる\n\n"_s);
 
     ASSERT_TRUE(succeeded(writeOrRemoveMemo(path, QString())));
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(readMemo(path), QString());
+    EXPECT_EQ(memoText(path), QString());
     EXPECT_TRUE(succeeded(writeOrRemoveMemo(path, QString()))) << "no file to remove is fine";
 }
 
@@ -307,7 +313,7 @@ TEST(HistoryMemo, TextOutsideTheCodePageIsKept) {
     TestEnv env;
     const QString path = env.pathOf(u"memo.dat"_s);
     ASSERT_TRUE(succeeded(writeOrRemoveMemo(path, u"𠮷野家で打合せ"_s)));
-    EXPECT_EQ(readMemo(path), u"𠮷野家で打合せ"_s);
+    EXPECT_EQ(memoText(path), u"𠮷野家で打合せ"_s);
 }
 
 TEST(HistoryAttachments, ListWrittenOnePathPerLineAndRemovedWhenEmpty) {
@@ -317,9 +323,81 @@ TEST(HistoryAttachments, ListWrittenOnePathPerLineAndRemovedWhenEmpty) {
     ASSERT_TRUE(succeeded(writeOrRemoveAttachmentList(path, documents)));
     EXPECT_EQ(env.readFile(path),
               sjis(u"/home/user/文書/見積.xlsx\r\n/home/user/写真 1.jpg\r\n"_s));
-    EXPECT_EQ(readAttachmentList(path), documents);
+    ASSERT_TRUE(succeeded(readAttachmentList(path)));
+    EXPECT_EQ(readAttachmentList(path).value(), documents);
     ASSERT_TRUE(succeeded(writeOrRemoveAttachmentList(path, {})));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Files of an entry that exist but cannot be read are never written over or removed by a
+// save, whatever the save holds for them; files whose text is unchanged keep their bytes.
+TEST(HistoryEntryFiles, UnreadableFilesAreKeptAndUnchangedFilesKeepTheirBytes) {
+    const QByteArray utf16NoMark("m\0e\0m\0o\0", 8); // "memo" as UTF-16LE without a mark
+    // NEC-selected 﨑 (0xED95) reads as U+FA11, which a fresh encode writes as 0xFAB1.
+    const QByteArray necSelected("\x90\xEC\xED\x95\x82\xB3\x82\xF1", 8); // 川﨑さん
+    struct Case {
+        const char* name;
+        QString memo1, memo2;
+        QStringList attachments;
+    };
+    const Case cases[] = {
+        {"everything emptied", {}, {}, {}},
+        {"everything typed over", u"新しい内容"_s, u"新しい次回"_s, {u"/tmp/b.pdf"_s}},
+        {"as read", {}, u"川\uFA11さん"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        const CustomerFiles files(env.dataFolder(), u"C001"_s);
+        const QString key = u"20240501_143005"_s;
+        env.writeFile(memoFileName(u"C001"_s, key, 1), utf16NoMark);
+        env.writeFile(memoFileName(u"C001"_s, key, 2), necSelected);
+        env.writeFile(attachmentListFileName(u"C001"_s, key), utf16NoMark);
+
+        StoredEntryFiles stored = readEntryFiles(files, key);
+        ASSERT_TRUE(stored.memo1Unreadable.has_value());
+        EXPECT_EQ(stored.memo1Unreadable->cause, Cause::UnknownEncoding);
+        EXPECT_FALSE(stored.memo2Unreadable.has_value());
+        EXPECT_EQ(stored.text.memo2, u"川\uFA11さん"_s);
+        ASSERT_TRUE(stored.attachmentsUnreadable.has_value());
+        EXPECT_TRUE(stored.text.memo1.isEmpty() && stored.text.attachments.isEmpty());
+
+        const QVector<Failure> failures =
+            saveEntryFiles(files, key, {c.memo1, c.memo2, c.attachments}, stored);
+        // A read-only field cannot hold new text; where a caller passes some anyway the
+        // refusal names the file that was kept.
+        for (const Failure& failure : failures) {
+            EXPECT_EQ(failure.cause, Cause::UnsafeOverwrite);
+            EXPECT_TRUE(failure.originalKept);
+        }
+        EXPECT_EQ(failures.size(), int(!c.memo1.isEmpty()) + int(!c.attachments.isEmpty()));
+        EXPECT_EQ(env.readFile(memoFileName(u"C001"_s, key, 1)), utf16NoMark);
+        EXPECT_EQ(env.readFile(attachmentListFileName(u"C001"_s, key)), utf16NoMark);
+        if (c.memo2 == stored.text.memo2 && c.memo2.startsWith(u"川"_s))
+            EXPECT_EQ(env.readFile(memoFileName(u"C001"_s, key, 2)), necSelected)
+                << "an unchanged memo is not written at all";
+        else if (c.memo2.isEmpty())
+            EXPECT_FALSE(env.exists(memoFileName(u"C001"_s, key, 2)));
+        else
+            EXPECT_EQ(env.readFile(memoFileName(u"C001"_s, key, 2)), sjis(c.memo2));
+    }
+}
+
+TEST(HistoryEntryFiles, TheWritersThemselvesRefuseToReplaceOrRemoveAnUnreadableFile) {
+    TestEnv env;
+    const QByteArray utf16NoMark("m\0e\0m\0o\0", 8);
+    const QString memo = env.pathOf(u"memo.dat"_s);
+    const QString list = env.pathOf(u"list.dat"_s);
+    env.writeFile(memo, utf16NoMark);
+    env.writeFile(list, utf16NoMark);
+    EXPECT_EQ(readMemo(memo).cause(), Cause::UnknownEncoding);
+    EXPECT_EQ(readAttachmentList(list).cause(), Cause::UnknownEncoding);
+    for (const Status& refused :
+         {writeOrRemoveMemo(memo, QString()), writeOrRemoveMemo(memo, u"上書き"_s),
+          writeOrRemoveAttachmentList(list, {}), writeOrRemoveAttachmentList(list, {u"/a"_s})})
+        EXPECT_EQ(refused.cause(), Cause::UnsafeOverwrite);
+    EXPECT_EQ(env.readFile(memo), utf16NoMark);
+    EXPECT_EQ(env.readFile(list), utf16NoMark);
 }
 
 TEST(HistoryAttachments, FolderOfADocument) {
