@@ -130,17 +130,39 @@ TEST_F(MainClose, APasswordChangeIsToldThenTheWindowClosesThroughTheHousekeeping
     EXPECT_TRUE(backupLog().startsWith(iconvCp932(QStringLiteral("■ 月次自動　"))));
 }
 
-TEST_F(MainClose, ASecondCloseWhileTheHousekeepingRunsDoesNotStartItAgain) {
+// Notes the backup log as it stands when the window hides.
+class HideWatch final : public QObject {
+public:
+    explicit HideWatch(std::function<QByteArray()> log) : log_(std::move(log)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !hidden) {
+            hidden = true;
+            logAtHide = log_();
+        }
+        return false;
+    }
+    bool hidden = false;
+    QByteArray logAtHide;
+
+private:
+    std::function<QByteArray()> log_;
+};
+
+TEST_F(MainClose, ASecondCloseWhileTheHousekeepingRunsWaitsForIt) {
     TMainForm form(state, Services{env.dialogs, env.clock, env.launcher});
     ASSERT_TRUE(form.FormCreate({appFolder, env.appFolder() + QStringLiteral("config/")}));
     form.show();
-    // Delivered while the housekeeping lets window messages through.
-    QCoreApplication::postEvent(&form, new QCloseEvent);
+    HideWatch watch([this] { return backupLog(); });
+    form.installEventFilter(&watch);
+    // 終了 again, delivered while the housekeeping lets window messages through.
+    QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
     form.close();
     QApplication::processEvents();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(backupLog().count(iconvCp932(QStringLiteral("■ 月次自動"))), 1)
-        << backupLog().toStdString();
+    // The window went away only after the housekeeping had done its backups, once.
+    ASSERT_TRUE(watch.hidden);
+    EXPECT_EQ(watch.logAtHide.count(iconvCp932(QStringLiteral("■ 月次自動"))), 1);
+    EXPECT_EQ(backupLog().count(iconvCp932(QStringLiteral("■ 月次自動"))), 1);
 }
 
 } // namespace
