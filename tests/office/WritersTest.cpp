@@ -436,9 +436,8 @@ int pdfPages(const QString& pdf) {
 // With the fonts the installation brings and the font substitution it sets up, a line of
 // the ledger takes one line of its grid: 48 lines a page.
 TEST_F(Writers, TheLedgerKeepsToItsLineGridInLibreOffice) {
-    const QString fontsConf = QFileInfo(QStringLiteral(__FILE__))
-                                  .dir()
-                                  .filePath(u"../../src/office/fonts/65-kivora-fonts.conf"_s);
+    const QString fontsConf =
+        QStringLiteral(KIVORA_SOURCE_DIR "/src/office/fonts/65-kivora-fonts.conf");
     ASSERT_TRUE(QFileInfo::exists(fontsConf)) << fontsConf.toStdString();
     // Only this file on top of the system's configuration, whatever is installed.
     const QString conf = path(u"fonts.conf"_s);
