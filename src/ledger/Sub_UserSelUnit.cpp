@@ -329,7 +329,7 @@ void TSub_UserSelForm::SpeedB_LogClick() {
     MainState& state = context_.state;
     copyCurrentRowToCustomer();
     const QString code = state.CurrentCustomer.UserCD;
-    if (!staysInFolder(code)) {
+    if (!isFileNamePart(code)) {
         context_.services.dialogs.warning(
             QStringLiteral("この顧客コードにはファイル名に使えない文字が含まれているため、\r\n"
                            "対応記録を開けません。"));
@@ -400,7 +400,7 @@ bool TSub_UserSelForm::FormCloseQuery() {
     settings.UserSelGeometry = {y(), x(), width() + kFrameWidth, height() + kFrameHeight};
     settings.UserSortOrder = checkedSortIndex();
     IniFile ini(context_.state.SizeIniPath);
-    const QString error = writeUserSelSettings(ini, settings);
+    const QString error = messageOf(writeUserSelSettings(ini, settings));
     if (!error.isEmpty())
         context_.reportError(error);
     return true;

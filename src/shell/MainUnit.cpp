@@ -461,7 +461,7 @@ void TMainForm::N10Click() {
     // However the dialog was closed, the captions and the keys follow the current values.
     updateTradeWordCaptions();
     IniFile ini(state_.SizeIniPath);
-    const QString error = writeWordsAndRegions(ini, state_.settings);
+    const QString error = messageOf(writeWordsAndRegions(ini, state_.settings));
     if (!error.isEmpty())
         context_.reportError(error);
 }

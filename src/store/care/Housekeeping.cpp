@@ -60,7 +60,7 @@ bool runMonthlyBackup(MainState& state, Dialogs& dialogs, const Clock& clock,
     reportIfFailed(state, dialogs, clock,
                    prependBackupLogLine(state.BkupFolder, monthlyBackupLine(now, folder), now));
     IniFile ini(state.SizeIniPath);
-    const QString iniError = writeBkupYm(ini, state.settings);
+    const QString iniError = messageOf(writeBkupYm(ini, state.settings));
     if (!iniError.isEmpty())
         ReportError(dialogs, clock, state.ErrorLogText, iniError);
     return true;
@@ -88,7 +88,7 @@ bool runAutomaticBackup(MainState& state, Dialogs& dialogs, Clock& clock,
         state, dialogs, clock,
         prependBackupLogLine(state.BkupFolder, automaticBackupLine(next, now, folder), now));
     IniFile ini(state.SizeIniPath);
-    const QString iniError = writeBkupNo(ini, state.settings);
+    const QString iniError = messageOf(writeBkupNo(ini, state.settings));
     if (!iniError.isEmpty())
         ReportError(dialogs, clock, state.ErrorLogText, iniError);
     return true;
@@ -169,7 +169,7 @@ HousekeepingResult runCloseHousekeeping(MainState& state, Dialogs& dialogs, Cloc
     state.settings.YoteiAuto = flagText(options.purgeChecked);
     {
         IniFile ini(state.SizeIniPath);
-        const QString iniError = writeYoteiAuto(ini, state.settings);
+        const QString iniError = messageOf(writeYoteiAuto(ini, state.settings));
         if (!iniError.isEmpty())
             ReportError(dialogs, clock, state.ErrorLogText, iniError);
     }
