@@ -12,11 +12,13 @@ Section historySection();
 Section queriesSection();
 Section outputsSection();
 Section backupSection();
+Section duplicateSection();
 
 const std::vector<Section>& sections() {
     static const std::vector<Section> list{
         startupSection(), customerListSection(), gridSortSection(), ledgerWriteSection(),
         historySection(), queriesSection(),      outputsSection(),  backupSection(),
+        duplicateSection(),
     };
     return list;
 }

@@ -18,6 +18,7 @@
 #include "BenchData.h"
 #include "PeakMemory.h"
 #include "Report.h"
+#include "platform/SystemDiskSync.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -99,6 +100,7 @@ PeakMemory measurePeaks() {
 } // namespace
 
 int main(int argc, char** argv) {
+    kivora::installSystemDiskSync();
     const BenchOptions options = takeOwnOptions(argc, argv);
     if (!options.peakChild.isEmpty())
         return runPeakChild(options.peakChild, argc, argv);

@@ -5,7 +5,7 @@ set(folder "${OUT_DIR}/${NAME}")
 file(REMOVE_RECURSE "${folder}" "${OUT_DIR}/${NAME}.tar.gz")
 file(MAKE_DIRECTORY "${folder}")
 
-set(programs Kivora Lnkgen Koushin)
+set(programs Kivora Mirumo Lnkgen Koushin)
 if(NOT VERSIONUP)
   list(PREPEND programs setup)
 endif()
@@ -27,7 +27,7 @@ endforeach()
 
 if(VERSIONUP)
   # The list names every file relative to the medium and to the installed folder.
-  set(list "Kivora\r\nLnkgen\r\nKoushin\r\nKivora_manual.pdf\r\n")
+  set(list "Kivora\r\nMirumo\r\nLnkgen\r\nKoushin\r\nKivora_manual.pdf\r\n")
   foreach(n RANGE 1 8)
     string(APPEND list "Data/Zip${n}.Tbl\r\n")
   endforeach()

@@ -12,5 +12,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   fonts-ipafont fonts-noto-cjk fontconfig \
   xvfb xauth libxkbcommon-x11-0 libxcb-cursor0 \
   python3 desktop-file-utils xdg-utils libglib2.0-bin \
-  libxlsxwriter-dev libzip-dev libsodium-dev \
+  libxlsxwriter-dev libzip-dev libsodium-dev libsqlite3-dev \
   python3-openpyxl python3-docx poppler-utils libreoffice-writer-nogui libreoffice-calc-nogui >/dev/null
+# The documents name the Windows Japanese fonts: let the IPA fonts stand in for them.
+$SUDO install -m 644 "$(dirname "$0")/../src/office/fonts/65-kivora-fonts.conf" /etc/fonts/conf.d/

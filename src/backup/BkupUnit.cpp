@@ -21,11 +21,14 @@ const DriveInfo& driveInfoOf(const AppContext& context) {
     return context.services.drives ? *context.services.drives : system;
 }
 
-void chooseBackupFolder(AppContext& context, QLineEdit* edit) {
+void chooseBackupFolder(AppContext& context, QLineEdit* edit, FolderUse use) {
     const QString chosen = context.services.dialogs.folderName(
         QStringLiteral("インストール先を指定し下さい"), edit->text());
     if (!chosen.isEmpty())
         edit->setText(folderForDisplay(chosen));
+    // A restore only reads its source: a write-protected card or a disc serves as well.
+    if (use == FolderUse::ReadFrom)
+        return;
     if (!edit->text().isEmpty() &&
         driveInfoOf(context).isOpticalDrive(QDir::fromNativeSeparators(edit->text()))) {
         context.services.dialogs.information(
@@ -62,7 +65,7 @@ TBkupForm::TBkupForm(AppContext& context, QWidget* parent) : QDialog(parent), co
 }
 
 void TBkupForm::SpeedB_SanClick() {
-    chooseBackupFolder(context_, Edt_Path);
+    chooseBackupFolder(context_, Edt_Path, FolderUse::WriteTo);
 }
 
 void TBkupForm::setBusy(bool busy) {
@@ -85,8 +88,8 @@ void TBkupForm::SpeedB_GoClick() {
     setBusy(true);
     const MainState& state = context_.state;
     context_.services.clock.pause(500);
-    const Result<QString> result = manualBackup(state.DataFolder, state.SizeIniPath,
-                                                QDir::fromNativeSeparators(Edt_Path->text()));
+    const Result<ManualBackup> result = manualBackup(state.DataFolder, state.SizeIniPath,
+                                                     QDir::fromNativeSeparators(Edt_Path->text()));
     setBusy(false);
     if (!result) {
         const QString step =
@@ -95,6 +98,16 @@ void TBkupForm::SpeedB_GoClick() {
                 : QStringLiteral(
                       "指定したフォルダ(SekoBkup)へのバックアップ中にエラーが発生しました。");
         context_.reportError(step + QStringLiteral("\r\n") + failureMessage(result.failure()));
+        return;
+    }
+    if (!result->skipped.isEmpty())
+        context_.services.dialogs.warning(skippedEntriesMessage(state.DataFolder, result->skipped));
+    if (result->settingsFailure) {
+        // The data are on the medium, the settings are not: the window stays for another try.
+        context_.reportError(
+            QStringLiteral("データのバックアップは終了しましたが、"
+                           "設定ファイル(Size.ini)をコピーできませんでした。\r\n") +
+            failureMessage(*result->settingsFailure));
         return;
     }
     context_.services.dialogs.information(

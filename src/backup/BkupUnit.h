@@ -14,10 +14,13 @@ class DriveInfo;
 // The drive test of the context, or the system's when none was given.
 const DriveInfo& driveInfoOf(const AppContext& context);
 
-// The folder browser of the backup and restore windows: a chosen folder goes into edit,
-// then a folder on an optical drive is refused and the edit emptied (also when the
+// Whether a chosen folder is written to (a backup target) or only read (a restore source).
+enum class FolderUse { WriteTo, ReadFrom };
+
+// The folder browser of the backup and restore windows: a chosen folder goes into edit;
+// then a backup target on an optical drive is refused and the edit emptied (also when the
 // browser was cancelled).
-void chooseBackupFolder(AppContext& context, QLineEdit* edit);
+void chooseBackupFolder(AppContext& context, QLineEdit* edit, FolderUse use);
 
 // The manual backup window: copies the data folder and Size.ini into SekoBKUP of a
 // folder the user chooses.

@@ -50,7 +50,7 @@ TRestoreForm::TRestoreForm(AppContext& context, QWidget* parent)
 }
 
 void TRestoreForm::SpeedB_SanClick() {
-    chooseBackupFolder(context_, Edt_Path);
+    chooseBackupFolder(context_, Edt_Path, FolderUse::ReadFrom);
 }
 
 void TRestoreForm::showProgress(const QString& text) {
@@ -67,7 +67,8 @@ void TRestoreForm::SpeedB_SaveClick() {
         dialogs.message(restoreRefusalMessage(refusal));
         return;
     }
-    if (!dialogs.confirm(QStringLiteral("リストアー処理を行ってもほんとうによろしいですか？")))
+    if (!dialogs.confirmWarning(
+            QStringLiteral("リストアー処理を行ってもほんとうによろしいですか？")))
         return;
 
     RestoreOptions options;
@@ -91,6 +92,10 @@ void TRestoreForm::SpeedB_SaveClick() {
         context_.reportError(restoreFailureMessage(outcome, source, state.DataFolder));
         return;
     }
+    if (!outcome.skipped.isEmpty())
+        dialogs.warning(skippedEntriesMessage(state.DataFolder, outcome.skipped));
+    if (!outcome.skippedInSource.isEmpty())
+        dialogs.warning(skippedEntriesMessage(source, outcome.skippedInSource));
     if (outcome.logFailure)
         context_.report(*outcome.logFailure);
     done(QDialog::Accepted);

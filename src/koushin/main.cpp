@@ -1,6 +1,7 @@
 // Koushin: brings the installed Kivora up to the version on this medium.
 #include "KoushinUnit.h"
 #include "platform/Folders.h"
+#include "platform/SystemDiskSync.h"
 #include "widgets/AppFonts.h"
 #include "widgets/QtDialogs.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Koushin"));
     installFontSubstitutions();
+    installSystemDiskSync();
 
     QtDialogs dialogs;
     dialogs.setApplicationTitle(QStringLiteral("バージョンアップ"));

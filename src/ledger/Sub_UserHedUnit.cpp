@@ -90,6 +90,14 @@ void TSub_UserHedform::createControls() {
     Edt_tel2->setMaxLength(15);
     Label5 = makeLabel(this, u"Label5"_s, u"例) 03-123-4567   03(123)4567"_s,
                        rowRect(5, kEditLeft + 260, 400));
+    // Each field is named by its label, for screen readers.
+    Lbl_UserCD->setBuddy(Edt_UserCD);
+    Lbl_SName->setBuddy(Edt_UserName);
+    Label8->setBuddy(Edt_Kana);
+    Label1->setBuddy(MaskEdt_Zip);
+    Label2->setBuddy(Edt_Addrees);
+    Label3->setBuddy(Edt_Tel1);
+    Label4->setBuddy(Edt_tel2);
 
     const int buttonTop = kClientHeight - 76;
     SpeedB_Mae = makeButton(this, u"SpeedB_Mae"_s, u"前へ"_s, {kLabelLeft, buttonTop, 130, 50});
@@ -227,8 +235,31 @@ bool TSub_UserHedform::cleanAndCheckInput() {
     return true;
 }
 
+// Customers that look like the one about to be registered are listed and the user decides;
+// when changing a customer, only likenesses the change brings are asked about.
+bool TSub_UserHedform::registerDespiteLikeCustomers() {
+    const QVector<UserRow>* customers = listedCustomers();
+    if (!customers)
+        return true;
+    if (!duplicates_)
+        duplicates_.emplace(*customers);
+    const UserRow candidate{Edt_UserCD->text(),  Edt_UserName->text(), Edt_Kana->text(), zipText(),
+                            Edt_Addrees->text(), Edt_Tel1->text(),     Edt_tel2->text(), {}};
+    QVector<int> found = duplicates_->probableDuplicates(candidate);
+    if (!isAddMode()) {
+        const QVector<int> before = duplicates_->probableDuplicates(context_.state.CurrentCustomer);
+        found.removeIf([&](int i) { return before.contains(i); });
+    }
+    if (found.isEmpty())
+        return true;
+    QVector<UserRow> alike;
+    for (const int i : found)
+        alike.append((*customers)[i]);
+    return context_.services.dialogs.confirm(duplicateQuestion(alike));
+}
+
 void TSub_UserHedform::SpeedB_SaveClick() {
-    if (!cleanAndCheckInput())
+    if (!cleanAndCheckInput() || !registerDespiteLikeCustomers())
         return;
     MainState& state = context_.state;
     UserRow& customer = state.CurrentCustomer;

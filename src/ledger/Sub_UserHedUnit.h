@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/app/Startup.h"
+#include "store/records/DuplicateIndex.h"
 
 #include <QDialog>
 #include <optional>
@@ -51,11 +52,13 @@ private:
     // The customers of the lent list grid; nullptr without one.
     const QVector<UserRow>* listedCustomers() const;
     bool cleanAndCheckInput();
+    bool registerDespiteLikeCustomers();
     void message(const QString& text);
 
     AppContext& context_;
     StringGridView* grid_ = nullptr;
     std::optional<PostalIndex> postal_;
+    std::optional<DuplicateIndex> duplicates_; // built at the first 登録
     bool regionNoticeShown_ = false;
     QString shownZip_;
 

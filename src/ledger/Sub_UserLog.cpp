@@ -256,21 +256,23 @@ QWidget* TSub_UserLogForm::createEntryTab() {
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabSheet1"));
     const SizeSettings& words = context_.state.settings;
-    makeLabel(tab, QStringLiteral("Lbl_YMD"), QStringLiteral("対応日"), {16, 16, 70, 24});
-    DateTimeP1 = makeDatePicker(tab, QStringLiteral("DateTimeP1"), {90, 14, 130, 28});
-    makeLabel(tab, QStringLiteral("Lbl_Syubetsu"), QStringLiteral("種別"), {16, 52, 70, 24});
-    Edt_Syu = makeLineEdit(tab, QStringLiteral("Edt_Syu"), {90, 50, 170, 28});
+    makeLabel(tab, QStringLiteral("Lbl_YMD"), QStringLiteral("対応日"), {16, 16, 70, 24})
+        ->setBuddy(DateTimeP1 =
+                       makeDatePicker(tab, QStringLiteral("DateTimeP1"), {90, 14, 130, 28}));
+    makeLabel(tab, QStringLiteral("Lbl_Syubetsu"), QStringLiteral("種別"), {16, 52, 70, 24})
+        ->setBuddy(Edt_Syu = makeLineEdit(tab, QStringLiteral("Edt_Syu"), {90, 50, 170, 28}));
     ComboBox1 = new QComboBox(tab);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(266, 50, 150, 28);
-    makeLabel(tab, QStringLiteral("Lbl_Man"), QStringLiteral("担当者"), {440, 52, 64, 24});
-    Edt_Man = makeLineEdit(tab, QStringLiteral("Edt_Man"), {508, 50, 150, 28});
+    makeLabel(tab, QStringLiteral("Lbl_Man"), QStringLiteral("担当者"), {440, 52, 64, 24})
+        ->setBuddy(Edt_Man = makeLineEdit(tab, QStringLiteral("Edt_Man"), {508, 50, 150, 28}));
     ComboBox2 = new QComboBox(tab);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(664, 50, 136, 28);
     Lbl_SNO =
         makeLabel(tab, QStringLiteral("Lbl_SNO"), numberCaption(words.SekoWord), {16, 88, 72, 24});
     Edt_SNO = makeLineEdit(tab, QStringLiteral("Edt_SNO"), {90, 86, 170, 28});
+    Lbl_SNO->setBuddy(Edt_SNO);
     Edt_SNO->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
     Edt_SNO->installEventFilter(this);
     SpeedB_SNO =
@@ -279,8 +281,9 @@ QWidget* TSub_UserLogForm::createEntryTab() {
     Lbl_SName = makeLabel(tab, QStringLiteral("Lbl_SName"), words.SekoWord + QStringLiteral("名"),
                           {16, 124, 72, 24});
     Edt_SName = makeLineEdit(tab, QStringLiteral("Edt_SName"), {90, 122, 420, 28});
-    makeLabel(tab, QStringLiteral("Lbl_Naiyo"), QStringLiteral("対応内容"), {16, 160, 70, 24});
-    Memo1 = makeMemo(tab, QStringLiteral("Memo1"));
+    Lbl_SName->setBuddy(Edt_SName);
+    makeLabel(tab, QStringLiteral("Lbl_Naiyo"), QStringLiteral("対応内容"), {16, 160, 70, 24})
+        ->setBuddy(Memo1 = makeMemo(tab, QStringLiteral("Memo1")));
 
     connect(ComboBox1, &QComboBox::activated, this,
             [this](int index) { Edt_Syu->setText(ComboBox1->itemText(index)); });
@@ -296,13 +299,14 @@ QWidget* TSub_UserLogForm::createNextTab() {
     CheckB_Next = new QCheckBox(QStringLiteral("次回予定日入力"), tab);
     CheckB_Next->setObjectName(QStringLiteral("CheckB_Next"));
     CheckB_Next->setGeometry(16, 14, 220, 26);
-    makeLabel(tab, QStringLiteral("Label7"), QStringLiteral("次回予定日"), {16, 52, 90, 24});
-    DateTimeP2 = makeDatePicker(tab, QStringLiteral("DateTimeP2"), {110, 50, 130, 28});
+    makeLabel(tab, QStringLiteral("Label7"), QStringLiteral("次回予定日"), {16, 52, 90, 24})
+        ->setBuddy(DateTimeP2 =
+                       makeDatePicker(tab, QStringLiteral("DateTimeP2"), {110, 50, 130, 28}));
     Lbl_Next = makeLabel(tab, QStringLiteral("Lbl_Next"), {}, {256, 52, 320, 24});
-    makeLabel(tab, QStringLiteral("Label3"), QStringLiteral("タイトル"), {16, 88, 90, 24});
-    Edt_Next = makeLineEdit(tab, QStringLiteral("Edt_Next"), {110, 86, 520, 28});
-    makeLabel(tab, QStringLiteral("Label5"), QStringLiteral("次回対応内容"), {16, 124, 90, 24});
-    Memo2 = makeMemo(tab, QStringLiteral("Memo2"));
+    makeLabel(tab, QStringLiteral("Label3"), QStringLiteral("タイトル"), {16, 88, 90, 24})
+        ->setBuddy(Edt_Next = makeLineEdit(tab, QStringLiteral("Edt_Next"), {110, 86, 520, 28}));
+    makeLabel(tab, QStringLiteral("Label5"), QStringLiteral("次回対応内容"), {16, 124, 90, 24})
+        ->setBuddy(Memo2 = makeMemo(tab, QStringLiteral("Memo2")));
     connect(CheckB_Next, &QCheckBox::toggled, this, &TSub_UserLogForm::CheckB_NextClick);
     return tab;
 }
@@ -320,11 +324,14 @@ QWidget* TSub_UserLogForm::createPartsTab() {
         p.number = makeLineEdit(tab, QStringLiteral("Edt_Z") + n, {104, y, 150, 28});
         p.number->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
         p.number->installEventFilter(this);
+        p.caption->setBuddy(p.number);
         p.search = makeButton(tab, QStringLiteral("SpeedB_Z") + n, QStringLiteral("検索"),
                               {260, y, 56, 28});
         p.name = makeLabel(tab, QStringLiteral("Lbl_Z") + n, {}, {324, y, 208, 28});
         p.name->setFrameShape(QFrame::StyledPanel);
         p.model = makeLineEdit(tab, QStringLiteral("Edt_B") + n, {540, y, 200, 28});
+        // The column's title stands above the five model fields, not beside them.
+        p.model->setAccessibleName(QStringLiteral("型番・製造番号") + n);
         p.clear = makeButton(tab, QStringLiteral("SpeedB_c") + n, QStringLiteral("クリア"),
                              {746, y, 60, 28});
         connect(p.search, &QPushButton::clicked, this, [this, line] { partSearchClick(line); });

@@ -129,6 +129,7 @@ void TSub_UserSelForm::createSearchRow(int row, const SearchRowNames& names, int
     edit->setObjectName(names.edit);
     edit->setGeometry(120, top, editWidth, 30);
     button = makeButton(this, names.button, QStringLiteral("検索"), {130 + editWidth, top, 70, 30});
+    label->setBuddy(edit);
 }
 
 QVector<RecordTableModel<UserRow>::Column> TSub_UserSelForm::columns() {

@@ -1,6 +1,8 @@
 #include "DeviceCopy.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -29,29 +31,45 @@ Status copyFileToDevice(const QString& sourcePath, QIODevice& device) {
 
 Status writeViaTemporaryFile(const std::function<Status(const QString& temporaryPath)>& produce,
                              QIODevice& device) {
+    // A failure here concerns the system's temporary folder (full, say), not the target.
     QTemporaryDir workFolder;
     if (!workFolder.isValid())
-        return fail(Cause::FolderRefusesNewFiles, QString(), workFolder.errorString());
+        return fail(Cause::FolderRefusesNewFiles, QDir::tempPath(), workFolder.errorString());
     const QString temporaryPath = workFolder.filePath(QStringLiteral("output"));
-    if (Status produced = produce(temporaryPath); !produced)
-        return produced;
-    return copyFileToDevice(temporaryPath, device);
+    if (Status produced = produce(temporaryPath); !produced) {
+        Failure failure = produced.failure();
+        if (failure.path.isEmpty())
+            failure.path = QDir::tempPath();
+        return failure;
+    }
+    if (Status copied = copyFileToDevice(temporaryPath, device); !copied) {
+        Failure failure = copied.failure();
+        if (failure.cause == Cause::ReadFailed)
+            failure.path = QDir::tempPath();
+        return failure;
+    }
+    return {};
 }
 
 Status writeAtomically(const QString& path, const std::function<Status(QIODevice&)>& write) {
+    // Only a file that was there before can be "kept as it was".
+    const bool existed = QFileInfo::exists(path);
+    const auto failed = [&](Failure failure) {
+        if (failure.path.isEmpty())
+            failure.path = path;
+        failure.originalKept = existed;
+        return failure;
+    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(Cause::WriteFailed, path, file.errorString());
+        return failed(fail(Cause::WriteFailed, path, file.errorString()));
     Status written = write(file);
     if (!written) {
         file.cancelWriting();
-        Failure failure = written.failure();
-        if (failure.path.isEmpty())
-            failure.path = path;
-        return failure;
+        return failed(written.failure());
     }
     if (!file.commit())
-        return fail(Cause::WriteFailed, path, file.errorString());
+        return failed(fail(Cause::WriteFailed, path, file.errorString()));
     return {};
 }
 

@@ -24,8 +24,6 @@ const QString kPackageRels =
 // A4 in twentieths of a point.
 constexpr int kPageWidth = 11906;
 constexpr int kPageHeight = 16838;
-// The size Word's character grid counts from (10.5 points), in points.
-constexpr double kGridBaseFontSize = 10.5;
 const QString kGrey = QStringLiteral("E6E6E6");
 
 int twips(double points) {
@@ -261,11 +259,11 @@ void sectionProperties(Writer& out, const WordDocument& document) {
         const int textHeight = kPageHeight - twips(page.top) - twips(page.bottom);
         const int linePitch = textHeight / page.linesPerPage;
         if (page.charsPerLine > 0) {
-            // The character pitch is given as its difference from the base size, in
-            // 4096ths of a point.
+            // The character pitch is given as its difference from the size of the
+            // document's default font (the table's, see the styles), in 4096ths of a point.
             const double textWidth = (kPageWidth - twips(page.left) - twips(page.right)) / 20.0;
             const double pitch = textWidth / page.charsPerLine;
-            const int charSpace = int(std::lround((pitch - kGridBaseFontSize) * 4096));
+            const int charSpace = int(std::lround((pitch - document.table.fontSize) * 4096));
             out.empty(QStringLiteral("docGrid"),
                       {{QStringLiteral("type"), QStringLiteral("linesAndChars")},
                        {QStringLiteral("linePitch"), number(linePitch)},

@@ -19,14 +19,32 @@ namespace kivora {
 
 // Rows are the cells of a result grid in its column order: index 0 is grid column 1.
 
+// A workbook holds the list on one sheet under its title and header rows: a longer list
+// is refused (nothing is written) with this many rows the most.
+constexpr qsizetype kMaxWorkbookRows = 1048576 - 4;
+// The most characters a sheet cell holds; a longer text is cut and ends with kCutCellMark.
+constexpr qsizetype kMaxCellCharacters = 32767;
+inline const QString kCutCellMark = QStringLiteral("…（以下省略）");
+
+// What a workbook writer had to change to fit the sheet.
+struct WorkbookNotes {
+    qsizetype cutCells = 0; // texts cut to kMaxCellCharacters
+};
+// The note for the user about what was changed; empty when nothing was.
+QString workbookNotesText(const WorkbookNotes& notes);
+// The message for a list that does not fit a sheet; empty when it fits.
+QString workbookRowsRefusal(qsizetype rows);
+
 // Follow-up list (26 data columns; extra trailing columns are ignored).
 Status writeFollowUpWorkbook(const QVector<QStringList>& rows, const OutputRequest& request,
-                             const QString& sekoWord, const QString& zairyoWord);
+                             const QString& sekoWord, const QString& zairyoWord,
+                             WorkbookNotes* notes = nullptr);
 Status writeFollowUpCsv(const QVector<QStringList>& rows, const QString& path);
 
 // Schedule query list (grid columns 1-9: code, date, content, name, address, staff,
 // postal code, TEL1, TEL2).
-Status writeScheduleWorkbook(const QVector<QStringList>& rows, const OutputRequest& request);
+Status writeScheduleWorkbook(const QVector<QStringList>& rows, const OutputRequest& request,
+                             WorkbookNotes* notes = nullptr);
 Status writeScheduleCsv(const QVector<QStringList>& rows, const QString& path);
 
 // Mailing labels, three across; request.Path and request.PrintBorders are used.
@@ -43,9 +61,10 @@ QByteArray followUpCsvBytes(const QVector<QStringList>& rows);
 QByteArray scheduleCsvBytes(const QVector<QStringList>& rows);
 
 Status writeFollowUpWorkbook(const QVector<QStringList>& rows, const OutputRequest& request,
-                             const QString& sekoWord, const QString& zairyoWord, QIODevice& device);
+                             const QString& sekoWord, const QString& zairyoWord, QIODevice& device,
+                             WorkbookNotes* notes = nullptr);
 Status writeScheduleWorkbook(const QVector<QStringList>& rows, const OutputRequest& request,
-                             QIODevice& device);
+                             QIODevice& device, WorkbookNotes* notes = nullptr);
 Status writeLabelDocument(const QVector<MailingLabel>& labels, bool printBorders,
                           QIODevice& device);
 Status writeLedgerDocument(const LedgerDocument& document, QIODevice& device);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QLocale>
 
 #include <xlsxwriter.h>
 
@@ -89,8 +90,48 @@ private:
     lxw_format* formats_[2][3] = {};
 };
 
+// The text a cell can hold: a longer one is cut, never inside a character, and ends with
+// the mark.
+QString cellText(const QString& text, WorkbookNotes& notes) {
+    if (text.size() <= kMaxCellCharacters)
+        return text;
+    qsizetype keep = kMaxCellCharacters - kCutCellMark.size();
+    if (text[keep - 1].isHighSurrogate())
+        --keep;
+    ++notes.cutCells;
+    return text.left(keep) + kCutCellMark;
+}
+
+// Makes the workbook and stops at the first library call that fails, naming it.
+class SheetWriter {
+public:
+    SheetWriter(lxw_worksheet* worksheet, WorkbookNotes& notes)
+        : worksheet_(worksheet), notes_(notes) {}
+    const Status& status() const { return status_; }
+
+    void text(lxw_row_t row, lxw_col_t column, const QString& text, lxw_format* format) {
+        if (text.isEmpty()) {
+            check(worksheet_write_blank(worksheet_, row, column, format),
+                  QStringLiteral("worksheet_write_blank"));
+            return;
+        }
+        check(worksheet_write_string(worksheet_, row, column,
+                                     utf8(cellText(text, notes_)).constData(), format),
+              QStringLiteral("worksheet_write_string"));
+    }
+    void check(lxw_error error, const QString& call) {
+        if (error != LXW_NO_ERROR && status_)
+            status_ = libraryFailure(error, call);
+    }
+
+private:
+    lxw_worksheet* worksheet_;
+    WorkbookNotes& notes_;
+    Status status_;
+};
+
 Status writeListSheet(const QString& path, const ListSheet& sheet, const QVector<QStringList>& rows,
-                      const OutputRequest& request) {
+                      const OutputRequest& request, WorkbookNotes& notes) {
     const QByteArray fileName = QFile::encodeName(path);
     QByteArray workFolder = QFile::encodeName(path.section(u'/', 0, -2));
     lxw_workbook_options options{};
@@ -106,8 +147,7 @@ Status writeListSheet(const QString& path, const ListSheet& sheet, const QVector
 
     const QByteArray sheetName = utf8(sheet.sheetName);
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheetName.constData());
-    workbook_add_worksheet(workbook, nullptr); // a second, empty sheet
-    if (!worksheet)
+    if (!worksheet || !workbook_add_worksheet(workbook, nullptr)) // a second, empty sheet
         return fail(Cause::WriteFailed, {}, QStringLiteral("workbook_add_worksheet"));
 
     const BlockFormats formats(workbook);
@@ -121,46 +161,48 @@ Status writeListSheet(const QString& path, const ListSheet& sheet, const QVector
     };
 
     // Constant-memory mode takes the rows strictly in order.
-    worksheet_write_string(worksheet, kTitleRow, kTitleColumn, utf8(sheet.title).constData(),
-                           nullptr);
+    SheetWriter out(worksheet, notes);
+    out.text(kTitleRow, kTitleColumn, sheet.title, nullptr);
     measure(kTitleColumn, sheet.title);
     for (qsizetype i = 0; i < sheet.headers.size(); ++i) {
         const auto column = lxw_col_t(kFirstColumn + i);
-        worksheet_write_string(worksheet, kHeaderRow, column, utf8(sheet.headers[i]).constData(),
-                               formats.at(true, column, lastColumn));
+        out.text(kHeaderRow, column, sheet.headers[i], formats.at(true, column, lastColumn));
         measure(column, sheet.headers[i]);
     }
     lxw_row_t row = kHeaderRow;
     for (const QStringList& cells : rows) {
         ++row;
-        for (std::size_t i = 0; i < sheet.sourceColumns.size(); ++i) {
+        for (std::size_t i = 0; i < sheet.sourceColumns.size() && out.status(); ++i) {
             const auto column = lxw_col_t(kFirstColumn + i);
             const QString text = cells.value(sheet.sourceColumns[i]);
-            lxw_format* format = formats.at(false, column, lastColumn);
-            if (text.isEmpty())
-                worksheet_write_blank(worksheet, row, column, format);
-            else
-                worksheet_write_string(worksheet, row, column, utf8(text).constData(), format);
+            out.text(row, column, text, formats.at(false, column, lastColumn));
             measure(column, text);
         }
+        if (!out.status())
+            return out.status();
     }
     const lxw_row_t lastRow = row;
 
-    worksheet_set_column(worksheet, 0, 0, kColumnAWidth, nullptr);
+    out.check(worksheet_set_column(worksheet, 0, 0, kColumnAWidth, nullptr),
+              QStringLiteral("worksheet_set_column"));
     for (std::size_t i = 0; i < widths.size(); ++i) {
         const double width = std::min(kMaxColumnWidth, widths[i] + 2.0);
-        worksheet_set_column(worksheet, lxw_col_t(kFirstColumn + i), lxw_col_t(kFirstColumn + i),
-                             width, nullptr);
+        out.check(worksheet_set_column(worksheet, lxw_col_t(kFirstColumn + i),
+                                       lxw_col_t(kFirstColumn + i), width, nullptr),
+                  QStringLiteral("worksheet_set_column"));
     }
     worksheet_activate(worksheet);
     if (request.AutoFilter == 1)
-        worksheet_autofilter(worksheet, kHeaderRow, kFirstColumn, lastRow,
-                             lxw_col_t(sheet.filterLastColumn));
+        out.check(worksheet_autofilter(worksheet, kHeaderRow, kFirstColumn, lastRow,
+                                       lxw_col_t(sheet.filterLastColumn)),
+                  QStringLiteral("worksheet_autofilter"));
     if (request.FreezeHeader == 1) {
         worksheet_set_selection(worksheet, kHeaderRow + 1, kFirstColumn, kHeaderRow + 1,
                                 kFirstColumn);
         worksheet_freeze_panes(worksheet, kHeaderRow + 1, kFirstColumn);
     }
+    if (!out.status())
+        return out.status();
 
     const lxw_error closed = workbook_close(guard.release());
     if (closed != LXW_NO_ERROR)
@@ -169,12 +211,18 @@ Status writeListSheet(const QString& path, const ListSheet& sheet, const QVector
 }
 
 Status writeListWorkbook(const ListSheet& sheet, const QVector<QStringList>& rows,
-                         const OutputRequest& request, QIODevice& device) {
-    return office::writeViaTemporaryFile(
+                         const OutputRequest& request, QIODevice& device, WorkbookNotes* notes) {
+    if (const QString refusal = workbookRowsRefusal(rows.size()); !refusal.isEmpty())
+        return fail(Cause::WriteFailed, {}, refusal);
+    WorkbookNotes made;
+    const Status written = office::writeViaTemporaryFile(
         [&](const QString& temporaryPath) {
-            return writeListSheet(temporaryPath, sheet, rows, request);
+            return writeListSheet(temporaryPath, sheet, rows, request, made);
         },
         device);
+    if (notes)
+        *notes = made;
+    return written;
 }
 
 ListSheet followUpSheet(const QString& sekoWord, const QString& zairyoWord) {
@@ -213,27 +261,59 @@ ListSheet scheduleSheet() {
 
 } // namespace
 
+namespace {
+
+// 1048572 as "1,048,572".
+QString withThousands(qsizetype number) {
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions({});
+    return locale.toString(number);
+}
+
+} // namespace
+
+QString workbookNotesText(const WorkbookNotes& notes) {
+    if (notes.cutCells == 0)
+        return {};
+    return QStringLiteral("%1文字を超える文字列はセルに入らないため、%2か所で切り詰めました"
+                          "（末尾に「%3」と表示しています）。")
+        .arg(withThousands(kMaxCellCharacters))
+        .arg(notes.cutCells)
+        .arg(kCutCellMark);
+}
+
+QString workbookRowsRefusal(qsizetype rows) {
+    if (rows <= kMaxWorkbookRows)
+        return {};
+    return QStringLiteral("一覧の%1件は、Excelのシートに入る%2件を超えるため、"
+                          "Excelシートは作成できません。\r\n"
+                          "条件を絞って抽出し直すか、CSVデータで出力して下さい。")
+        .arg(withThousands(rows), withThousands(kMaxWorkbookRows));
+}
+
 Status writeFollowUpWorkbook(const QVector<QStringList>& rows, const OutputRequest& request,
-                             const QString& sekoWord, const QString& zairyoWord,
-                             QIODevice& device) {
-    return writeListWorkbook(followUpSheet(sekoWord, zairyoWord), rows, request, device);
+                             const QString& sekoWord, const QString& zairyoWord, QIODevice& device,
+                             WorkbookNotes* notes) {
+    return writeListWorkbook(followUpSheet(sekoWord, zairyoWord), rows, request, device, notes);
 }
 
 Status writeScheduleWorkbook(const QVector<QStringList>& rows, const OutputRequest& request,
-                             QIODevice& device) {
-    return writeListWorkbook(scheduleSheet(), rows, request, device);
+                             QIODevice& device, WorkbookNotes* notes) {
+    return writeListWorkbook(scheduleSheet(), rows, request, device, notes);
 }
 
 Status writeFollowUpWorkbook(const QVector<QStringList>& rows, const OutputRequest& request,
-                             const QString& sekoWord, const QString& zairyoWord) {
+                             const QString& sekoWord, const QString& zairyoWord,
+                             WorkbookNotes* notes) {
     return office::writeAtomically(request.Path, [&](QIODevice& device) {
-        return writeFollowUpWorkbook(rows, request, sekoWord, zairyoWord, device);
+        return writeFollowUpWorkbook(rows, request, sekoWord, zairyoWord, device, notes);
     });
 }
 
-Status writeScheduleWorkbook(const QVector<QStringList>& rows, const OutputRequest& request) {
+Status writeScheduleWorkbook(const QVector<QStringList>& rows, const OutputRequest& request,
+                             WorkbookNotes* notes) {
     return office::writeAtomically(request.Path, [&](QIODevice& device) {
-        return writeScheduleWorkbook(rows, request, device);
+        return writeScheduleWorkbook(rows, request, device, notes);
     });
 }
 

@@ -27,6 +27,7 @@ TPassGForm::TPassGForm(AppContext& context, QWidget* parent) : QDialog(parent), 
     MaskEdit1->setEchoMode(QLineEdit::Password);
     MaskEdit1->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
     MaskEdit1->setGeometry(110, 20, 200, 26);
+    label->setBuddy(MaskEdit1);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("SpeedB_OK"));
     ok->setGeometry(330, 12, 110, 32);

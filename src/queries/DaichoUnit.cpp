@@ -1,5 +1,7 @@
 #include "DaichoUnit.h"
 
+#include "QueryControls.h"
+
 #include "office/Outputs.h"
 #include "platform/Folders.h"
 #include "store/app/AppContext.h"
@@ -67,8 +69,7 @@ void TDaichoForm::Timer1Timer() {
 }
 
 void TDaichoForm::progress(const QString& text) {
-    Lbl_Msg->setText(text);
-    repaint();
+    showProgress(Lbl_Msg, text);
 }
 
 void TDaichoForm::buildDocument() {
@@ -97,6 +98,10 @@ void TDaichoForm::buildDocument() {
     source.zairyoWord = state.settings.ZairyoWord;
     const LedgerDocument document = buildLedgerDocument(source);
 
+    // The header, its rule and the footer's page number are set up with the document.
+    progress(QStringLiteral("Ｗｏｒｄのヘッダーとフッターを設定しています。"));
+    progress(QStringLiteral("Ｗｏｒｄのヘッダーに輪郭線を設定しています。"));
+    progress(QStringLiteral("Ｗｏｒｄのフッターにページ番号を設定しています。"));
     progress(QStringLiteral("Word文書を保存しています。"));
     const Status written = writeLedgerDocument(document, state.DaichoDocPath);
     progress(QStringLiteral("Word文書を閉じています。"));

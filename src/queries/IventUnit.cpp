@@ -77,6 +77,8 @@ void TIVentForm::createConditionControls() {
     makeLabel(this, QStringLiteral("Label6"), QStringLiteral("から"), {212, 14, 36, 24});
     DateTimeP2 = makeDatePicker(this, QStringLiteral("DateTimeP2"), {250, 14, 120, 24}, today);
     label5->setBuddy(DateTimeP1);
+    // "から" stands between the two pickers: the second one is named for screen readers.
+    DateTimeP2->setAccessibleName(QStringLiteral("作業日（まで）"));
 
     auto* area =
         makeLabel(this, QStringLiteral("Lbl_SNO"), QStringLiteral("エリア"), {20, 48, 60, 24});
@@ -114,6 +116,7 @@ void TIVentForm::createConditionControls() {
         const QString n = QString::number(line + 1);
         PartControls& p = parts_[size_t(line)];
         p.edit = makeLineEdit(this, QStringLiteral("Edt_B") + n, {700, y, 110, 24});
+        p.edit->setAccessibleName(QStringLiteral("部品番号") + n);
         p.search = makeButton(this, QStringLiteral("SpeedB_B") + n, QStringLiteral("検索"),
                               {814, y, 50, 24});
         p.name = makeLabel(this, QStringLiteral("Lbl_B") + n, QString(), {870, y, 320, 24});
@@ -125,9 +128,11 @@ void TIVentForm::createConditionControls() {
     auto* models =
         makeLabel(this, QStringLiteral("Label8"), QStringLiteral("型番・"), {620, 110, 70, 18});
     makeLabel(this, QStringLiteral("Label9"), QStringLiteral("製品番号"), {620, 126, 70, 18});
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         models_[size_t(i)] =
             makeLineEdit(this, QStringLiteral("Edt_Z%1").arg(i + 1), {700 + 98 * i, 112, 92, 24});
+        models_[size_t(i)]->setAccessibleName(QStringLiteral("型番・製品番号%1").arg(i + 1));
+    }
     models->setBuddy(models_[0]);
     makeLabel(this, QStringLiteral("Label12"),
               QStringLiteral("型番・製品番号は前方一致又は完全一致となります。"),
@@ -332,21 +337,25 @@ void TIVentForm::applyPart(int line) {
 
 void TIVentForm::SpeedB_ExcelClick() {
     OutputRequest& request = context_.state.OutputRequest;
+    if (!fitsWorkbook(context_, model_->records().size()))
+        return;
     if (!askForOutput(context_, this,
                       {QStringLiteral("顧客フォローアップのExcelファイル名を指定して下さい"),
                        QStringLiteral("顧客フォローアップ"), QStringLiteral("xls"), 0}))
         return;
     const SizeSettings& words = context_.state.settings;
     Status written;
+    WorkbookNotes notes;
     {
         BusyCursor busy;
         showProgress(Lbl_Msg, QStringLiteral("Excel ワークシートを作成中です。"));
         written = writeFollowUpWorkbook(recordCells(model_->records()), request, words.SekoWord,
-                                        words.ZairyoWord);
+                                        words.ZairyoWord, &notes);
         Lbl_Msg->clear();
     }
     reportWritten(context_, written, request.Path,
-                  QStringLiteral("フォローアップ 一覧が作成できました。\r\n"), true);
+                  QStringLiteral("フォローアップ 一覧が作成できました。\r\n"), true,
+                  workbookNotesText(notes));
 }
 
 void TIVentForm::SpeedB_CsvClick() {

@@ -1,6 +1,8 @@
 #include "OutputUnit.h"
 
+#include "QueryControls.h"
 #include "office/Outputs.h"
+#include "office/Postcards.h"
 #include "platform/Folders.h"
 #include "store/app/AppContext.h"
 #include "store/base/Clock.h"
@@ -9,11 +11,13 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 
 namespace kivora {
@@ -71,7 +75,7 @@ TOutPutForm::TOutPutForm(AppContext& context, OutputRequest& request, QVector<Ma
 void TOutPutForm::createControls() {
     Lbl_File = makeLabel(this, QStringLiteral("Lbl_File"), request_.BaseName, {24, 24, 400, 24});
     Edt_Path = makeLineEdit(this, QStringLiteral("Edt_Path"), {24, 52, 880, 28},
-                            Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+                            Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
     Edt_Path->setReadOnly(true);
     Lbl_File->setBuddy(Edt_Path);
     SpeedB_San = makeButton(this, QStringLiteral("SpeedB_San"), {}, {912, 50, 56, 32});
@@ -99,8 +103,18 @@ void TOutPutForm::createControls() {
                        {16, 56, 560, 20});
     Label2 = makeLabel(GroupBox2, QStringLiteral("Label2"), QStringLiteral("を選択して下さい。"),
                        {16, 76, 560, 20});
+    GroupBox3 =
+        makeGroup(this, QStringLiteral("GroupBox3"), QStringLiteral("形式"), {640, 132, 330, 100});
+    RadioB_Label = new QRadioButton(QStringLiteral("DMラベル（3列）"), GroupBox3);
+    RadioB_Label->setObjectName(QStringLiteral("RadioB_Label"));
+    RadioB_Label->setGeometry(16, 28, 300, 24);
+    RadioB_Label->setChecked(true);
+    RadioB_Hagaki = new QRadioButton(QStringLiteral("はがき（宛名面）"), GroupBox3);
+    RadioB_Hagaki->setObjectName(QStringLiteral("RadioB_Hagaki"));
+    RadioB_Hagaki->setGeometry(16, 60, 300, 24);
     GroupBox1->setVisible(request_.Kind == u"xls");
     GroupBox2->setVisible(request_.Kind == u"doc");
+    GroupBox3->setVisible(request_.Kind == u"doc");
 
     SpeedB_OK =
         makeButton(this, QStringLiteral("SpeedB_OK"), QStringLiteral("OK"), {760, 260, 100, 36});
@@ -109,7 +123,8 @@ void TOutPutForm::createControls() {
     Lbl_Msg = makeLabel(this, QStringLiteral("Lbl_Msg"), {}, {24, 268, 700, 24});
 
     connect(SpeedB_San, &QPushButton::clicked, this, &TOutPutForm::SpeedB_SanClick);
-    connect(CheckBox1, &QCheckBox::clicked, this, &TOutPutForm::CheckBox1Click);
+    // The state, not the click: a box checked by assistive technology fills the path too.
+    connect(CheckBox1, &QCheckBox::toggled, this, &TOutPutForm::CheckBox1Click);
     connect(SpeedB_OK, &QPushButton::clicked, this, &TOutPutForm::SpeedB_OKClick);
     connect(SpeedB_Cancel, &QPushButton::clicked, this, &TOutPutForm::SpeedB_CancelClick);
 }
@@ -124,10 +139,23 @@ void TOutPutForm::SpeedB_SanClick() {
                                   ? defaultOutputPath(documentsFolder(), request_.BaseName,
                                                       request_.Kind, context_.services.clock.now())
                                   : Edt_Path->text();
-    const QString chosen = context_.services.dialogs.saveFileName(request_.Title, suggested,
-                                                                  saveFilter(request_.Kind));
-    if (!chosen.isEmpty())
-        Edt_Path->setText(pathForKind(chosen, request_.Kind));
+    Dialogs& dialogs = context_.services.dialogs;
+    // The picker asked about overwriting the name as chosen; when the extension of the kind
+    // makes it another name, that file is asked about here, and No picks again.
+    for (QString start = suggested;;) {
+        const QString chosen =
+            dialogs.saveFileName(request_.Title, start, saveFilter(request_.Kind));
+        if (chosen.isEmpty())
+            return;
+        const QString path = pathForKind(chosen, request_.Kind);
+        if (path == chosen || !QFileInfo::exists(path) ||
+            dialogs.confirm(QDir::toNativeSeparators(path) +
+                            QStringLiteral(" は既に存在します。\r\n上書きしますか？"))) {
+            Edt_Path->setText(path);
+            return;
+        }
+        start = path;
+    }
 }
 
 void TOutPutForm::CheckBox1Click(bool checked) {
@@ -152,6 +180,7 @@ void TOutPutForm::SpeedB_OKClick() {
     request_.AutoFilter = GroupBox1->isVisibleTo(this) && CheckB_Auto->isChecked() ? 1 : 0;
     request_.FreezeHeader = GroupBox1->isVisibleTo(this) && CheckB_Hed->isChecked() ? 1 : 0;
     request_.PrintBorders = GroupBox2->isVisibleTo(this) && CheckB_Keisen->isChecked() ? 1 : 0;
+    request_.Postcards = GroupBox3->isVisibleTo(this) && RadioB_Hagaki->isChecked() ? 1 : 0;
     request_.Path = pathForKind(Edt_Path->text(), request_.Kind);
     if (request_.BuildLabels == 1 && !writeLabels()) {
         request_.Accepted = 0;
@@ -165,11 +194,12 @@ void TOutPutForm::SpeedB_OKClick() {
 bool TOutPutForm::writeLabels() {
     BusyCursor busy;
     setEnabled(false);
-    Lbl_Msg->setText(QStringLiteral("Word DMラベルを作成中です。"));
-    repaint();
-    Lbl_Msg->setText(QStringLiteral("Word文書を保存しています。"));
-    const Status written = writeLabelDocument(labels_, request_);
-    Lbl_Msg->setText(QStringLiteral("Word文書を閉じています。"));
+    showProgress(Lbl_Msg, QStringLiteral("Word DMラベルを作成中です。"));
+    showProgress(Lbl_Msg, QStringLiteral("Word文書を保存しています。"));
+    const Status written =
+        writeMailingDocument(labels_, request_, postcardSenderOf(context_.state.settings));
+    showProgress(Lbl_Msg, QStringLiteral("Word文書を閉じています。"));
+    Lbl_Msg->clear();
     setEnabled(true);
     busy.release();
     if (!written) {

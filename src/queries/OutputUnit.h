@@ -11,6 +11,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace kivora {
 
@@ -55,6 +56,9 @@ private:
     QCheckBox* CheckB_Keisen = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr; // labels three across or postcards
+    QRadioButton* RadioB_Label = nullptr;
+    QRadioButton* RadioB_Hagaki = nullptr;
     QPushButton* SpeedB_OK = nullptr;
     QPushButton* SpeedB_Cancel = nullptr;
     QLabel* Lbl_Msg = nullptr;

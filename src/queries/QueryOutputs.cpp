@@ -1,6 +1,7 @@
 #include "QueryOutputs.h"
 
 #include "OutputUnit.h"
+#include "office/Outputs.h"
 #include "store/app/AppContext.h"
 #include "store/base/Dialogs.h"
 #include "store/base/Launcher.h"
@@ -26,14 +27,25 @@ bool askForOutput(AppContext& context, QWidget* parent, const OutputAsk& ask,
 }
 
 void reportWritten(AppContext& context, const Status& written, const QString& path,
-                   const QString& successText, bool openAfterwards) {
+                   const QString& successText, bool openAfterwards, const QString& note) {
     if (!written) {
         context.report(written.failure());
         return;
     }
-    context.services.dialogs.message(successText + QDir::toNativeSeparators(path));
+    QString message = successText + QDir::toNativeSeparators(path);
+    if (!note.isEmpty())
+        message += QStringLiteral("\r\n\r\n") + note;
+    context.services.dialogs.message(message);
     if (openAfterwards && QFileInfo::exists(path))
         context.services.launcher.openDocument(path);
+}
+
+bool fitsWorkbook(AppContext& context, qsizetype rows) {
+    const QString refusal = workbookRowsRefusal(rows);
+    if (refusal.isEmpty())
+        return true;
+    context.services.dialogs.message(refusal);
+    return false;
 }
 
 } // namespace kivora

@@ -24,8 +24,12 @@ bool askForOutput(AppContext& context, QWidget* parent, const OutputAsk& ask,
                   QVector<MailingLabel> labels = {});
 
 // Reports a written output: the failure with its reason, or the success text followed by
-// the path, and then opens the file when asked and it is there.
+// the path and the note (what had to be changed to fit the file), and then opens the file
+// when asked and it is there.
 void reportWritten(AppContext& context, const Status& written, const QString& path,
-                   const QString& successText, bool openAfterwards);
+                   const QString& successText, bool openAfterwards, const QString& note = {});
+
+// Whether a list of `rows` rows fits a worksheet; says why not when it does not.
+bool fitsWorkbook(AppContext& context, qsizetype rows);
 
 } // namespace kivora

@@ -3,6 +3,7 @@
 #include "QueryControls.h"
 #include "QueryOutputs.h"
 #include "office/Outputs.h"
+#include "office/Postcards.h"
 #include "store/app/AppContext.h"
 #include "store/base/Clock.h"
 #include "store/base/Dialogs.h"
@@ -10,6 +11,7 @@
 #include "widgets/FormControls.h"
 #include "widgets/StringGridView.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
@@ -58,14 +60,19 @@ void TYoteiForm::createControls() {
     makeLabel(this, QStringLiteral("Label6"), QStringLiteral("から"), {212, 16, 36, 24});
     DateTimeP2 = makeDatePicker(this, QStringLiteral("DateTimeP2"), {250, 16, 120, 24}, today);
     label5->setBuddy(DateTimeP1);
+    // "から" stands between the two pickers: the second one is named for screen readers.
+    DateTimeP2->setAccessibleName(QStringLiteral("予定日（まで）"));
     const QStringList rangeCaptions{QStringLiteral("本日から1か月"), QStringLiteral("本日か2か月"),
                                     QStringLiteral("本日から3か月")};
+    // The range and the order are chosen independently: each trio is a group of its own.
+    auto* ranges = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(rangeCaptions[i], this);
         radio->setObjectName(QStringLiteral("RadioB_D%1").arg(i + 1));
         radio->setGeometry(390 + 120 * i, 16, 116, 24);
         const int months = i + 1;
         connect(radio, &QRadioButton::clicked, this, [this, months] { rangeClick(months); });
+        ranges->addButton(radio);
         rangeButtons_[size_t(i)] = radio;
     }
 
@@ -89,12 +96,14 @@ void TYoteiForm::createControls() {
                                    QStringLiteral("担当者")};
     const std::array sorts{ScheduleQuerySort::Date, ScheduleQuerySort::Address,
                            ScheduleQuerySort::Staff};
+    auto* sortGroup = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         auto* radio = new QRadioButton(sortCaptions[i], this);
         radio->setObjectName(QStringLiteral("RadioB_S%1").arg(i + 1));
         radio->setGeometry(150 + 84 * i, 132, 80, 24);
         const ScheduleQuerySort sort = sorts[size_t(i)];
         connect(radio, &QRadioButton::clicked, this, [this, sort] { sortBy(sort); });
+        sortGroup->addButton(radio);
         sortButtons_[size_t(i)] = radio;
     }
     sortButtons_[0]->setChecked(true);
@@ -196,19 +205,23 @@ void TYoteiForm::SpeedB_CsvClick() {
 
 void TYoteiForm::SpeedB_ExcelClick() {
     const OutputRequest& request = context_.state.OutputRequest;
+    if (!fitsWorkbook(context_, model_->records().size()))
+        return;
     if (!askForOutput(context_, this,
                       {QStringLiteral("予定一覧のExcelファイル名を指定して下さい"),
                        QStringLiteral("予定一覧"), QStringLiteral("xls"), 0}))
         return;
     Status written;
+    WorkbookNotes notes;
     {
         BusyCursor busy;
         showProgress(Lbl_Msg, QStringLiteral("Excel ワークシートを作成中です。"));
-        written = writeScheduleWorkbook(recordCells(model_->records()), request);
+        written = writeScheduleWorkbook(recordCells(model_->records()), request, &notes);
         Lbl_Msg->clear();
     }
     reportWritten(context_, written, request.Path,
-                  QStringLiteral("予定一覧表が作成できました。\r\n"), true);
+                  QStringLiteral("予定一覧表が作成できました。\r\n"), true,
+                  workbookNotesText(notes));
 }
 
 void TYoteiForm::SpeedB_DMClick() {
@@ -223,9 +236,19 @@ void TYoteiForm::SpeedB_DMClick() {
         showProgress(Lbl_Msg, QStringLiteral("Word DMラベルを作成中です。"));
         const QVector<MailingLabel> labels = scheduleLabels(recordCells(model_->records()));
         showProgress(Lbl_Msg, QStringLiteral("Word文書を保存しています。"));
-        written = writeLabelDocument(labels, request);
+        written = writeMailingDocument(labels, request, postcardSenderOf(context_.state.settings));
         showProgress(Lbl_Msg, QStringLiteral("Word文書を閉じています。"));
         Lbl_Msg->clear();
+    }
+    if (!written) {
+        context_.reportError(
+            QStringLiteral("Word文書を保存時にエラーが発生しました。(YoteiUnit)\r\n"
+                           "同一の文書をWordで開いていませんか？\r\n\r\n"
+                           "一旦システムを終了し、再度起動して実施して下さい。\r\n"
+                           "それでも同様のエラーが発生する場合、\r\n"
+                           "たいへんお手数ですが、コンピュータを再起動して下さい。\r\n\r\n") +
+            failureMessage(written.failure()));
+        return;
     }
     reportWritten(context_, written, request.Path,
                   QStringLiteral("予定一覧のDMラベルが作成できました。\r\n"), true);

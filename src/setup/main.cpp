@@ -3,6 +3,7 @@
 #include "platform/Drives.h"
 #include "platform/Folders.h"
 #include "platform/SystemClock.h"
+#include "platform/SystemDiskSync.h"
 #include "widgets/AppFonts.h"
 #include "widgets/QtDialogs.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("setup"));
     installFontSubstitutions();
+    installSystemDiskSync();
     QApplication::setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 11));
 
     QtDialogs dialogs;

@@ -36,7 +36,8 @@ QPlainTextEdit* makeListEdit(QWidget* parent, const QString& name, const QRect& 
 TIniForm::TIniForm(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName(QStringLiteral("TIniForm"));
     setWindowTitle(QStringLiteral("各種設定"));
-    setFixedSize(981, 624);
+    // Taller than the first version by the postcard sender's group at the bottom.
+    setFixedSize(981, 720);
     auto* upd =
         makeButton(this, QStringLiteral("SpeedB_Upd"), QStringLiteral("設定"), {20, 16, 110, 36});
     connect(upd, &QPushButton::clicked, this, &TIniForm::SpeedB_UpdClick);
@@ -90,7 +91,31 @@ TIniForm::TIniForm(AppContext& context, QWidget* parent) : QDialog(parent), cont
     makeLabel(this, QStringLiteral("Label9"),
               QStringLiteral("対応種別一覧に漏れていても、問題はございません。"),
               {500, 564, 470, 22});
+    createSenderControls();
     FormCreate();
+}
+
+void TIniForm::createSenderControls() {
+    auto* sender = new QGroupBox(QStringLiteral("はがき差出人"), this);
+    sender->setObjectName(QStringLiteral("GroupB_Sender"));
+    sender->setGeometry(20, 600, 940, 104);
+    auto* zipLabel =
+        makeLabel(sender, QStringLiteral("Lbl_SenderZip"), QStringLiteral("〒"), {16, 30, 24, 24});
+    Edt_SenderZip = makeLineEdit(sender, QStringLiteral("Edt_SenderZip"), {44, 28, 110, 28},
+                                 Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
+    Edt_SenderZip->setMaxLength(8);
+    Edt_SenderZip->setPlaceholderText(QStringLiteral("123-4567"));
+    zipLabel->setBuddy(Edt_SenderZip);
+    auto* nameLabel = makeLabel(sender, QStringLiteral("Lbl_SenderName"), QStringLiteral("氏名"),
+                                {180, 30, 40, 24});
+    Edt_SenderName =
+        makeLineEdit(sender, QStringLiteral("Edt_SenderName"), {224, 28, 400, 28}, Qt::ImhNone);
+    nameLabel->setBuddy(Edt_SenderName);
+    auto* addressLabel = makeLabel(sender, QStringLiteral("Lbl_SenderAddress"),
+                                   QStringLiteral("住所"), {16, 66, 40, 24});
+    Edt_SenderAddress =
+        makeLineEdit(sender, QStringLiteral("Edt_SenderAddress"), {60, 64, 860, 28}, Qt::ImhNone);
+    addressLabel->setBuddy(Edt_SenderAddress);
 }
 
 void TIniForm::FormCreate() {
@@ -108,6 +133,9 @@ void TIniForm::FormCreate() {
     }
     for (size_t i = 0; i < regionBoxes_.size(); ++i)
         regionBoxes_[i]->setChecked(flagAsBoolean(state.settings.RegionFlags[i]));
+    Edt_SenderZip->setText(state.settings.SenderZip);
+    Edt_SenderAddress->setText(state.settings.SenderAddress);
+    Edt_SenderName->setText(state.settings.SenderName);
 }
 
 QWidget* TIniForm::refusedControl(SettingsRefusal refusal) const {
@@ -122,6 +150,8 @@ QWidget* TIniForm::refusedControl(SettingsRefusal refusal) const {
         return Memo_Man;
     case SettingsRefusal::UnstorableKinds:
         return Memo_Syu;
+    case SettingsRefusal::UnstorableSender:
+        return Edt_SenderAddress;
     case SettingsRefusal::None:
     case SettingsRefusal::NoRegion:
         break;
@@ -137,9 +167,15 @@ void TIniForm::SpeedB_UpdClick() {
         input.regions[i] = regionBoxes_[i]->isChecked();
     input.staffText = Memo_Man->toPlainText();
     input.kindText = Memo_Syu->toPlainText();
+    input.senderZip = Edt_SenderZip->text();
+    input.senderAddress = Edt_SenderAddress->text();
+    input.senderName = Edt_SenderName->text();
     const SettingsDialogResult result = applySettingsDialog(context_.state, input);
     Edt_Sekou->setText(result.sekoWord);
     Edt_Zairyo->setText(result.zairyoWord);
+    Edt_SenderZip->setText(result.senderZip);
+    Edt_SenderAddress->setText(result.senderAddress);
+    Edt_SenderName->setText(result.senderName);
     if (result.refusal != SettingsRefusal::None) {
         context_.services.dialogs.message(settingsRefusalMessage(result));
         refusedControl(result.refusal)->setFocus();

@@ -22,6 +22,7 @@ public:
 
 private:
     void FormCreate();
+    void createSenderControls();
     void SpeedB_UpdClick();
     QWidget* refusedControl(SettingsRefusal refusal) const;
 
@@ -31,6 +32,9 @@ private:
     std::array<QCheckBox*, 8> regionBoxes_{};
     QPlainTextEdit* Memo_Man = nullptr;
     QPlainTextEdit* Memo_Syu = nullptr;
+    QLineEdit* Edt_SenderZip = nullptr;
+    QLineEdit* Edt_SenderAddress = nullptr;
+    QLineEdit* Edt_SenderName = nullptr;
 };
 
 } // namespace kivora

@@ -18,6 +18,7 @@
 #include "store/base/Dialogs.h"
 #include "store/base/Launcher.h"
 #include "store/care/Housekeeping.h"
+#include "store/care/Restore.h"
 #include "store/files/IniFile.h"
 #include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
@@ -281,6 +282,11 @@ bool TMainForm::FormCreate(const StartupFolders& folders) {
         context_.services.dialogs.error(failureMessage(created.failure()));
         return false;
     }
+
+    // A restore cut short leaves two data sets mixed: they go back to the safety copy
+    // before anything is read.
+    if (const std::optional<QString> interrupted = finishInterruptedRestore(state_))
+        context_.services.dialogs.warning(*interrupted);
 
     CheckB_Auto->setChecked(flagAsBoolean(state_.settings.YoteiAuto));
     updateTradeWordCaptions();

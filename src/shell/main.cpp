@@ -1,11 +1,12 @@
 // Entry point of Kivora: one copy at a time, then the main window.
 #include "MainUnit.h"
 #include "StartupLocks.h"
-#include "platform/SystemClock.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Folders.h"
-#include "widgets/QtDialogs.h"
+#include "platform/SystemClock.h"
+#include "platform/SystemDiskSync.h"
 #include "widgets/AppFonts.h"
+#include "widgets/QtDialogs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kivora"));
     installFontSubstitutions();
+    installSystemDiskSync();
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 9));
 
     QtDialogs dialogs;

@@ -36,15 +36,26 @@ void QtDialogs::information(const QString& text) {
     showBox(QMessageBox::Information, QStringLiteral("情報"), text);
 }
 
-bool QtDialogs::confirm(const QString& text) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), displayText(text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+namespace {
+
+bool askYesNo(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+} // namespace
+
+bool QtDialogs::confirm(const QString& text) {
+    return askYesNo(QMessageBox::Question, QStringLiteral("確認"), displayText(text));
+}
+
+bool QtDialogs::confirmWarning(const QString& text) {
+    return askYesNo(QMessageBox::Warning, QStringLiteral("警告"), displayText(text));
 }
 
 void QtDialogs::message(const QString& text) {

@@ -13,6 +13,7 @@ public:
     void error(const QString& text) override;
     void information(const QString& text) override;
     bool confirm(const QString& text) override;
+    bool confirmWarning(const QString& text) override;
     void message(const QString& text) override;
     void errorWithCaption(const QString& caption, const QString& text) override;
     QString openFileName(const QString& caption, const QString& folder,

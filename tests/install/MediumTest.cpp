@@ -59,14 +59,15 @@ void installFromMedium(const TemporaryHome& home, const QString& medium) {
 } // namespace
 
 TEST(Medium, HoldsTheProgramsTheManualTheTablesAndThePackageList) {
-    for (const QString& name : {u"setup"_s, u"Kivora"_s, u"Lnkgen"_s, u"Koushin"_s})
+    for (const QString& name : {u"setup"_s, u"Kivora"_s, u"Mirumo"_s, u"Lnkgen"_s, u"Koushin"_s})
         EXPECT_TRUE(executable(kMedium + u'/' + name)) << name.toStdString();
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ(fileBytes(kMedium + u"/Zip%1.Tbl"_s.arg(n)),
                   fileBytes(QStringLiteral(KIVORA_DATA_DIR) + u"/Zip%1.Tbl"_s.arg(n)));
     EXPECT_TRUE(QString::fromUtf8(fileBytes(kMedium + u"/必要なパッケージ.txt"_s))
                     .contains(u"apt-get install"_s));
-    EXPECT_EQ(fileBytes(kVersionUp + u"/Koushin.Lst"_s).left(8), "Kivora\r\n");
+    EXPECT_EQ(fileBytes(kVersionUp + u"/Koushin.Lst"_s).left(16), "Kivora\r\nMirumo\r\n");
+    EXPECT_TRUE(executable(kVersionUp + u"/Mirumo"_s));
     EXPECT_TRUE(QFileInfo(kVersionUp + u"/Data/Zip3.Tbl"_s).isFile());
 }
 
@@ -75,7 +76,7 @@ TEST(Medium, TheManualCoversEveryPartOfTheSystem) {
     for (const QString& title :
          {u"起動と終了"_s, u"顧客台帳"_s, u"対応記録と次回予定"_s, u"マスターの管理"_s,
           u"顧客フォローアップと出力"_s, u"予定管理"_s, u"バックアップと復元"_s, u"パスワード"_s,
-          u"各種設定"_s, u"インストールとバージョンアップ"_s})
+          u"各種設定"_s, u"インストールとバージョンアップ"_s, u"問合せビュアー"_s})
         EXPECT_TRUE(text.contains(title)) << title.toStdString();
 }
 
@@ -91,6 +92,9 @@ TEST(Medium, SetupInstallsAWorkingKivoraThatFindsRealAddresses) {
     EXPECT_EQ(launcherComplaints(home.desktop() + u"/顧客管理・予定管理.desktop"_s), QString());
     EXPECT_EQ(launcherComplaints(home.applications() + u"/顧客管理・予定管理.desktop"_s),
               QString());
+    // The inquiry viewer is installed beside it, so Lnkgen wrote its launcher too.
+    EXPECT_TRUE(executable(installed + u"Mirumo"_s));
+    EXPECT_EQ(launcherComplaints(home.desktop() + u"/問合せビュアー.desktop"_s), QString());
 
     // The installed Kivora starts: it records its folder in Setup.ini and keeps running.
     QProcess kivora;

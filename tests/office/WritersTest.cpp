@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -205,6 +206,45 @@ TEST_F(Writers, ScheduleWorkbookHasItsOwnColumnsAndBlock) {
     EXPECT_EQ(sheet[u"freeze"_s].toString(), u"B5"_s);
 }
 
+// A sheet cell holds 32,767 characters: a longer text is cut (never inside a character)
+// with a visible mark, the writer says how many were cut, and the other cells are whole.
+TEST_F(Writers, AnOverLongCellIsCutWithAMarkAndCounted) {
+    QVector<QStringList> rows = scheduleRows(3);
+    const QString longText = u"長"_s.repeated(40000);
+    rows[0][2] = longText;
+    // A character outside the basic plane across the cut.
+    rows[2][3] =
+        u"a"_s.repeated(kMaxCellCharacters - kCutCellMark.size() - 1) + u"𠮷"_s.repeated(10);
+    WorkbookNotes notes;
+    ASSERT_TRUE(writeScheduleWorkbook(rows, request(u"long.xlsx"_s, 0, 0), &notes).ok());
+    EXPECT_EQ(notes.cutCells, 2);
+    const QJsonObject sheet = readWorkbook(path(u"long.xlsx"_s));
+    ASSERT_FALSE(sheet.contains(u"error"_s)) << sheet[u"error"_s].toString().toStdString();
+    const QString cut = cell(sheet, 5, 4)[u"v"_s].toString();
+    EXPECT_EQ(cut.size(), kMaxCellCharacters);
+    EXPECT_EQ(cut, longText.left(kMaxCellCharacters - kCutCellMark.size()) + kCutCellMark);
+    const QString cutName = cell(sheet, 7, 5)[u"v"_s].toString();
+    EXPECT_EQ(cutName,
+              u"a"_s.repeated(kMaxCellCharacters - kCutCellMark.size() - 1) + kCutCellMark);
+    EXPECT_EQ(valuesOfRow(sheet, 6).value(2), u"点検2"_s);
+    EXPECT_TRUE(workbookNotesText(notes).contains(kCutCellMark));
+    EXPECT_TRUE(workbookNotesText(notes).contains(u"2か所"_s));
+    EXPECT_TRUE(workbookNotesText(WorkbookNotes{}).isEmpty());
+}
+
+// A list longer than a sheet is refused before anything is written.
+TEST_F(Writers, AListLongerThanASheetIsRefused) {
+    const QVector<QStringList> rows(kMaxWorkbookRows + 1);
+    const QString target = path(u"huge.xlsx"_s);
+    const Status status = writeScheduleWorkbook(rows, request(u"huge.xlsx"_s, 0, 0));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.failure().detail, workbookRowsRefusal(rows.size()));
+    EXPECT_TRUE(workbookRowsRefusal(rows.size()).contains(u"1,048,572件"_s));
+    EXPECT_TRUE(workbookRowsRefusal(kMaxWorkbookRows).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(Writers, CsvFilesInCodePage932WithCrLfAndTheirFieldOrders) {
     QVector<QStringList> follow = followUpRows(2);
     follow[0][21] = u"山田～ｶﾅ①"_s; // wave dash as a Linux input method types it: U+FF5E
@@ -348,6 +388,87 @@ TEST_F(Writers, LedgerDocumentWithHeaderFooterAndGreyLabels) {
     EXPECT_EQ(memoCell[u"sizes"_s].toArray(), QJsonArray{10.0});
 }
 
+// Word lays out as many characters on a line as fit its character pitch, which the grid
+// gives as the difference from the size of the document's font (10 points here).
+TEST_F(Writers, TheLedgerGridHoldsFiftyCharactersOfItsTenPointFont) {
+    LedgerDocument content;
+    content.rows = {{u"基本情報"_s, u"山田"_s}};
+    const QString file = path(u"grid.docx"_s);
+    ASSERT_TRUE(writeLedgerDocument(content, file).ok());
+    const QJsonObject grid = readDocument(file)[u"docGrid"_s].toObject();
+    bool ok = false;
+    const double charSpace = grid[u"charSpace"_s].toString().toDouble(&ok);
+    ASSERT_TRUE(ok) << grid[u"charSpace"_s].toString().toStdString();
+    const double textWidth = (11906 - 2 * 51 * 20) / 20.0;
+    const double pitch = 10 + charSpace / 4096;
+    EXPECT_EQ(int(textWidth / pitch + 1e-3), 50) << pitch;
+}
+
+namespace {
+
+// A ledger of `entries` history entries, each with both memos, a next visit and two parts.
+LedgerDocument ledgerWithEntries(int entries) {
+    LedgerDocument content;
+    content.rows = {{u"基本情報"_s, u"ﾔﾏﾀﾞ ﾀﾛｳ\r\n山田太郎　(C001) \r\n〒100-0001\r\n"
+                                    u"東京都千代田区千代田1-1\r\n03-1234-5678\r\n090-1234-5678"_s},
+                    {u"予定情報"_s, u"（次回予定日）　2025/05/01　（内容）　定期点検"_s},
+                    {u"対応内容"_s, QString()}};
+    for (int k = 1; k <= entries; ++k)
+        content.rows.append(
+            {u"2024/05/%1\r\n点検\r\n（担当者）\r\n佐藤"_s.arg(k % 28 + 1, 2, 10, QChar(u'0')),
+             u"（作業名）　　定期点検　（S01）\r\n（内容）\r\nフィルター清掃、動作確認。\r\n"
+             u"異常なし。\r\n\r\n（次回予定日）2025/05/01　(内容）定期点検\r\n"
+             u"（次回予定内容）\r\nフィルター交換の予定。\r\n\r\n"
+             u"（部品番号）　P-100　フィルター\r\n（型番・製造番号）AB-100-2024\r\n"
+             u"（部品番号）　P-200　パッキン\r\n（型番・製造番号）CD-200"_s});
+    return content;
+}
+
+int pdfPages(const QString& pdf) {
+    const ProcessResult info = runProgram(u"pdfinfo"_s, {pdf});
+    const QRegularExpression pages(u"^Pages:\\s+(\\d+)"_s, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pages.match(QString::fromUtf8(info.out));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+// With the fonts the installation brings and the font substitution it sets up, a line of
+// the ledger takes one line of its grid: 48 lines a page.
+TEST_F(Writers, TheLedgerKeepsToItsLineGridInLibreOffice) {
+    const QString fontsConf = QFileInfo(QStringLiteral(__FILE__))
+                                  .dir()
+                                  .filePath(u"../../src/office/fonts/65-kivora-fonts.conf"_s);
+    ASSERT_TRUE(QFileInfo::exists(fontsConf)) << fontsConf.toStdString();
+    // Only this file on top of the system's configuration, whatever is installed.
+    const QString conf = path(u"fonts.conf"_s);
+    {
+        QFile file(conf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                   "<fontconfig>\n<include>/etc/fonts/fonts.conf</include>\n<include>" +
+                   QFile::encodeName(QFileInfo(fontsConf).canonicalFilePath()) +
+                   "</include>\n</fontconfig>\n");
+    }
+    const QByteArray savedConf = qgetenv("FONTCONFIG_FILE");
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
+    ASSERT_TRUE(writeLedgerDocument(ledgerWithEntries(2), path(u"two.docx"_s)).ok());
+    ASSERT_TRUE(writeLedgerDocument(ledgerWithEntries(42), path(u"many.docx"_s)).ok());
+    const QStringList texts = pdfTexts({path(u"two.docx"_s), path(u"many.docx"_s)}, dir.path());
+    if (savedConf.isNull())
+        qunsetenv("FONTCONFIG_FILE");
+    else
+        qputenv("FONTCONFIG_FILE", savedConf);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(u"山田太郎(C001)"_s)) << texts[0].toStdString();
+    EXPECT_EQ(pdfPages(path(u"two.pdf"_s)), 1);
+    // 554 lines (42 entries of 13 lines and the customer's 8): 12 pages of 48 lines, where
+    // a line taking two grid lines would need twice as many.
+    const int many = pdfPages(path(u"many.pdf"_s));
+    EXPECT_GE(many, 11);
+    EXPECT_LE(many, 13);
+}
+
 TEST_F(Writers, LibreOfficeOpensEveryKindOfOutput) {
     ASSERT_TRUE(writeFollowUpWorkbook(followUpRows(2), request(u"lo-sheet.xlsx"_s, 1, 1), u"作業"_s,
                                       u"部品"_s)
@@ -437,6 +558,38 @@ TEST_F(Writers, AFailedWriteLeavesTheEarlierFileAndNoPartOfTheNewOne) {
     kept.close();
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll().startsWith("2024/06/01,"));
+}
+
+// Only a file that was there can be said to be kept; a full temporary folder is named as
+// the place that failed, not the user's folder.
+TEST_F(Writers, AFailureTellsWhetherAnEarlierFileIsKeptAndWhichFolderFailed) {
+    const QString kept = u"元のファイルはそのまま残っています"_s;
+    const auto failing = [](QIODevice&) -> Status { return fail(Cause::WriteFailed, {}, u"x"_s); };
+    const Status fresh = office::writeAtomically(path(u"new.csv"_s), failing);
+    ASSERT_FALSE(fresh.ok());
+    EXPECT_FALSE(failureMessage(fresh.failure()).contains(kept));
+    ASSERT_TRUE(writeScheduleCsv(scheduleRows(1), path(u"old.csv"_s)).ok());
+    const Status over = office::writeAtomically(path(u"old.csv"_s), failing);
+    ASSERT_FALSE(over.ok());
+    EXPECT_TRUE(failureMessage(over.failure()).contains(kept));
+
+    // A temporary folder where nothing can be made: a file stands at its name.
+    const QString missingTemp = path(u"no-temp"_s);
+    {
+        QFile blocker(missingTemp);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(missingTemp));
+    const Status workbook = writeScheduleWorkbook(scheduleRows(2), request(u"s.xlsx"_s, 0, 0));
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
+    ASSERT_FALSE(workbook.ok());
+    EXPECT_EQ(workbook.failure().path, missingTemp);
+    EXPECT_FALSE(failureMessage(workbook.failure()).contains(kept));
+    EXPECT_FALSE(QFileInfo::exists(path(u"s.xlsx"_s)));
 }
 
 TEST_F(Writers, AMissingFolderIsReportedForEveryOutput) {

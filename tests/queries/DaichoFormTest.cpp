@@ -1,4 +1,5 @@
 // The ledger document window run unattended offscreen, and the history editor's 台帳 button.
+#include "QueryDriver.h"
 #include "Readers.h"
 #include "TestEnv.h"
 #include "ledger/Sub_UserLog.h"
@@ -69,6 +70,21 @@ TEST_F(DaichoForm, WritesTheLedgerUnderASafeNameInANewDocumentsFolder) {
               (QStringList{u"（施工名）　　エアコン点検　（S01）"_s, u"（内容）"_s,
                            u"フィルター交換"_s, u""_s, u"（次回予定日）2024/09/01　(内容）点検"_s,
                            u"（部品番号）　Z01　フィルター"_s, u"（型番・製造番号）AB-1"_s}));
+}
+
+TEST_F(DaichoForm, EveryProgressTextIsPaintedInItsOrder) {
+    TDaichoForm form(env.context, {}, {});
+    form.setStartDelay(0);
+    PaintedTexts painted(form.findChild<QLabel*>(u"Lbl_Msg"_s));
+    form.exec();
+    ASSERT_TRUE(QFileInfo::exists(expectedPath()));
+    QStringList shown = painted.texts;
+    shown.removeAll(QString());
+    EXPECT_EQ(shown, (QStringList{u"Word 顧客台帳を作成中です。"_s,
+                                  u"Ｗｏｒｄのヘッダーとフッターを設定しています。"_s,
+                                  u"Ｗｏｒｄのヘッダーに輪郭線を設定しています。"_s,
+                                  u"Ｗｏｒｄのフッターにページ番号を設定しています。"_s,
+                                  u"Word文書を保存しています。"_s, u"Word文書を閉じています。"_s}));
 }
 
 TEST_F(DaichoForm, AFolderThatCannotBeMadeIsReportedAndNoDocumentExists) {

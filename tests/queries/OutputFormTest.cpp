@@ -1,5 +1,6 @@
 // The output dialog driven by its controls offscreen, with scripted pickers and boxes and
 // a fixed clock.
+#include "QueryDriver.h"
 #include "Readers.h"
 #include "TestEnv.h"
 #include "queries/OutputUnit.h"
@@ -143,6 +144,56 @@ TEST_F(OutputForm, ChosenFileGetsTheExtensionOfItsKind) {
     open(u"csv"_s);
     click(u"SpeedB_San"_s);
     EXPECT_EQ(path(), QString());
+}
+
+// The picker asks about the name as typed; the extension added after it makes another
+// name, so an existing file under that name is asked about again, and No picks anew.
+TEST_F(OutputForm, AnExistingFileUnderTheCompletedNameIsAskedAboutAgain) {
+    const QString existing = env.appFolder() + u"list.xlsx"_s;
+    env.writeFile(existing, "earlier");
+    for (const bool overwrite : {true, false}) {
+        open(u"xls"_s);
+        env.dialogs.boxes.clear();
+        env.dialogs.answers.enqueue(overwrite);
+        env.dialogs.paths.enqueue(env.appFolder() + u"list"_s);
+        env.dialogs.paths.enqueue(env.appFolder() + u"other"_s);
+        click(u"SpeedB_San"_s);
+        ASSERT_EQ(env.dialogs.boxes.size(), 1) << overwrite;
+        EXPECT_EQ(env.dialogs.boxes[0].kind, u"確認"_s);
+        EXPECT_TRUE(env.dialogs.boxes[0].text.contains(existing)) << overwrite;
+        EXPECT_EQ(path(), overwrite ? existing : env.appFolder() + u"other.xlsx"_s);
+        env.dialogs.paths.clear();
+    }
+    // A name that needs no extension was asked about by the picker itself.
+    open(u"xls"_s);
+    env.dialogs.boxes.clear();
+    env.dialogs.paths.enqueue(existing);
+    click(u"SpeedB_San"_s);
+    EXPECT_TRUE(env.dialogs.boxes.isEmpty());
+    EXPECT_EQ(path(), existing);
+}
+
+// Checked by assistive technology (no click), the box still fills the path.
+TEST_F(OutputForm, TheDocumentsFolderBoxReactsToItsStateNotToClicks) {
+    open(u"csv"_s);
+    find<QCheckBox>(u"CheckBox1"_s)->setChecked(true);
+    EXPECT_EQ(path(), env.state.DocumentsFolder + u"予定一覧20240305090702.csv"_s);
+    click(u"SpeedB_OK"_s);
+    EXPECT_EQ(request.Accepted, 1);
+    EXPECT_EQ(find<QLineEdit>(u"Edt_Path"_s)->inputMethodHints() & Qt::ImhLatinOnly,
+              Qt::ImhLatinOnly);
+}
+
+TEST_F(OutputForm, EveryProgressTextOfTheLabelsIsPainted) {
+    open(u"doc"_s, 1, {{u"1"_s, u"2"_s, u"3"_s}});
+    PaintedTexts painted(find<QLabel>(u"Lbl_Msg"_s));
+    click(u"CheckBox1"_s);
+    click(u"SpeedB_OK"_s);
+    ASSERT_EQ(request.Accepted, 1);
+    const QStringList expected{u"Word DMラベルを作成中です。"_s, u"Word文書を保存しています。"_s,
+                               u"Word文書を閉じています。"_s};
+    for (const QString& text : expected)
+        EXPECT_TRUE(painted.texts.contains(text)) << text.toStdString();
 }
 
 TEST_F(OutputForm, EmptyPathIsRefusedSilently) {

@@ -32,6 +32,26 @@ public:
     QLineEdit* cellEditor() const { return grid()->viewport()->findChild<QLineEdit*>(); }
 };
 
+// Records the text a label shows each time it is painted, so a test sees which progress
+// texts reached the screen (a text set and replaced before a paint never shows).
+class PaintedTexts final : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    // The texts in the order they were painted, repeats of the one before left out.
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == label_ && event->type() == QEvent::Paint &&
+            (texts.isEmpty() || texts.last() != label_->text()))
+            texts.append(label_->text());
+        return false;
+    }
+
+private:
+    QLabel* label_;
+};
+
 // Answers the output dialog once it shows: the path is picked through the save dialog
 // (scripted) and OK is pressed; an empty path cancels instead.
 inline void answerOutputDialog(ScriptedDialogs& dialogs, const QString& path,

@@ -72,6 +72,27 @@ TEST_F(YoteiForm, ExtractionJoinsCustomersCountsAndSortsByTheCheckedOrder) {
     EXPECT_EQ(ui.gridColumn(1), (QStringList{u"C9"_s, u"C2"_s, u"C1"_s}));
 }
 
+TEST_F(YoteiForm, TheRangeAndTheOrderAreChosenIndependentlyInEitherClickOrder) {
+    const std::pair<const char*, const char*> orders[] = {{"RadioB_D3", "RadioB_S2"},
+                                                          {"RadioB_S2", "RadioB_D3"}};
+    for (const auto& [first, second] : orders) {
+        auto form = open();
+        QueryDriver ui(*form);
+        ui.click(QString::fromLatin1(first));
+        ui.click(QString::fromLatin1(second));
+        EXPECT_TRUE(ui.find<QRadioButton>(u"RadioB_D3"_s)->isChecked()) << first;
+        EXPECT_TRUE(ui.find<QRadioButton>(u"RadioB_S2"_s)->isChecked()) << first;
+        EXPECT_FALSE(ui.find<QRadioButton>(u"RadioB_S1"_s)->isChecked()) << first;
+        ui.click(u"SpeedB_New"_s);
+        EXPECT_EQ(ui.gridColumn(7), (QStringList{QString(), u"100-0000"_s, u"300-0000"_s}))
+            << first;
+        ui.click(u"RadioB_D1"_s);
+        EXPECT_TRUE(ui.find<QRadioButton>(u"RadioB_S2"_s)->isChecked()) << first;
+        ui.click(u"RadioB_S3"_s);
+        EXPECT_TRUE(ui.find<QRadioButton>(u"RadioB_D1"_s)->isChecked()) << first;
+    }
+}
+
 TEST_F(YoteiForm, StaffAndAreaNarrowTheListAndNothingFoundSaysSo) {
     auto form = open();
     QueryDriver ui(*form);
@@ -144,7 +165,27 @@ TEST_F(YoteiForm, AFailedLabelDocumentIsReportedAndTheWindowStaysOpen) {
     answerOutputDialog(env.dialogs, labels);
     ui.click(u"SpeedB_DM"_s);
     EXPECT_EQ(env.dialogs.lastKind(), u"エラー");
+    EXPECT_TRUE(env.dialogs.lastText().startsWith(
+        u"Word文書を保存時にエラーが発生しました。(YoteiUnit)\r\n同一の文書をWordで開いていませんか？"_s))
+        << env.dialogs.lastText().toStdString();
+    EXPECT_TRUE(env.dialogs.lastText().contains(u"missing"_s));
     EXPECT_FALSE(QFile::exists(labels));
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(env.launcher.calls.isEmpty());
+}
+
+// A content longer than a sheet cell holds is cut, and the success message says so.
+TEST_F(YoteiForm, TheWorkbookMessageSaysWhenACellWasCut) {
+    env.state.Memo_Yotei = {u"k1,C1,2024/05/20,"_s + u"長"_s.repeated(40000) + u",山田"_s};
+    env.writeLines(u"Kivo.dat"_s, env.state.Memo_Yotei);
+    auto form = open();
+    QueryDriver ui(*form);
+    ui.click(u"RadioB_D1"_s);
+    ui.click(u"SpeedB_New"_s);
+    const QString book = env.appFolder() + u"長い.xlsx"_s;
+    answerOutputDialog(env.dialogs, book);
+    ui.click(u"SpeedB_Excel"_s);
+    EXPECT_TRUE(env.dialogs.lastText().startsWith(u"予定一覧表が作成できました。\r\n"_s + book));
+    EXPECT_TRUE(env.dialogs.lastText().contains(u"1か所で切り詰めました"_s))
+        << env.dialogs.lastText().toStdString();
 }

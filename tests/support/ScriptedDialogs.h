@@ -14,7 +14,8 @@ namespace kivora::testing {
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Box {
-        QString kind; // "警告", "エラー", "情報", "確認", "message", or a custom caption
+        QString kind; // "警告", "エラー", "情報", "確認", "警告?" (a question in a warning
+                      // box), "message", or a custom caption
         QString text;
     };
 
@@ -23,6 +24,11 @@ public:
     void information(const QString& text) override { boxes.append({QStringLiteral("情報"), text}); }
     bool confirm(const QString& text) override {
         boxes.append({QStringLiteral("確認"), text});
+        return answers.isEmpty() ? false : answers.dequeue();
+    }
+    // Recorded as "警告?": a question in a warning box.
+    bool confirmWarning(const QString& text) override {
+        boxes.append({QStringLiteral("警告?"), text});
         return answers.isEmpty() ? false : answers.dequeue();
     }
     void message(const QString& text) override { boxes.append({QStringLiteral("message"), text}); }

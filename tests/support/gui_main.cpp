@@ -1,5 +1,6 @@
 // Entry point of every test program: a QApplication (offscreen in CTest) so window
 // tests can create widgets, then GoogleTest.
+#include "platform/SystemDiskSync.h"
 #include "widgets/AppFonts.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kivora"));
     kivora::installFontSubstitutions();
+    kivora::installSystemDiskSync();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

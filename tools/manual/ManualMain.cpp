@@ -11,6 +11,7 @@
 #include "ledger/Sub_UserLog.h"
 #include "ledger/Sub_UserSelUnit.h"
 #include "masters/Sub_MenSekoUnit.h"
+#include "mirumo/MirumoWindow.h"
 #include "setup/SetupUnit.h"
 #include "shell/MainUnit.h"
 #include "store/base/Dialogs.h"
@@ -21,12 +22,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
@@ -91,6 +95,7 @@ public:
         }
         takeSetup();
         takeKoushin();
+        takeInquiryViewer();
         return true;
     }
 
@@ -134,6 +139,34 @@ private:
         if (auto* progress = form.findChild<QLabel*>(QStringLiteral("Lbl_Msg")))
             progress->setText(QStringLiteral("Kivoraをインストールしています。"));
         shots_[QStringLiteral("koushin")] = photograph(form);
+    }
+
+    template <typename Condition> static bool waitFor(Condition condition, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition() && clock.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+
+    // The inquiry viewer with a model-number fragment typed and the first customer's card.
+    void takeInquiryViewer() {
+        mirumo::MirumoWindow window(
+            {state_.DataFolder, folder_ + QStringLiteral("cache/index.sqlite"), clock_.today(), {}},
+            launcher_);
+        window.resize(1280, 680);
+        window.show();
+        waitFor([&] { return !window.statusText().isEmpty() && !window.indexing(); }, 20000);
+        auto* find = window.findChild<QLineEdit*>(QStringLiteral("Edt_Find"));
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("Grid_Result"));
+        find->setText(QStringLiteral("XFT"));
+        waitFor([&] { return window.resultsCurrent() && grid->model()->rowCount() > 0; }, 5000);
+        bool cardShown = false;
+        QObject::connect(&window, &mirumo::MirumoWindow::cardShown, [&] { cardShown = true; });
+        grid->setFocus();
+        grid->selectRow(0);
+        waitFor([&] { return cardShown; }, 5000);
+        shots_[QStringLiteral("mirumo")] = photograph(window);
     }
 
     QString folder_;

@@ -208,6 +208,43 @@ Chapter installation() {
             picture(QStringLiteral("koushin"), QStringLiteral("バージョンアップ"))};
 }
 
+Chapter inquiryViewer() {
+    return {
+        QStringLiteral("問合せビュアー"),
+        p(QStringLiteral(
+            "お客様から電話があったときに、電話のそばで開いておく画面です。デスクトップの"
+            "「問合せビュアー」から起動します。Kivora と同じデータを読むだけで、データを"
+            "書き換えることはありません。Kivora を開いたままでも使えます。")) +
+            picture(QStringLiteral("mirumo"), QStringLiteral("問合せビュアー")) +
+            steps(
+                {QStringLiteral("「検索」欄に、お客様が言ったことを何でも入力します。一文字入力する"
+                                "ごとに、下の一覧が更新されます。"),
+                 QStringLiteral(
+                     "見つかるもの: 顧客コード、顧客名とフリガナ（ひらがな・カタカナ・半角"
+                     "カナのどれでも）、電話番号（ハイフンなしでも、下４桁だけでも）、郵便番号"
+                     "（ハイフンの有無を問いません）、住所の一部、対応記録の作業・種別・担当者・"
+                     "部品・型番・製造番号（「X40」で「RAS-X40」が見つかります）、対応内容の"
+                     "メモ、添付資料のファイル名、予定の内容。"),
+                 QStringLiteral(
+                     "並び順は、顧客コードや電話番号がぴったり合ったお客様が先頭、次に名前・"
+                     "フリガナ、住所、最後に対応記録とメモ（新しい順）です。"
+                     "「一致した内容」の欄に、見つかった箇所が黄色で示されます。"),
+                 QStringLiteral("↓キーで一覧に移り、Enter キーで右側のカードを読めます。Esc キーで"
+                                "検索欄に戻ります。カードには基本情報、次回予定、すべての対応記録"
+                                "（新しい順）とメモ、添付資料が表示されます。添付資料はクリックで開"
+                                "きます。")}) +
+            bullets(
+                {QStringLiteral("対応記録とメモは３文字以上で検索します。１・２文字のときは、顧客の"
+                                "名前・フリガナ・住所・電話番号・コードから探します。"),
+                 QStringLiteral(
+                     "初めて起動したときは、検索用の索引を作ります（下の進み具合の表示）。"
+                     "お客様はすぐに検索でき、対応記録とメモは索引ができるにつれて見つかる"
+                     "ようになります。"),
+                 QStringLiteral("Kivora で登録した内容は、１秒ほどで検索できるようになります。"),
+                 QStringLiteral("読み込めないファイルがあるときは、下の行にその名前が表示されます。"
+                                "しばらくして読み直します。")})};
+}
+
 } // namespace
 
 QString manualTitle() {
@@ -215,8 +252,8 @@ QString manualTitle() {
 }
 
 QList<Chapter> chapters() {
-    return {start(),    customers(), visits(),   masters(),  followUp(),
-            schedule(), backups(),   password(), settings(), installation()};
+    return {start(),   customers(), visits(),   masters(),       followUp(),    schedule(),
+            backups(), password(),  settings(), inquiryViewer(), installation()};
 }
 
 } // namespace kivora::manual

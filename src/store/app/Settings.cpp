@@ -69,6 +69,9 @@ SizeSettings readSizeSettings(const IniFile& ini) {
     s.UserSortOrder =
         ini.readInteger(QStringLiteral("SORT"), QStringLiteral("USER"), s.UserSortOrder);
     s.DataPath = ini.readString(QStringLiteral("DATA"), QStringLiteral("PATH"), s.DataPath);
+    s.SenderZip = ini.readString(QStringLiteral("HAGAKI"), QStringLiteral("ZIP"), {});
+    s.SenderAddress = ini.readString(QStringLiteral("HAGAKI"), QStringLiteral("ADDRESS"), {});
+    s.SenderName = ini.readString(QStringLiteral("HAGAKI"), QStringLiteral("NAME"), {});
     return s;
 }
 

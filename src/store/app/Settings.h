@@ -32,6 +32,8 @@ struct SizeSettings {
     QString YoteiAuto = QStringLiteral("0");
     int UserSortOrder = 1;
     QString DataPath;
+    // The sender printed on postcards (section HAGAKI, which older versions ignore).
+    QString SenderZip, SenderAddress, SenderName;
 };
 
 // CHIKU keys in table order Zip1 ... Zip8.

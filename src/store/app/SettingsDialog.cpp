@@ -24,6 +24,8 @@ QString controlName(SettingsRefusal refusal) {
         return QStringLiteral("担当者名簿");
     case SettingsRefusal::UnstorableKinds:
         return QStringLiteral("対応種別一覧");
+    case SettingsRefusal::UnstorableSender:
+        return QStringLiteral("はがき差出人");
     default:
         return {};
     }
@@ -95,14 +97,27 @@ Status saveList(const MainState& state, const QString& path, const QStringList& 
     return saveTableLines(path, lines, options);
 }
 
-// NAME/SEKOU, NAME/ZAIRYO and the eight CHIKU keys, every other line of Size.ini kept.
-Status saveWordsAndRegions(const QString& path, const QString& sekoWord, const QString& zairyoWord,
+// NAME/SEKOU, NAME/ZAIRYO, the eight CHIKU keys and the postcard sender, every other line
+// of Size.ini kept.
+Status saveWordsAndRegions(const QString& path, const SettingsDialogResult& cleaned,
                            const std::array<QString, 8>& regionFlags) {
     IniFile ini(path);
-    ini.setString(QStringLiteral("NAME"), QStringLiteral("SEKOU"), sekoWord);
-    ini.setString(QStringLiteral("NAME"), QStringLiteral("ZAIRYO"), zairyoWord);
+    ini.setString(QStringLiteral("NAME"), QStringLiteral("SEKOU"), cleaned.sekoWord);
+    ini.setString(QStringLiteral("NAME"), QStringLiteral("ZAIRYO"), cleaned.zairyoWord);
     for (size_t i = 0; i < regionKeys().size(); ++i)
         ini.setString(QStringLiteral("CHIKU"), regionKeys()[i], regionFlags[i]);
+    // The sender's section is added only once a sender is given.
+    const QString section = QStringLiteral("HAGAKI");
+    const std::pair<QString, QString> sender[] = {
+        {QStringLiteral("ZIP"), cleaned.senderZip},
+        {QStringLiteral("ADDRESS"), cleaned.senderAddress},
+        {QStringLiteral("NAME"), cleaned.senderName}};
+    const bool senderKept = std::any_of(std::begin(sender), std::end(sender), [&](const auto& key) {
+        return !key.second.isEmpty() || !ini.readString(section, key.first, {}).isEmpty();
+    });
+    if (senderKept)
+        for (const auto& [key, value] : sender)
+            ini.setString(section, key, value);
     return ini.save();
 }
 
@@ -129,6 +144,7 @@ QString settingsRefusalMessage(const SettingsDialogResult& result) {
     case SettingsRefusal::UnstorableZairyoWord:
     case SettingsRefusal::UnstorableStaff:
     case SettingsRefusal::UnstorableKinds:
+    case SettingsRefusal::UnstorableSender:
         return controlName(result.refusal) + QStringLiteral("に") +
                failureMessage(result.unstorable.value_or(fail(Cause::Unencodable, QString())));
     }
@@ -151,6 +167,9 @@ SettingsDialogResult applySettingsDialog(MainState& state, const SettingsDialogI
     SettingsDialogResult result;
     result.sekoWord = cleanFieldText(input.sekoWord);
     result.zairyoWord = cleanFieldText(input.zairyoWord);
+    result.senderZip = cleanFieldText(input.senderZip).trimmed();
+    result.senderAddress = cleanFieldText(input.senderAddress).trimmed();
+    result.senderName = cleanFieldText(input.senderName).trimmed();
     result.refusal = refusalOf(result, input);
     if (result.refusal != SettingsRefusal::None)
         return result;
@@ -162,6 +181,8 @@ SettingsDialogResult applySettingsDialog(MainState& state, const SettingsDialogI
         {SettingsRefusal::UnstorableZairyoWord, {result.zairyoWord}},
         {SettingsRefusal::UnstorableStaff, staff},
         {SettingsRefusal::UnstorableKinds, kinds},
+        {SettingsRefusal::UnstorableSender,
+         {result.senderZip, result.senderAddress, result.senderName}},
     };
     for (const auto& [refusal, texts] : storableChecks) {
         if (Status storable = checkStorable(texts); !storable) {
@@ -178,10 +199,7 @@ SettingsDialogResult applySettingsDialog(MainState& state, const SettingsDialogI
         {state.ManPath, [&] { return saveList(state, state.ManPath, staff); }},
         {state.SyubetsuPath, [&] { return saveList(state, state.SyubetsuPath, kinds); }},
         {state.SizeIniPath,
-         [&] {
-             return saveWordsAndRegions(state.SizeIniPath, result.sekoWord, result.zairyoWord,
-                                        regionFlags);
-         }},
+         [&] { return saveWordsAndRegions(state.SizeIniPath, result, regionFlags); }},
     };
     if (Status written = writeAllOrNone(writes, result.notRestored); !written) {
         result.failure = written.failure();
@@ -193,6 +211,9 @@ SettingsDialogResult applySettingsDialog(MainState& state, const SettingsDialogI
     state.settings.RegionFlags = regionFlags;
     state.settings.SekoWord = result.sekoWord;
     state.settings.ZairyoWord = result.zairyoWord;
+    state.settings.SenderZip = result.senderZip;
+    state.settings.SenderAddress = result.senderAddress;
+    state.settings.SenderName = result.senderName;
     return result;
 }
 

@@ -17,6 +17,7 @@ struct SettingsDialogInput {
     QString sekoWord, zairyoWord;
     std::array<bool, 8> regions{};
     QString staffText, kindText;
+    QString senderZip, senderAddress, senderName; // the postcard sender
 };
 
 enum class SettingsRefusal {
@@ -29,11 +30,13 @@ enum class SettingsRefusal {
     UnstorableZairyoWord,
     UnstorableStaff,
     UnstorableKinds,
+    UnstorableSender,
 };
 
 struct SettingsDialogResult {
     SettingsRefusal refusal = SettingsRefusal::None;
     QString sekoWord, zairyoWord; // the words as cleaned, shown back in the edits
+    QString senderZip, senderAddress, senderName; // the sender as cleaned
     std::optional<Failure> unstorable;
     // The write that failed; every file written before it was put back as it was, except
     // those in notRestored.
@@ -48,7 +51,7 @@ QString settingsRefusalMessage(const SettingsDialogResult& result);
 QString settingsFailureMessage(const SettingsDialogResult& result);
 
 // Cleans the words and the list lines, checks them and the regions, then writes Man.Tbl,
-// Syubetsu.Tbl and the NAME and CHIKU keys of Size.ini, all or none: when one write fails
+// Syubetsu.Tbl and the NAME, CHIKU and HAGAKI keys of Size.ini, all or none: when one write fails
 // the files written before it get their previous bytes back. Only then are the words, the
 // region flags and the two lists taken into the state; a refused or failed apply leaves
 // the settings as they were.

@@ -16,6 +16,8 @@ public:
     virtual void information(const QString& text) = 0;
     // Yes/No question ("はい(&Y)", "いいえ(&N)"); true for yes.
     virtual bool confirm(const QString& text) = 0;
+    // Yes/No question in a warning box (caption "警告"), for a step that replaces data.
+    virtual bool confirmWarning(const QString& text) { return confirm(text); }
     // A plain message with the application title as caption and an OK button.
     virtual void message(const QString& text) = 0;
     // An error box with its own caption (the start-up lock message uses "Hoxa").

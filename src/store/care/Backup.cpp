@@ -1,17 +1,18 @@
 #include "store/care/Backup.h"
 
+#include "store/files/Encoding.h"
+#include "store/files/FileCopy.h"
 #include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <filesystem>
 #include <functional>
 #include <system_error>
-#include <unordered_set>
-#include <vector>
 
 namespace kivora {
 
@@ -59,17 +60,44 @@ Status ensureBackupLog(const QString& bkupFolder, const QDateTime& moment) {
     return saveTableText(path, backupLogCreationLine(moment));
 }
 
+QByteArray encodedBackupLogLine(const QString& line, const QByteArray& logStart) {
+    if (logStart.startsWith("\xEF\xBB\xBF"))
+        return line.toUtf8();
+    if (logStart.startsWith("\xFF\xFE") || logStart.startsWith("\xFE\xFF")) {
+        QStringEncoder encoder(logStart.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                               : QStringConverter::Utf16BE);
+        return encoder.encode(line);
+    }
+    return toCp932(withCodePointsOutsideCp932(line));
+}
+
+namespace {
+
+qsizetype byteOrderMarkLength(const QByteArray& start) {
+    if (start.startsWith("\xEF\xBB\xBF"))
+        return 3;
+    if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
+        return 2;
+    return 0;
+}
+
+QByteArray firstBytes(const QString& path, qint64 count) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
+}
+
+} // namespace
+
 Status prependBackupLogLine(const QString& bkupFolder, const QString& line,
                             const QDateTime& moment) {
     if (Status created = ensureBackupLog(bkupFolder, moment); !created)
         return created;
+    // The log stays in the one encoding it is in; its old bytes go behind the new line
+    // as they are, so a byte no encoding reads never stops the logging.
     const QString path = backupLogPath(bkupFolder);
-    const DecodedFile log = readDecodedFile(path);
-    if (log.failure)
-        return *log.failure;
-    SaveOptions options;
-    options.encoding = log.decoded.encoding;
-    return saveTableText(path, line + log.decoded.text, options);
+    const QByteArray start = firstBytes(path, 3);
+    const qsizetype mark = byteOrderMarkLength(start);
+    return prependToFile(path, start.left(mark) + encodedBackupLogLine(line, start), mark);
 }
 
 QString monthlyBackupFolder(const QString& bkupFolder, const QString& yearMonth) {
@@ -92,98 +120,177 @@ std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-QString qtPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+QString nameOf(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
 }
 
-// One file copied beside its target and renamed over it, so a target is either the old
-// file or the whole new one. The kernel copies the bytes (copy_file_range or sendfile).
-// Plain files directly inside the folder, hidden ones (a leading dot) left out, as the
-// data folder has always been copied.
-bool isCopiedEntry(const std::filesystem::directory_entry& entry) {
-    const std::string name = entry.path().filename().string();
-    std::error_code typeError;
-    return !name.empty() && name.front() != '.' && entry.is_regular_file(typeError);
-}
-
-// Names of the files copyFolderFiles takes from folder; empty when it cannot be listed.
-std::unordered_set<std::string> copiedNames(const QString& folder) {
-    std::unordered_set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(fsPath(folder), error))
-        if (isCopiedEntry(entry))
-            names.insert(entry.path().filename().string());
-    if (error)
-        names.clear();
-    return names;
-}
-
-Status removeFilesWhere(const QString& folder,
-                        const std::function<bool(const std::filesystem::path&)>& kept) {
-    std::error_code error;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(fsPath(folder), error)) {
-        std::error_code typeError;
-        if ((entry.is_regular_file(typeError) || entry.is_symlink(typeError)) &&
-            !kept(entry.path()))
-            files.push_back(entry.path());
-    }
-    if (error)
-        return fail(Cause::NotFound, folder, QString::fromLocal8Bit(error.message()));
-    for (const std::filesystem::path& file : files)
-        if (!std::filesystem::remove(file, error) && error)
-            return fail(Cause::RemoveFailed, qtPath(file), QString::fromLocal8Bit(error.message()));
-    return {};
+QString systemMessage(const std::error_code& error) {
+    return QString::fromLocal8Bit(error.message());
 }
 
 } // namespace
 
-Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder) {
+Result<QList<FolderEntry>> listFolder(const QString& folder) {
+    if (!QFileInfo(folder).isDir())
+        return fail(Cause::NotFound, folder);
+    QList<FolderEntry> entries;
+    std::error_code error;
+    std::filesystem::directory_iterator it(fsPath(folder), error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::error_code typeError;
+        const std::filesystem::file_status status = it->symlink_status(typeError);
+        FolderEntry entry;
+        entry.name = nameOf(it->path());
+        if (typeError)
+            entry.kind = FolderEntry::Other;
+        else if (std::filesystem::is_directory(status))
+            entry.kind = FolderEntry::Folder;
+        else if (!std::filesystem::is_regular_file(status))
+            entry.kind = FolderEntry::Other;
+        else if (entry.name.startsWith(u'.') || isCopyTemporaryName(entry.name))
+            entry.kind = FolderEntry::Hidden;
+        else
+            entry.kind = FolderEntry::Plain;
+        entries.append(entry);
+    }
+    if (error)
+        return fail(Cause::ReadFailed, folder, systemMessage(error));
+    return entries;
+}
+
+Status copyFolderFiles(const QString& sourceFolder, const QString& targetFolder,
+                       QStringList* skipped, const std::function<QString(const QString&)>& rename) {
     if (!QFileInfo(sourceFolder).isDir())
         return fail(Cause::NotFound, sourceFolder);
-    if (!QDir().mkpath(targetFolder))
+    // Only the last level is made: a target whose parent vanished (a medium pulled out) is
+    // an error, never a new folder tree on another disk.
+    const bool created = !QFileInfo(targetFolder).isDir();
+    if (created && !QDir().mkdir(targetFolder))
         return fail(Cause::FolderNotCreatable, targetFolder);
-    std::error_code error;
-    const std::filesystem::path target = fsPath(targetFolder);
-    for (const auto& entry : std::filesystem::directory_iterator(fsPath(sourceFolder), error)) {
-        if (!isCopiedEntry(entry))
+    const Result<QList<FolderEntry>> entries = listFolder(sourceFolder);
+    if (!entries)
+        return entries.failure();
+    for (const FolderEntry& entry : *entries) {
+        if (entry.kind == FolderEntry::Other && skipped)
+            skipped->append(entry.name);
+        if (entry.kind != FolderEntry::Plain)
             continue;
-        if (Status copied =
-                copyFileReplacing(qtPath(entry.path()), qtPath(target / entry.path().filename()));
+        const QString targetName = rename ? rename(entry.name) : entry.name;
+        if (targetName.isEmpty())
+            continue;
+        if (Status copied = copyFileReplacing(joinPath(sourceFolder, entry.name),
+                                              joinPath(targetFolder, targetName), FileKind::Data,
+                                              FolderSync::Later);
             !copied)
             return copied;
     }
-    if (error)
-        return fail(Cause::ReadFailed, sourceFolder, QString::fromLocal8Bit(error.message()));
-    return {};
+    if (Status synced = syncFolderEntries(targetFolder); !synced)
+        return synced;
+    // A new folder's own entry lives in its parent.
+    return created ? syncFolderEntries(QFileInfo(QDir::cleanPath(targetFolder)).absolutePath())
+                   : Status{};
+}
+
+namespace {
+
+void removeTree(const QString& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(fsPath(folder), ignored);
+}
+
+// A hidden folder beside folder: ".<name>.<what>".
+QString besideFolder(const QString& folder, const QString& what) {
+    const QFileInfo info(folder.endsWith(u'/') ? folder.chopped(1) : folder);
+    return joinPath(info.absolutePath(), u'.' + info.fileName() + u'.' + what);
+}
+
+} // namespace
+
+Status replaceFolderWithCopy(const QString& sourceFolder, const QString& folder,
+                             QStringList* skipped) {
+    const QString target = folder.endsWith(u'/') ? folder.chopped(1) : folder;
+    const QString partial = besideFolder(target, QStringLiteral("partial"));
+    const QString previous = besideFolder(target, QStringLiteral("previous"));
+    removeTree(partial);
+    removeTree(previous);
+    if (Status copied = copyFolderFiles(sourceFolder, partial, skipped); !copied) {
+        removeTree(partial);
+        return copied;
+    }
+    std::error_code error;
+    const bool hadOld = QFileInfo(target).isDir();
+    if (hadOld)
+        std::filesystem::rename(fsPath(target), fsPath(previous), error);
+    if (!error)
+        std::filesystem::rename(fsPath(partial), fsPath(target), error);
+    if (error) {
+        std::error_code ignored;
+        if (hadOld && !QFileInfo(target).exists())
+            std::filesystem::rename(fsPath(previous), fsPath(target), ignored);
+        removeTree(partial);
+        return fail(Cause::CopyFailed, target, systemMessage(error));
+    }
+    const Status synced = syncFolderEntries(QFileInfo(target).absolutePath());
+    removeTree(previous);
+    return synced;
 }
 
 Status removeFolderFiles(const QString& folder) {
-    return removeFilesWhere(folder, [](const std::filesystem::path&) { return false; });
+    return removeFolderFilesNotIn(folder, {});
 }
 
-Status removeFolderFilesNotIn(const QString& folder, const QString& sourceFolder) {
-    const std::unordered_set<std::string> replaced = copiedNames(sourceFolder);
-    return removeFilesWhere(folder, [&replaced](const std::filesystem::path& file) {
-        return replaced.contains(file.filename().string());
-    });
-}
-
-Result<QString> manualBackup(const QString& dataFolder, const QString& sizeIniPath,
-                             const QString& chosenFolder) {
-    const QString target = joinPath(chosenFolder, QStringLiteral("SekoBKUP/"));
-    if (!QDir().mkpath(target))
-        return fail(Cause::FolderNotCreatable, target);
-    if (Status copied = copyFolderFiles(dataFolder, target); !copied)
-        return copied.failure();
-    // The settings travel with the data; a missing or unreadable Size.ini is not an error
-    // of the backup.
-    const QString iniTarget = target + QStringLiteral("Size.ini");
-    if (QFileInfo::exists(sizeIniPath)) {
-        QFile::remove(iniTarget);
-        QFile::copy(sizeIniPath, iniTarget);
+Status removeFolderFilesNotIn(const QString& folder, const QSet<QString>& kept) {
+    const Result<QList<FolderEntry>> entries = listFolder(folder);
+    if (!entries)
+        return entries.failure();
+    for (const FolderEntry& entry : *entries) {
+        if (entry.kind != FolderEntry::Plain || kept.contains(entry.name))
+            continue;
+        QFile file(joinPath(folder, entry.name));
+        if (!file.remove())
+            return fail(Cause::RemoveFailed, file.fileName(), file.errorString());
     }
-    return target;
+    return syncFolderEntries(folder);
+}
+
+QSet<QString> copiedFileNames(const QString& folder) {
+    QSet<QString> names;
+    if (const Result<QList<FolderEntry>> entries = listFolder(folder); entries)
+        for (const FolderEntry& entry : *entries)
+            if (entry.kind == FolderEntry::Plain)
+                names.insert(entry.name);
+    return names;
+}
+
+QString skippedEntriesMessage(const QString& folder, const QStringList& skipped) {
+    constexpr qsizetype named = 10;
+    QStringList lines{QStringLiteral("次のファイルはリンクなど通常のファイルではないため、"
+                                     "コピーしていません。"),
+                      folderForDisplay(folder)};
+    for (const QString& name : skipped.first(std::min(named, skipped.size())))
+        lines.append(QStringLiteral("・") + elidedForMessage(name, 80));
+    if (skipped.size() > named)
+        lines.append(QStringLiteral("ほか%1件").arg(skipped.size() - named));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+Result<ManualBackup> manualBackup(const QString& dataFolder, const QString& sizeIniPath,
+                                  const QString& chosenFolder) {
+    const QString target = joinPath(chosenFolder, QStringLiteral("SekoBKUP/"));
+    if (!QFileInfo(chosenFolder).isDir())
+        return fail(Cause::FolderNotCreatable, target,
+                    QStringLiteral("指定したフォルダがありません。"));
+    ManualBackup done;
+    done.target = target;
+    if (Status copied = copyFolderFiles(dataFolder, target, &done.skipped); !copied)
+        return copied.failure();
+    // The settings travel with the data, through a temporary name so the previous copy
+    // stays until the new one is whole. A program without Size.ini has none to copy.
+    if (QFileInfo::exists(sizeIniPath))
+        if (Status copied = copyFileReplacing(sizeIniPath, target + QStringLiteral("Size.ini"));
+            !copied)
+            done.settingsFailure = copied.failure();
+    return done;
 }
 
 } // namespace kivora

@@ -45,42 +45,61 @@ void reportIfFailed(MainState& state, Dialogs& dialogs, const Clock& clock, cons
         ReportError(dialogs, clock, state.ErrorLogText, failureMessage(status.failure()));
 }
 
+// Links and other entries of the data folder that a backup did not copy go to the error
+// log: the close shows no box for them.
+void noteSkipped(MainState& state, const Clock& clock, const QString& folder,
+                 const QStringList& skipped) {
+    if (!skipped.isEmpty())
+        state.ErrorLogText += errorLogLine(clock, skippedEntriesMessage(folder, skipped));
+}
+
+// The settings of a close are written together; a failure is reported once per close.
+struct SettingsWrites {
+    QString firstError;
+    void take(const Status& written) {
+        if (firstError.isEmpty())
+            firstError = messageOf(written);
+    }
+};
+
 bool runMonthlyBackup(MainState& state, Dialogs& dialogs, const Clock& clock,
-                      const HousekeepingOptions& options) {
+                      const HousekeepingOptions& options, SettingsWrites& writes) {
     const QDateTime now = clock.now();
     const QString yearMonth = now.toString(QStringLiteral("yyyyMM"));
     showBusy(options, QStringLiteral("月初めのバックアップをしています。"));
     const QString folder = monthlyBackupFolder(state.BkupFolder, yearMonth);
-    if (Status copied = copyFolderFiles(state.DataFolder, folder); !copied) {
+    QStringList skipped;
+    if (Status copied = copyFolderFiles(state.DataFolder, folder, &skipped); !copied) {
         reportStep(state, dialogs, clock,
                    QStringLiteral("月初めバックアップ中にエラーが発生しました"), copied.failure());
         return false;
     }
+    noteSkipped(state, clock, state.DataFolder, skipped);
     state.settings.BkupYm = yearMonth;
     reportIfFailed(state, dialogs, clock,
                    prependBackupLogLine(state.BkupFolder, monthlyBackupLine(now, folder), now));
     IniFile ini(state.SizeIniPath);
-    const QString iniError = messageOf(writeBkupYm(ini, state.settings));
-    if (!iniError.isEmpty())
-        ReportError(dialogs, clock, state.ErrorLogText, iniError);
+    writes.take(writeBkupYm(ini, state.settings));
     return true;
 }
 
 bool runAutomaticBackup(MainState& state, Dialogs& dialogs, Clock& clock,
-                        const HousekeepingOptions& options, int& generation) {
+                        const HousekeepingOptions& options, int& generation,
+                        SettingsWrites& writes) {
     showBusy(options, QStringLiteral("30世代自動のバックアップをしています。"));
     const int next = nextGeneration(state.settings.BkupNo);
     const QString folder = automaticBackupFolder(state.BkupFolder, next);
-    // The oldest generation is emptied first so it holds exactly this run's data folder.
-    if (QDir().mkpath(folder))
-        DeleteAllFiles(folder);
     WaitWithMessages(clock, 1200);
-    if (Status copied = copyFolderFiles(state.DataFolder, folder); !copied) {
+    // The new generation is copied beside the oldest one and replaces it only when whole:
+    // a disk that fills up keeps the old generation.
+    QStringList skipped;
+    if (Status copied = replaceFolderWithCopy(state.DataFolder, folder, &skipped); !copied) {
         reportStep(state, dialogs, clock,
                    QStringLiteral("30世代自動バックアップ中にエラーが発生しました"),
                    copied.failure());
         return false;
     }
+    noteSkipped(state, clock, state.DataFolder, skipped);
     state.settings.BkupNo = next;
     generation = next;
     const QDateTime now = clock.now();
@@ -88,9 +107,7 @@ bool runAutomaticBackup(MainState& state, Dialogs& dialogs, Clock& clock,
         state, dialogs, clock,
         prependBackupLogLine(state.BkupFolder, automaticBackupLine(next, now, folder), now));
     IniFile ini(state.SizeIniPath);
-    const QString iniError = messageOf(writeBkupNo(ini, state.settings));
-    if (!iniError.isEmpty())
-        ReportError(dialogs, clock, state.ErrorLogText, iniError);
+    writes.take(writeBkupNo(ini, state.settings));
     return true;
 }
 
@@ -145,6 +162,30 @@ Status appendErrorLog(const QString& dataFolder, const QString& errorLogText) {
     return appendToErrorLog(path, errorLogText);
 }
 
+MonthlyCheck checkMonthlyBackup(const QString& bkupYm, const QDate& today) {
+    const QString thisMonth = today.toString(QStringLiteral("yyyyMM"));
+    MonthlyCheck check;
+    bool digits = bkupYm.size() == 6 && IsAllDigits(bkupYm);
+    const int month = digits ? bkupYm.right(2).toInt() : 0;
+    const bool valid = digits && month >= 1 && month <= 12;
+    if (valid) {
+        check.due = bkupYm != thisMonth;
+        if (bkupYm > thisMonth)
+            check.note =
+                QStringLiteral("前回の月初めバックアップの年月(BKUP/YM=%1)が今月より"
+                               "後になっているため、今月の月初めバックアップを行いました。")
+                    .arg(bkupYm);
+        return check;
+    }
+    // The value of a settings file that never saw a monthly backup.
+    check.due = true;
+    if (bkupYm != QStringLiteral("2001") && !bkupYm.isEmpty())
+        check.note = QStringLiteral("前回の月初めバックアップの年月(BKUP/YM=%1)が正しくないため、"
+                                    "今月の月初めバックアップを行いました。")
+                         .arg(elidedForMessage(bkupYm, 40));
+    return check;
+}
+
 bool purgeAllowedOnClose(const MainState& state) {
     return state.RestoredFlag != 1 && state.PassResult != u"NG";
 }
@@ -155,24 +196,32 @@ HousekeepingResult runCloseHousekeeping(MainState& state, Dialogs& dialogs, Cloc
     reportIfFailed(state, dialogs, clock, ensureBackupLog(state.BkupFolder, clock.now()));
 
     bool backupsOk = true;
-    if (clock.now().toString(QStringLiteral("yyyyMM")) > state.settings.BkupYm) {
+    SettingsWrites writes;
+    const MonthlyCheck monthly = checkMonthlyBackup(state.settings.BkupYm, clock.today());
+    if (monthly.due) {
         result.monthlyRan = true;
-        result.monthlyOk = runMonthlyBackup(state, dialogs, clock, options);
+        result.monthlyOk = runMonthlyBackup(state, dialogs, clock, options, writes);
         backupsOk = backupsOk && result.monthlyOk;
+        if (!monthly.note.isEmpty())
+            state.ErrorLogText += errorLogLine(clock, monthly.note);
     }
     if (state.DataUpdated == 1) {
         result.automaticRan = true;
-        result.automaticOk = runAutomaticBackup(state, dialogs, clock, options, result.generation);
+        result.automaticOk =
+            runAutomaticBackup(state, dialogs, clock, options, result.generation, writes);
         backupsOk = backupsOk && result.automaticOk;
     }
 
     state.settings.YoteiAuto = flagText(options.purgeChecked);
     {
         IniFile ini(state.SizeIniPath);
-        const QString iniError = messageOf(writeYoteiAuto(ini, state.settings));
-        if (!iniError.isEmpty())
-            ReportError(dialogs, clock, state.ErrorLogText, iniError);
+        writes.take(writeYoteiAuto(ini, state.settings));
     }
+    if (!writes.firstError.isEmpty())
+        ReportError(dialogs, clock, state.ErrorLogText,
+                    QStringLiteral("設定ファイル(Size.ini)に書き込めませんでした。"
+                                   "バックアップの世代番号などは次回の起動で元に戻ります。\r\n") +
+                        writes.firstError);
 
     if (flagIsExactlyOn(state.settings.YoteiAuto) && backupsOk && purgeAllowedOnClose(state)) {
         showBusy(options, QStringLiteral("予定一覧　過去の予定の削除を確認しています。"));

@@ -47,6 +47,17 @@ struct HousekeepingResult {
     bool errorLogWritten = false;
 };
 
+// Whether the monthly backup of this close is due, after BKUP/YM: a valid month before
+// today's (or the default of a settings file that never saw one) makes it due. A stored
+// month later than today's (a close under a wrong clock) or a value that is no month at
+// all must not stop the monthly backup for years: it is due, and the note says why for
+// the error log.
+struct MonthlyCheck {
+    bool due = false;
+    QString note;
+};
+MonthlyCheck checkMonthlyBackup(const QString& bkupYm, const QDate& today);
+
 // Whether this close may purge: not after a restore (the overview and Memo_Yotei still
 // hold the old schedule) and not after a refused password (nobody entitled asked for it).
 bool purgeAllowedOnClose(const MainState& state);

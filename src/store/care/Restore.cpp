@@ -2,10 +2,18 @@
 
 #include "store/base/Clock.h"
 #include "store/care/Backup.h"
+#include "store/files/FileCopy.h"
+#include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <filesystem>
+#include <system_error>
 
 namespace kivora {
 
@@ -20,13 +28,92 @@ void progress(const RestoreOptions& options, const QString& text) {
         options.progress(text);
 }
 
-// Empties the data folder and copies the safety copy back into it.
-bool putBackFromSafetyCopy(const QString& safetyFolder, const QString& dataFolder) {
-    (void)removeFolderFilesNotIn(dataFolder, safetyFolder);
-    return copyFolderFiles(safetyFolder, dataFolder).ok();
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+void removeTree(const QString& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(fsPath(folder), ignored);
+}
+
+// "<prefix><middle><suffix>" when name is that without regard to case, prefix and suffix
+// then spelt as given; empty otherwise.
+QString respelt(const QString& name, const QString& prefix, const QString& suffix) {
+    if (name.size() <= prefix.size() + suffix.size() ||
+        !name.startsWith(prefix, Qt::CaseInsensitive) ||
+        !name.endsWith(suffix, Qt::CaseInsensitive))
+        return {};
+    return prefix + name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()) + suffix;
+}
+
+// Restore names of the plain files of a source folder: a file whose name differs only in
+// case from one the source also holds under the exact name is left out (empty).
+QHash<QString, QString> restoreNames(const QString& source) {
+    const QSet<QString> present = copiedFileNames(source);
+    QHash<QString, QString> names;
+    for (const QString& name : present) {
+        const QString target = dataFileName(name);
+        names.insert(name, target != name && present.contains(target) ? QString() : target);
+    }
+    return names;
+}
+
+QSet<QString> restoredNames(const QHash<QString, QString>& names) {
+    QSet<QString> kept;
+    for (const QString& target : names)
+        if (!target.isEmpty())
+            kept.insert(target);
+    return kept;
+}
+
+// Empties the data folder of what the safety copy does not hold and copies the safety copy
+// back into it.
+Status putBackFromSafetyCopy(const QString& safetyFolder, const QString& dataFolder) {
+    if (Status cleared = removeFolderFilesNotIn(dataFolder, copiedFileNames(safetyFolder));
+        !cleared)
+        return cleared;
+    return copyFolderFiles(safetyFolder, dataFolder);
+}
+
+QString markerPath(const QString& bkupFolder) {
+    return joinPath(bkupFolder, QStringLiteral("リストアー実行中.txt"));
+}
+
+Status markRestoreInProgress(const QString& bkupFolder, const QString& safetyFolder,
+                             const QString& source) {
+    // UTF-8 with a mark: a folder name may hold any character.
+    const QString text = safetyFolder + QStringLiteral("\r\n") + source + QStringLiteral("\r\n");
+    return saveBytes(markerPath(bkupFolder), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+}
+
+void clearRestoreMark(const QString& bkupFolder) {
+    QFile::remove(markerPath(bkupFolder));
+    (void)syncFolderEntries(bkupFolder);
 }
 
 } // namespace
+
+QString dataFileName(const QString& name) {
+    static const QStringList tables{QStringLiteral("User.Tbl"),     QStringLiteral("Sekou.Tbl"),
+                                    QStringLiteral("Zairyo.Tbl"),   QStringLiteral("Man.Tbl"),
+                                    QStringLiteral("Syubetsu.Tbl"), QStringLiteral("Kivo.dat"),
+                                    QStringLiteral("Error.log")};
+    for (const QString& table : tables)
+        if (name.compare(table, Qt::CaseInsensitive) == 0)
+            return table;
+    if (QString history = respelt(name, QStringLiteral("User_"), QStringLiteral(".Dat"));
+        !history.isEmpty())
+        return history;
+    // <code>_Memo_<key><n>.dat and <code>_Tenpu_<key>.dat
+    for (const QString& middle : {QStringLiteral("_Memo_"), QStringLiteral("_Tenpu_")}) {
+        const qsizetype at = name.indexOf(middle, 0, Qt::CaseInsensitive);
+        if (at > 0 && name.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive))
+            return name.left(at) + middle + name.mid(at + middle.size()).chopped(4) +
+                   QStringLiteral(".dat");
+    }
+    return name;
+}
 
 RestoreRefusal checkRestoreSource(const QString& source, const QString& dataFolder) {
     if (source.isEmpty())
@@ -56,21 +143,41 @@ QString restoreRefusalMessage(RestoreRefusal refusal) {
     return {};
 }
 
-Result<QString> createRestoreSafetyFolder(const QString& bkupFolder, const QDateTime& moment) {
-    const QString base =
-        joinPath(bkupFolder, QStringLiteral("Bkupリストア直前") +
-                                 moment.toString(QStringLiteral("yyyyMMddHHmmss")));
+QString restoreSafetyFolderBase(const QString& bkupFolder, const QDateTime& moment) {
+    return joinPath(bkupFolder, QStringLiteral("Bkupリストア直前") +
+                                    moment.toString(QStringLiteral("yyyyMMddHHmmss")));
+}
+
+Result<QString> makeRestoreSafetyCopy(const QString& bkupFolder, const QString& dataFolder,
+                                      const QDateTime& moment, QStringList* skipped) {
+    const QString base = restoreSafetyFolderBase(bkupFolder, moment);
     QDir().mkpath(bkupFolder);
+    // The copy is made under a hidden name and takes its real name only when complete, so
+    // a folder under the real name is never cut short by a kill.
+    const QString partial = joinPath(bkupFolder, QStringLiteral(".") + QFileInfo(base).fileName() +
+                                                     QStringLiteral(".partial"));
+    removeTree(partial);
+    if (!QDir().mkdir(partial))
+        return fail(Cause::FolderNotCreatable, partial);
+    if (Status copied = copyFolderFiles(dataFolder, partial, skipped); !copied) {
+        removeTree(partial);
+        return copied.failure();
+    }
     for (int n = 1; n < 1000; ++n) {
         const QString folder = n == 1 ? base : base + QStringLiteral("_%1").arg(n);
-        if (QFileInfo::exists(folder))
+        if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
             continue;
-        // mkdir fails when the folder appeared meanwhile, so two restores never share one.
-        if (QDir().mkdir(folder))
-            return withTrailingSlash(folder);
-        if (!QFileInfo::exists(folder))
-            return fail(Cause::FolderNotCreatable, folder);
+        std::error_code error;
+        std::filesystem::rename(fsPath(partial), fsPath(folder), error);
+        if (error) {
+            removeTree(partial);
+            return fail(Cause::FolderNotCreatable, folder, QString::fromLocal8Bit(error.message()));
+        }
+        if (Status synced = syncFolderEntries(bkupFolder); !synced)
+            return synced.failure();
+        return withTrailingSlash(folder);
     }
+    removeTree(partial);
     return fail(Cause::FolderNotCreatable, base);
 }
 
@@ -81,30 +188,48 @@ RestoreOutcome runRestore(MainState& state, Clock& clock, const RestoreOptions& 
         outcome.failure = failure;
         return outcome;
     };
+    const auto putBack = [&] {
+        outcome.putBack = putBackFromSafetyCopy(outcome.safetyFolder, state.DataFolder).ok();
+        if (outcome.putBack)
+            clearRestoreMark(state.BkupFolder);
+    };
 
     progress(options, QStringLiteral("データベースを退避中です。"));
-    Result<QString> safety = createRestoreSafetyFolder(state.BkupFolder, clock.now());
+    Result<QString> safety =
+        makeRestoreSafetyCopy(state.BkupFolder, state.DataFolder, clock.now(), &outcome.skipped);
     if (!safety)
         return failAt(RestoreStep::SafetyCopy, safety.failure());
     outcome.safetyFolder = safety.value();
-    if (Status saved = copyFolderFiles(state.DataFolder, outcome.safetyFolder); !saved)
-        return failAt(RestoreStep::SafetyCopy, saved.failure());
+    // From here on the data folder changes; until the restore is over, the next start
+    // finds this mark and puts the data back from the safety copy.
+    if (Status marked =
+            markRestoreInProgress(state.BkupFolder, outcome.safetyFolder, options.source);
+        !marked)
+        return failAt(RestoreStep::SafetyCopy, marked.failure());
     if (options.safetySaved)
         options.safetySaved(outcome.safetyFolder);
 
+    const QHash<QString, QString> names = restoreNames(options.source);
     if (options.clearDataFolder) {
         progress(options, QStringLiteral("フォルダの配下を削除しています"));
-        if (Status cleared = removeFolderFilesNotIn(state.DataFolder, options.source); !cleared) {
-            outcome.putBack = putBackFromSafetyCopy(outcome.safetyFolder, state.DataFolder);
+        if (Status cleared = removeFolderFilesNotIn(state.DataFolder, restoredNames(names));
+            !cleared) {
+            putBack();
             return failAt(RestoreStep::Clearing, cleared.failure());
         }
     }
 
     progress(options, QStringLiteral("復元リストアーを行っています"));
-    if (Status copied = copyFolderFiles(options.source, state.DataFolder); !copied) {
-        outcome.putBack = putBackFromSafetyCopy(outcome.safetyFolder, state.DataFolder);
+    QStringList skippedInSource;
+    if (Status copied =
+            copyFolderFiles(options.source, state.DataFolder, &skippedInSource,
+                            [&names](const QString& name) { return names.value(name); });
+        !copied) {
+        putBack();
         return failAt(RestoreStep::CopyingBack, copied.failure());
     }
+    clearRestoreMark(state.BkupFolder);
+    outcome.skippedInSource = skippedInSource;
 
     const QDateTime now = clock.now();
     // The data are back; a log that cannot be written does not undo that.
@@ -114,6 +239,31 @@ RestoreOutcome runRestore(MainState& state, Clock& clock, const RestoreOptions& 
         outcome.logFailure = logged.failure();
     state.RestoredFlag = 1;
     return outcome;
+}
+
+std::optional<QString> finishInterruptedRestore(const MainState& state) {
+    const QString marker = markerPath(state.BkupFolder);
+    if (!QFileInfo::exists(marker))
+        return std::nullopt;
+    const QStringList lines = readTableLines(marker);
+    const QString safetyFolder = lines.value(0);
+    const QString heading = QStringLiteral("前回のリストアーは途中で中断されました。");
+    if (safetyFolder.isEmpty() || !QFileInfo(safetyFolder).isDir()) {
+        clearRestoreMark(state.BkupFolder);
+        return heading +
+               QStringLiteral("\r\nリストアー前のデータを保存したフォルダが見つからないため、"
+                              "データベースを元に戻せませんでした。\r\n"
+                              "バックアップフォルダからリストアーし直して下さい。");
+    }
+    if (Status putBack = putBackFromSafetyCopy(safetyFolder, state.DataFolder); !putBack)
+        return heading +
+               QStringLiteral("\r\nデータベースを元に戻すことができませんでした。"
+                              "リストアー前のデータは次のフォルダに保存されています。\r\n") +
+               folderForDisplay(safetyFolder) + QStringLiteral("\r\n") +
+               failureMessage(putBack.failure());
+    clearRestoreMark(state.BkupFolder);
+    return heading + QStringLiteral("\r\nデータベースをリストアー前の状態に戻しました。\r\n") +
+           folderForDisplay(safetyFolder);
 }
 
 QString restoreFailureMessage(const RestoreOutcome& outcome, const QString& source,

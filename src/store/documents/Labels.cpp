@@ -35,8 +35,11 @@ QStringList labelAddressLines(const QString& address) {
 
 QStringList labelLines(const MailingLabel& label) {
     QStringList lines{QString(), QString(), QStringLiteral("　〒") + label.Zip};
-    for (const QString& line : labelAddressLines(label.Address))
-        lines.append(line.isEmpty() ? QString() : QStringLiteral("　") + line);
+    // The first address line is always written, even empty; the others only with text.
+    const QStringList address = labelAddressLines(label.Address);
+    for (qsizetype i = 0; i < address.size(); ++i)
+        lines.append(i == 0 || !address[i].isEmpty() ? QStringLiteral("　") + address[i]
+                                                     : QString());
     lines.append(QStringLiteral("　") + label.Name + QStringLiteral(" 様"));
     return lines;
 }

@@ -105,9 +105,10 @@ LedgerDocument buildLedgerDocument(const LedgerSource& source) {
 
 QString ledgerDocumentPath(const QString& documentsFolder, const QString& customerName,
                            const QDateTime& now) {
-    return withTrailingSlash(documentsFolder) + QStringLiteral("顧客台帳_") +
-           fileNameSafe(customerName) + u'_' + now.toString(QStringLiteral("yyyyMMddHHmmss")) +
-           QStringLiteral(".docx");
+    return withTrailingSlash(documentsFolder) +
+           fittedFileName(QStringLiteral("顧客台帳_"), customerName,
+                          u'_' + now.toString(QStringLiteral("yyyyMMddHHmmss")) +
+                              QStringLiteral(".docx"));
 }
 
 } // namespace kivora

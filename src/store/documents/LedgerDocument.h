@@ -48,7 +48,7 @@ QString ledgerSchedules(const QVector<LedgerSchedule>& schedules);
 QString ledgerEntryLabel(const UserLogRow& entry);
 
 // documentsFolder + "顧客台帳_" + the customer's name made safe for a file name + "_" +
-// "yyyymmddhhnnss" + ".docx".
+// "yyyymmddhhnnss" + ".docx"; a long name is cut so the file name fits the file system.
 QString ledgerDocumentPath(const QString& documentsFolder, const QString& customerName,
                            const QDateTime& now);
 

@@ -32,34 +32,37 @@ bool isPlainAscii(const QByteArray& bytes) {
 struct ByteProfile {
     bool nonAscii = false;
     bool longUtf8Lead = false; // a byte that starts a UTF-8 sequence of three or four bytes
-    bool nulAtEven = false;
-    bool nulAtOdd = false;
+    qsizetype nulAtEven = 0;   // NUL bytes at even offsets
+    qsizetype nulAtOdd = 0;
+    qsizetype pairs = 0; // two-byte units of the bytes
 };
 
 ByteProfile profileOf(const QByteArray& bytes) {
     // Without a branch per byte, so the compiler can vectorise the one pass.
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
-    unsigned char high = 0, longLead = 0, nulEven = 0, nulOdd = 0;
+    unsigned char high = 0, longLead = 0;
+    qsizetype nulEven = 0, nulOdd = 0;
     qsizetype i = 0;
     for (; i + 1 < n; i += 2) {
         const unsigned char even = data[i], odd = data[i + 1];
         high |= even | odd;
         longLead |= (static_cast<unsigned char>(even - 0xE0) <= 0x14) |
                     (static_cast<unsigned char>(odd - 0xE0) <= 0x14);
-        nulEven |= even == 0;
-        nulOdd |= odd == 0;
+        nulEven += even == 0;
+        nulOdd += odd == 0;
     }
     if (i < n) {
         high |= data[i];
         longLead |= static_cast<unsigned char>(data[i] - 0xE0) <= 0x14;
-        nulEven |= data[i] == 0;
+        nulEven += data[i] == 0;
     }
     ByteProfile profile;
     profile.nonAscii = (high & 0x80) != 0;
     profile.longUtf8Lead = longLead != 0;
-    profile.nulAtEven = nulEven != 0;
-    profile.nulAtOdd = nulOdd != 0;
+    profile.nulAtEven = nulEven;
+    profile.nulAtOdd = nulOdd;
+    profile.pairs = (n + 1) / 2;
     return profile;
 }
 
@@ -122,8 +125,13 @@ DecodedText decodeFileBytes(const QByteArray& bytes) {
     if (marked != TextEncoding::Cp932)
         return decodeWithMark(bytes, marked);
     const ByteProfile profile = profileOf(bytes);
-    const bool hasNul = profile.nulAtEven || profile.nulAtOdd;
-    if (hasNul && profile.nulAtEven != profile.nulAtOdd)
+    const bool hasNul = profile.nulAtEven > 0 || profile.nulAtOdd > 0;
+    // UTF-16 without a mark shows NUL bytes at one parity only, in every line (the high
+    // byte of its line ends at least); a stray NUL byte or two is damage, not an encoding.
+    const qsizetype nulOnOneSide = profile.nulAtEven == 0  ? profile.nulAtOdd
+                                   : profile.nulAtOdd == 0 ? profile.nulAtEven
+                                                           : 0;
+    if (nulOnOneSide >= 2 && nulOnOneSide * 16 >= profile.pairs)
         return {QString(), TextEncoding::Cp932, TextDamage::Utf16WithoutMark};
     // NUL bytes in no pattern are no text of either encoding.
     const TextDamage nulDamage = hasNul ? TextDamage::InvalidBytes : TextDamage::None;

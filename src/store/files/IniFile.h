@@ -3,6 +3,8 @@
 #include "store/base/Result.h"
 #include "store/files/Encoding.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,9 +12,10 @@
 namespace kivora {
 
 // A classic INI file: "[SECTION]" headers and "key=value" lines, CR LF line ends, code
-// page 932. Sections and keys match without regard to letter case. Writing a key keeps
-// every other line of the file as it was; a file that exists but could not be read is
-// never written over.
+// page 932. Sections and keys match without regard to letter case. Writing a key changes
+// only the line of that key (or adds one): every other line goes back as the bytes it was
+// read from, a damaged byte included. A file that exists but could not be read is never
+// written over.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -49,8 +52,16 @@ private:
     };
     Position find(const QString& section, const QString& key) const;
 
+    void replaceLine(int index, const QString& line);
+    void insertLine(int index, const QString& line);
+    Result<QByteArray> encodedFile() const;
+
     QString path_;
     QStringList lines_;
+    // Per line, the bytes it was read from with its line end; empty for a line set here.
+    // Empty altogether when the file is in an encoding read only as a whole (UTF-16).
+    QList<QByteArray> rawLines_;
+    QByteArray byteOrderMark_;
     TextEncoding encoding_ = TextEncoding::Cp932;
     std::optional<Failure> failure_;
 };

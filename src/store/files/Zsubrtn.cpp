@@ -10,9 +10,6 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
-#include <filesystem>
-#include <system_error>
-
 namespace kivora {
 
 int FindFrom(int start, QStringView text, QStringView delimiter) {
@@ -70,32 +67,11 @@ bool IsAllDigits(QStringView text) {
 
 namespace {
 QStringList plainFilesOf(const QDir& dir) {
-    return dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    names.removeIf([](const QString& name) { return isCopyTemporaryName(name); });
+    return names;
 }
 } // namespace
-
-Status copyFileReplacing(const QString& source, const QString& target) {
-    // The copy goes to a temporary file beside the target and is renamed over it only when
-    // complete, so a copy that breaks off leaves the file that was there. The library copy
-    // reports a short write (disk full, size limit) as an error. Tens of thousands of
-    // history and memo files make the cost per file count: no Qt temporary-file machinery.
-    const std::filesystem::path from(QFile::encodeName(source).toStdString());
-    const std::filesystem::path to(QFile::encodeName(target).toStdString());
-    std::filesystem::path temporary = to;
-    temporary += ".copying";
-    std::error_code error;
-    std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (!error)
-        std::filesystem::rename(temporary, to, error);
-    if (!error)
-        return {};
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return fail(Cause::CopyFailed, target,
-                QDir::toNativeSeparators(source) + QStringLiteral(": ") +
-                    QString::fromLocal8Bit(error.message()));
-}
 
 Status copyAllFiles(const QString& sourceFolder, const QString& destinationFolder) {
     QDir source(sourceFolder);
@@ -105,11 +81,12 @@ Status copyAllFiles(const QString& sourceFolder, const QString& destinationFolde
     if (!destination.exists())
         return fail(Cause::NotFound, destinationFolder);
     for (const QString& name : plainFilesOf(source)) {
-        const Status copied = copyFileReplacing(source.filePath(name), destination.filePath(name));
+        const Status copied = copyFileReplacing(source.filePath(name), destination.filePath(name),
+                                                FileKind::Data, FolderSync::Later);
         if (!copied)
             return copied;
     }
-    return {};
+    return syncFolderEntries(destination.absolutePath());
 }
 
 int CopyAllFiles(const QString& sourceFolder, const QString& destinationFolder) {
@@ -185,8 +162,13 @@ Status appendToErrorLog(const QString& path, const QString& text) {
     QFile log(path);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return fail(Cause::WriteFailed, path, log.errorString());
-    if (log.write(bytes) != bytes.size())
-        return fail(Cause::WriteFailed, path, log.errorString());
+    // What the log held stays; a line cut short by a full disk is taken off again.
+    const qint64 held = log.size();
+    if (log.write(bytes) != bytes.size()) {
+        const QString reason = log.errorString();
+        log.resize(held);
+        return fail(Cause::WriteFailed, path, reason);
+    }
     return {};
 }
 

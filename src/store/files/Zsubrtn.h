@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/base/Result.h"
+#include "store/files/FileCopy.h"
 
 #include <QString>
 #include <QStringView>
@@ -31,13 +32,10 @@ QString StripCsvChars(QStringView text);
 // Not empty and only the ASCII digits 0-9.
 bool IsAllDigits(QStringView text);
 
-// Copies source over target: the bytes go to a temporary file beside the target, which
-// replaces the target only when the copy is complete (CopyFailed naming the target).
-Status copyFileReplacing(const QString& source, const QString& target);
-
-// Copies every plain file of source into destination (both ending in "/"), overwriting.
-// Stops at the first failure (NotFound for a missing folder, CopyFailed naming the file);
-// files copied before it stay copied.
+// Copies every plain file of source into destination (both ending in "/"), overwriting,
+// each through copyFileReplacing (FileCopy.h); links and temporary files of copies are
+// not plain files. Stops at the first failure (NotFound for a missing folder, CopyFailed
+// naming the file); files copied before it stay copied.
 Status copyAllFiles(const QString& sourceFolder, const QString& destinationFolder);
 // copyAllFiles with the routine's codes: 0 success, -1 when a folder is missing, -2 when a
 // copy failed.

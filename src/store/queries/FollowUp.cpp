@@ -96,7 +96,7 @@ QString FollowUpRow::customerField(int field) const {
 }
 
 QStringView FollowUpRow::dateView() const {
-    return historyField(kDate).toString();
+    return historyField(kDate);
 }
 
 QString FollowUpRow::cell(int column) const {

@@ -1,7 +1,9 @@
 #include "store/queries/OutputRequest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace kivora {
 
@@ -52,18 +54,21 @@ bool refusedInFileName(char32_t c) {
 
 } // namespace
 
-QString fileNameSafe(const QString& text, int maxLength) {
+qsizetype fileNameBytes(const QString& name) {
+    return QFile::encodeName(name).size();
+}
+
+QString fileNameSafe(const QString& text, qsizetype maxBytes) {
     QString safe;
     safe.reserve(text.size());
-    int characters = 0;
+    qsizetype bytes = 0;
     for (const char32_t c : QStringView(text).toUcs4()) {
-        if (characters == maxLength)
+        const QString character =
+            refusedInFileName(c) ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
+        bytes += fileNameBytes(character);
+        if (bytes > maxBytes)
             break;
-        if (refusedInFileName(c))
-            safe += u'_';
-        else
-            safe += QString::fromUcs4(&c, 1);
-        ++characters;
+        safe += character;
     }
     // Leading dots would hide the file; trailing dots and blanks are dropped by Windows.
     while (!safe.isEmpty() && (safe.front() == u'.' || safe.front().isSpace()))
@@ -73,13 +78,19 @@ QString fileNameSafe(const QString& text, int maxLength) {
     return safe;
 }
 
+QString fittedFileName(const QString& prefix, const QString& text, const QString& suffix) {
+    const qsizetype room = kMaxFileNameBytes - fileNameBytes(prefix) - fileNameBytes(suffix);
+    return prefix + fileNameSafe(text, std::max<qsizetype>(room, 0)) + suffix;
+}
+
 QString defaultOutputPath(const QString& documentsFolder, const QString& baseName,
                           const QString& kind, const QDateTime& now) {
     QString folder = documentsFolder;
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
-    return folder + fileNameSafe(baseName) + now.toString(QStringLiteral("yyyyMMddHHmmss")) +
-           outputExtension(kind);
+    return folder +
+           fittedFileName({}, baseName,
+                          now.toString(QStringLiteral("yyyyMMddHHmmss")) + outputExtension(kind));
 }
 
 Status ensureFolder(const QString& folder) {

@@ -20,6 +20,7 @@ struct OutputRequest {
     int AutoFilter = 0;   // workbook option "オートフィルタ"
     int FreezeHeader = 0; // workbook option "ヘッダー行の固定"
     int PrintBorders = 0; // label option "罫線を印刷する"
+    int Postcards = 0;    // 1: postcards (はがき) instead of the labels three across
     int Accepted = 0; // 1 when the dialog ended with OK (and the labels, if asked, were written)
 };
 
@@ -31,11 +32,21 @@ QString outputExtension(const QString& kind);
 // never carries an extension that lies about its format.
 QString pathForKind(const QString& chosenPath, const QString& kind);
 
+// The longest file name the file systems take, in bytes of the name's encoding.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+// The bytes a file name takes in the file system's encoding.
+qsizetype fileNameBytes(const QString& name);
+
 // A text made usable as part of a file name: characters no file name may hold (path
 // separators, control characters and the ones Windows refuses) become "_", surrounding
-// blanks and dots go, and the result is cut to maxLength characters (never inside a pair
-// of surrogates).
-QString fileNameSafe(const QString& text, int maxLength = 80);
+// blanks and dots go, and the result is cut to at most maxBytes bytes of the file
+// system's encoding, always between two characters.
+QString fileNameSafe(const QString& text, qsizetype maxBytes = kMaxFileNameBytes);
+
+// prefix + the text made safe + suffix, the text cut so the whole name fits in
+// kMaxFileNameBytes.
+QString fittedFileName(const QString& prefix, const QString& text, const QString& suffix);
 
 // documentsFolder + base name + "yyyymmddhhnnss" + the extension of the kind.
 QString defaultOutputPath(const QString& documentsFolder, const QString& baseName,

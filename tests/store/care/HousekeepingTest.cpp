@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "../files/FileSizeLimit.h"
+
 using namespace kivora;
 using namespace kivora::testing;
 
@@ -81,7 +83,8 @@ TEST_F(Housekeeping, MonthlyBackupRunsOnlyOnTheFirstCloseOfANewMonth) {
         {"202405", QDate(2024, 6, 1), "BkupMonthly202406"},
         {"202412", QDate(2025, 1, 1), "BkupMonthly202501"},
         {"2001", QDate(2024, 5, 1), "BkupMonthly202405"},
-        {"202501", QDate(2024, 12, 31), nullptr},
+        // A month after today (a close under a wrong clock) does not stop the backups.
+        {"202501", QDate(2024, 12, 31), "BkupMonthly202412"},
     };
     for (const Case& c : cases) {
         TestEnv local;
@@ -312,6 +315,136 @@ TEST(PurgePastVisits, KeepsLinesWithoutAReadableDateAsTheyWere) {
     EXPECT_TRUE(purged.lines.contains(QStringLiteral("K2,C1")));
     EXPECT_TRUE(purged.lines.contains(QStringLiteral("K3,C1,2024/5/1,一桁の月,山田,")));
     EXPECT_TRUE(purged.lines.contains(QStringLiteral("K4,C1,2024/05/09,昨日,山田,")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MonthlyBackupCheck, AStoredMonthThatIsNoneOrLaterThanTodayMeansNoBackupYet) {
+    struct Case {
+        const char* stored;
+        bool due;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"202405", false, false}, {"202404", true, false}, {"199912", true, false},
+        {"2001", true, false},    {"", true, false},       {"203101", true, true},
+        {"202406", true, true},   {"ZZZ", true, true},     {"202413", true, true},
+        {"202400", true, true},   {"2024-5", true, true},  {"２０２４０４", true, true},
+    };
+    for (const Case& c : cases) {
+        const MonthlyCheck check =
+            checkMonthlyBackup(QString::fromUtf8(c.stored), QDate(2024, 5, 9));
+        EXPECT_EQ(check.due, c.due) << c.stored;
+        EXPECT_EQ(!check.note.isEmpty(), c.noted) << c.stored;
+    }
+}
+
+TEST_F(Housekeeping, AFutureMonthTakesThisMonthsBackupAndIsNotedInTheErrorLog) {
+    env.state.settings.BkupYm = QStringLiteral("203101");
+    const HousekeepingResult result = close();
+    EXPECT_TRUE(result.monthlyOk);
+    EXPECT_TRUE(QFileInfo(bkup(QStringLiteral("BkupMonthly202405"))).isDir());
+    EXPECT_EQ(ini(QStringLiteral("BKUP"), QStringLiteral("YM")), u"202405");
+    EXPECT_TRUE(env.readFile(QStringLiteral("Error.log")).contains("BKUP/YM=203101"));
+    EXPECT_TRUE(env.dialogs.boxes.isEmpty());
+}
+
+TEST_F(Housekeeping, AGenerationThatCannotBeCopiedWholeKeepsTheOldOne) {
+    env.state.settings.BkupYm = QStringLiteral("202405");
+    env.state.settings.BkupNo = 30;
+    env.state.DataUpdated = 1;
+    const QString oldest = automaticBackupFolder(env.state.BkupFolder, 1);
+    env.writeFile(oldest + QStringLiteral("User.Tbl"), "generation of last month\r\n");
+    env.writeFile(QStringLiteral("Large.Dat"), QByteArray(64 * 1024, 'x'));
+    // A partial folder of a killed close.
+    env.writeFile(bkup(QStringLiteral(".BkupAuto01.partial/Cut.Tbl")), "cut");
+    const auto before = filesOf(oldest);
+    HousekeepingResult result;
+    {
+        FileSizeLimit limit(16 * 1024); // the disk fills up during the copy
+        result = close();
+    }
+    EXPECT_TRUE(result.automaticRan);
+    EXPECT_FALSE(result.automaticOk);
+    EXPECT_EQ(filesOf(oldest), before);
+    EXPECT_EQ(env.state.settings.BkupNo, 30);
+    EXPECT_EQ(QDir(env.state.BkupFolder)
+                  .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .filter(QStringLiteral("BkupAuto")),
+              QStringList{QStringLiteral("BkupAuto01")});
+
+    // With room again the generation is replaced whole.
+    env.dialogs.boxes.clear();
+    result = close();
+    EXPECT_TRUE(result.automaticOk);
+    EXPECT_EQ(filesOf(oldest), filesOf(env.dataFolder()));
+}
+
+TEST_F(Housekeeping, AppendingToTheErrorLogNeverCutsWhatItHeld) {
+    env.state.settings.BkupYm = QStringLiteral("202405");
+    const QByteArray held = iconvCp932(QStringLiteral("2024/04/01 10:00:00 古いエラー\r\n"));
+    env.writeFile(QStringLiteral("Error.log"), held);
+    env.state.ErrorLogText =
+        QStringLiteral("2024/05/01 09:00:00 ") + QString(4000, u'x') + QStringLiteral("\r\n");
+    {
+        FileSizeLimit limit(1024);
+        close();
+    }
+    EXPECT_EQ(env.readFile(QStringLiteral("Error.log")), held);
+}
+
+TEST_F(Housekeeping, SettingsWritesKeepEveryOtherLineByteForByte) {
+    env.state.DataUpdated = 1;
+    const QByteArray other = QByteArray("[DATA]\nPATH=\n; note \x81\x20 damaged\r\n") +
+                             "[BKUP]\r\nNO=4\r\nYM=202404\r\n[ZIP]\r\nKINKI  =  1";
+    env.writeFile(env.state.SizeIniPath, other);
+    env.state.settings.BkupNo = 4;
+    env.state.settings.BkupYm = QStringLiteral("202404");
+    const HousekeepingResult result = close();
+    EXPECT_TRUE(result.automaticOk);
+    EXPECT_EQ(result.generation, 5);
+    EXPECT_TRUE(env.dialogs.boxes.isEmpty()) << env.dialogs.lastText().toStdString();
+    EXPECT_EQ(env.readFile(env.state.SizeIniPath),
+              QByteArray("[DATA]\nPATH=\n; note \x81\x20 damaged\r\n") +
+                  "[BKUP]\r\nNO=5\r\nYM=202405\r\n[ZIP]\r\nKINKI  =  1\r\n"
+                  "\r\n[YOTEI]\r\nAUTO=0\r\n");
+}
+
+TEST_F(Housekeeping, SettingsThatCannotBeWrittenAreReportedOncePerClose) {
+    env.state.DataUpdated = 1;
+    // UTF-16 without a mark: read as nothing, never written over.
+    const QByteArray unreadable("[\0B\0]\0\r\0\n\0N\0O\0=\0\x33\0\r\0\n\0", 22);
+    env.writeFile(env.state.SizeIniPath, unreadable);
+    const HousekeepingResult result = close();
+    EXPECT_TRUE(result.monthlyOk);
+    EXPECT_TRUE(result.automaticOk);
+    ASSERT_EQ(env.dialogs.boxes.size(), 1);
+    EXPECT_TRUE(env.dialogs.boxes[0].text.startsWith(
+        QStringLiteral("設定ファイル(Size.ini)に書き込めませんでした。")));
+    EXPECT_EQ(env.readFile(env.state.SizeIniPath), unreadable);
+    // The generation just written stays this run's last one.
+    EXPECT_EQ(env.state.settings.BkupNo, 1);
+}
+
+TEST_F(Housekeeping, AFailedMonthlyBackupIsFollowedByTheGenerationBackup) {
+    env.state.DataUpdated = 1;
+    env.writeFile(bkup(QStringLiteral("BkupMonthly202405")), "a file where the folder belongs");
+    const auto data = filesOf(env.dataFolder());
+    const HousekeepingResult result = close(true);
+    EXPECT_TRUE(result.monthlyRan);
+    EXPECT_FALSE(result.monthlyOk);
+    EXPECT_TRUE(result.automaticOk);
+    EXPECT_EQ(result.generation, 1);
+    EXPECT_FALSE(result.purgeRan);
+    EXPECT_EQ(env.state.settings.BkupYm, u"2001");
+    EXPECT_EQ(ini(QStringLiteral("BKUP"), QStringLiteral("NO")), u"1");
+    EXPECT_EQ(filesOf(automaticBackupFolder(env.state.BkupFolder, 1)), data);
+    ASSERT_EQ(env.dialogs.boxes.size(), 1);
+    EXPECT_TRUE(env.dialogs.boxes[0].text.startsWith(
+        QStringLiteral("月初めバックアップ中にエラーが発生しました")));
+    EXPECT_TRUE(logBytes().startsWith(iconvCp932(QStringLiteral("■ 随時自動　No:01 "))));
 }
 
 } // namespace

@@ -1,16 +1,21 @@
 // Restore and manual backup without a window: the source checks, the safety folder, the copy
 // back with its log line, the automatic put-back after a failure, and SekoBKUP.
 #include "store/care/Restore.h"
+#include "../files/FileSizeLimit.h"
 #include "FolderFiles.h"
 #include "Iconv.h"
 #include "TestEnv.h"
 #include "store/care/Backup.h"
+#include "store/files/TableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
 
 using namespace kivora;
 using namespace kivora::testing;
@@ -188,9 +193,9 @@ TEST(RestoreFailureMessage, NamesTheSafetyFolderOnlyWhenThePutBackFailed) {
                      .contains(QStringLiteral("Bkupリストア直前")));
 }
 
-class ManualBackup : public ::testing::Test {
+class ManualBackupTest : public ::testing::Test {
 protected:
-    ManualBackup() {
+    ManualBackupTest() {
         env.writeFile(QStringLiteral("User.Tbl"), "C1,new\r\n");
         env.writeFile(QStringLiteral("Kivo.dat"), "K1\r\n");
         env.writeFile(env.state.SizeIniPath, "[BKUP]\r\nNO=3\r\n");
@@ -201,33 +206,36 @@ protected:
     QString stick;
 };
 
-TEST_F(ManualBackup, ReplacesFilesOfAnEarlierBackupAndKeepsFilesOnlyThere) {
+TEST_F(ManualBackupTest, ReplacesFilesOfAnEarlierBackupAndKeepsFilesOnlyThere) {
     const QString target = stick + QStringLiteral("/SekoBKUP/");
     env.writeFile(target + QStringLiteral("User.Tbl"), "C1,old\r\n");
     env.writeFile(target + QStringLiteral("Gone.Tbl"), "only in the first backup");
-    const Result<QString> result = manualBackup(env.dataFolder(), env.state.SizeIniPath, stick);
+    const Result<ManualBackup> result =
+        manualBackup(env.dataFolder(), env.state.SizeIniPath, stick);
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.value(), target);
+    EXPECT_EQ(result->target, target);
+    EXPECT_FALSE(result->settingsFailure);
     auto expected = filesOf(env.dataFolder());
     expected.insert(QStringLiteral("Gone.Tbl"), "only in the first backup");
     expected.insert(QStringLiteral("Size.ini"), "[BKUP]\r\nNO=3\r\n");
     EXPECT_EQ(filesOf(target), expected);
 }
 
-TEST_F(ManualBackup, ChosenFolderWithTrailingSeparatorAndFailures) {
+TEST_F(ManualBackupTest, ChosenFolderWithTrailingSeparatorAndFailures) {
     ASSERT_TRUE(manualBackup(env.dataFolder(), env.state.SizeIniPath, stick + u'/').ok());
     EXPECT_TRUE(QFileInfo(stick + QStringLiteral("/SekoBKUP/User.Tbl")).isFile());
 
     const QString blocked = env.appFolder() + QStringLiteral("blocked");
     env.writeFile(blocked + QStringLiteral("/SekoBKUP"), "a file, not a folder");
-    const Result<QString> notCreated =
+    const Result<ManualBackup> notCreated =
         manualBackup(env.dataFolder(), env.state.SizeIniPath, blocked);
     ASSERT_FALSE(notCreated.ok());
     EXPECT_EQ(notCreated.cause(), Cause::FolderNotCreatable);
 
     const QString clash = env.appFolder() + QStringLiteral("clash");
     QDir().mkpath(clash + QStringLiteral("/SekoBKUP/User.Tbl"));
-    const Result<QString> copyFailed = manualBackup(env.dataFolder(), env.state.SizeIniPath, clash);
+    const Result<ManualBackup> copyFailed =
+        manualBackup(env.dataFolder(), env.state.SizeIniPath, clash);
     ASSERT_FALSE(copyFailed.ok());
     EXPECT_EQ(copyFailed.cause(), Cause::CopyFailed);
 }
@@ -251,19 +259,19 @@ QMap<QString, QByteArray> entriesOf(const QString& folder) {
     return entries;
 }
 
-struct FolderEntry {
+struct Entry {
     const char* name;
     enum Kind { File, Folder, Link } kind;
     const char* bytes;
 };
 
-void makeEntries(const QString& folder, const std::vector<FolderEntry>& entries) {
+void makeEntries(const QString& folder, const std::vector<Entry>& entries) {
     QDir().mkpath(folder);
-    for (const FolderEntry& e : entries) {
+    for (const Entry& e : entries) {
         const QString path = folder + u'/' + QString::fromUtf8(e.name);
-        if (e.kind == FolderEntry::Folder) {
+        if (e.kind == Entry::Folder) {
             QDir().mkpath(path);
-        } else if (e.kind == FolderEntry::Link) {
+        } else if (e.kind == Entry::Link) {
             QFile::link(folder + u'/' + QString::fromUtf8(e.bytes), path);
         } else {
             QFile file(path);
@@ -278,7 +286,7 @@ void makeEntries(const QString& folder, const std::vector<FolderEntry>& entries)
 // Clearing only what the copy does not replace ends in the same folder as clearing it all
 // before the copy.
 TEST(RemoveFolderFilesNotIn, ThenCopyingEndsAsClearingEverythingFirst) {
-    using E = FolderEntry;
+    using E = Entry;
     struct Case {
         const char* what;
         std::vector<E> data, source;
@@ -287,10 +295,10 @@ TEST(RemoveFolderFilesNotIn, ThenCopyingEndsAsClearingEverythingFirst) {
         {"same names replaced, others removed",
          {{"User.Tbl", E::File, "new"}, {"Only.Here", E::File, "x"}},
          {{"User.Tbl", E::File, "old"}, {"Kivo.dat", E::File, "k"}}},
-        {"hidden source files are not copied, so their namesakes go",
+        {"hidden files are no data: neither copied nor cleared",
          {{".hidden", E::File, "data"}, {"A.Dat", E::File, "a"}},
          {{".hidden", E::File, "source"}, {"A.Dat", E::File, "b"}}},
-        {"a link in the data folder is replaced by the source file or removed",
+        {"a link in the data folder is replaced by a source file of its name, else kept",
          {{"Target.Dat", E::File, "t"},
           {"L1", E::Link, "Target.Dat"},
           {"L2", E::Link, "Target.Dat"}},
@@ -315,7 +323,7 @@ TEST(RemoveFolderFilesNotIn, ThenCopyingEndsAsClearingEverythingFirst) {
 
         ASSERT_TRUE(removeFolderFiles(plain).ok());
         ASSERT_TRUE(copyFolderFiles(source, plain).ok());
-        ASSERT_TRUE(removeFolderFilesNotIn(kept, source).ok());
+        ASSERT_TRUE(removeFolderFilesNotIn(kept, copiedFileNames(source)).ok());
         ASSERT_TRUE(copyFolderFiles(source, kept).ok());
         EXPECT_EQ(entriesOf(kept), entriesOf(plain));
     }
@@ -325,18 +333,156 @@ TEST(RemoveFolderFilesNotIn, KeepsFilesTheCopyReplacesAndNothingWhenTheSourceIsM
     QTemporaryDir root;
     const QString source = root.path() + QStringLiteral("/source");
     const QString data = root.path() + QStringLiteral("/data");
-    makeEntries(source, {{"User.Tbl", FolderEntry::File, "old"}});
-    makeEntries(data, {{"User.Tbl", FolderEntry::File, "new"}, {"B", FolderEntry::File, "b"}});
+    makeEntries(source, {{"User.Tbl", Entry::File, "old"}});
+    makeEntries(data, {{"User.Tbl", Entry::File, "new"}, {"B", Entry::File, "b"}});
 
-    ASSERT_TRUE(removeFolderFilesNotIn(data, source).ok());
+    ASSERT_TRUE(removeFolderFilesNotIn(data, copiedFileNames(source)).ok());
     EXPECT_EQ(entriesOf(data),
               (QMap<QString, QByteArray>{{QStringLiteral("User.Tbl"), "file:new"}}));
 
-    ASSERT_TRUE(removeFolderFilesNotIn(data, root.path() + QStringLiteral("/missing")).ok());
+    ASSERT_TRUE(
+        removeFolderFilesNotIn(data, copiedFileNames(root.path() + QStringLiteral("/missing")))
+            .ok());
     EXPECT_TRUE(entriesOf(data).isEmpty());
 
     const Status missingFolder =
-        removeFolderFilesNotIn(root.path() + QStringLiteral("/none"), source);
+        removeFolderFilesNotIn(root.path() + QStringLiteral("/none"), copiedFileNames(source));
     ASSERT_FALSE(missingFolder.ok());
     EXPECT_EQ(missingFolder.failure().cause, Cause::NotFound);
 }
+
+namespace {
+
+class RestoreSafety : public ::testing::Test {
+protected:
+    RestoreSafety() {
+        env.clock.set(QDateTime(QDate(2024, 5, 9), QTime(15, 3, 7)));
+        source = env.appFolder() + QStringLiteral("SekoBKUP");
+        env.writeFile(source + QStringLiteral("/User.Tbl"), "C1,old customer\r\n");
+        env.writeFile(QStringLiteral("User.Tbl"), "C1,current\r\n");
+        env.writeFile(QStringLiteral("User_C1.Dat"), "history\r\n");
+    }
+    RestoreOutcome restore(std::function<void(const QString&)> onProgress = {}) {
+        RestoreOptions options;
+        options.source = source;
+        options.progress = std::move(onProgress);
+        return runRestore(env.state, env.clock, options);
+    }
+    QStringList safetyFolders() const {
+        return QDir(env.state.BkupFolder)
+            .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+            .filter(QStringLiteral("Bkupリストア直前"));
+    }
+    TestEnv env;
+    QString source;
+};
+
+TEST_F(RestoreSafety, ClearingLeavesWhatTheSafetyCopyDoesNotHold) {
+    env.writeFile(QStringLiteral(".settings-of-another-tool"), "hidden");
+    const QString outside = env.appFolder() + QStringLiteral("outside.txt");
+    env.writeFile(outside, "linked");
+    ASSERT_TRUE(QFile::link(outside, env.pathOf(QStringLiteral("Link.Dat"))));
+    const RestoreOutcome outcome = restore();
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(env.readFile(QStringLiteral(".settings-of-another-tool")), "hidden");
+    EXPECT_TRUE(QFileInfo(env.pathOf(QStringLiteral("Link.Dat"))).isSymLink());
+    EXPECT_EQ(outcome.skipped, QStringList{QStringLiteral("Link.Dat")});
+    EXPECT_FALSE(env.exists(QStringLiteral("User_C1.Dat")));
+    EXPECT_EQ(env.readFile(QStringLiteral("User.Tbl")), "C1,old customer\r\n");
+}
+
+TEST_F(RestoreSafety, ALinkInTheSourceIsNotRestoredAsData) {
+    const QString outside = env.appFolder() + QStringLiteral("passwd");
+    env.writeFile(outside, "root:x:0:0");
+    ASSERT_TRUE(QFile::link(outside, source + QStringLiteral("/User_1.Dat")));
+    const RestoreOutcome outcome = restore();
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_FALSE(QFileInfo::exists(env.pathOf(QStringLiteral("User_1.Dat"))));
+    EXPECT_EQ(outcome.skippedInSource, QStringList{QStringLiteral("User_1.Dat")});
+}
+
+TEST(DataFileName, SpellsEachTableAsTheProgramReadsIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"USER.TBL", "User.Tbl"},
+        {"sekou.tbl", "Sekou.Tbl"},
+        {"ZAIRYO.TBL", "Zairyo.Tbl"},
+        {"MAN.TBL", "Man.Tbl"},
+        {"SYUBETSU.TBL", "Syubetsu.Tbl"},
+        {"KIVO.DAT", "Kivo.dat"},
+        {"ERROR.LOG", "Error.log"},
+        {"USER_00012.DAT", "User_00012.Dat"},
+        {"00012_MEMO_20240101_1000001.DAT", "00012_Memo_20240101_1000001.dat"},
+        {"00012_TENPU_20240101_100000.DAT", "00012_Tenpu_20240101_100000.dat"},
+        {"User.Tbl", "User.Tbl"},
+        {"PHOTO.JPG", "PHOTO.JPG"},
+        {"USER_.DAT", "USER_.DAT"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(dataFileName(QString::fromLatin1(name)), QString::fromLatin1(expected)) << name;
+}
+
+TEST_F(RestoreSafety, FilesNamedInCapitalsComeBackUnderTheNamesTheProgramReads) {
+    QDir(source).removeRecursively();
+    env.writeFile(source + QStringLiteral("/USER.TBL"), "C9,from the old medium\r\n");
+    env.writeFile(source + QStringLiteral("/SEKOU.TBL"), "1,work\r\n");
+    env.writeFile(source + QStringLiteral("/KIVO.DAT"), "K1,C9,2024/06/01,x,y\r\n");
+    env.writeFile(source + QStringLiteral("/USER_C9.DAT"), "entry\r\n");
+    // A source holding both spellings: the exact one wins.
+    env.writeFile(source + QStringLiteral("/Man.Tbl"), "exact\r\n");
+    env.writeFile(source + QStringLiteral("/MAN.TBL"), "capitals\r\n");
+    ASSERT_EQ(checkRestoreSource(source, env.dataFolder()), RestoreRefusal::None);
+    ASSERT_TRUE(restore().ok());
+    EXPECT_EQ(readTableLines(env.state.UserPath),
+              QStringList{QStringLiteral("C9,from the old medium")});
+    EXPECT_EQ(env.readFile(QStringLiteral("Sekou.Tbl")), "1,work\r\n");
+    EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")), "K1,C9,2024/06/01,x,y\r\n");
+    EXPECT_EQ(env.readFile(QStringLiteral("User_C9.Dat")), "entry\r\n");
+    EXPECT_EQ(env.readFile(QStringLiteral("Man.Tbl")), "exact\r\n");
+    EXPECT_EQ(filesOf(env.dataFolder()).keys(),
+              (QStringList{QStringLiteral("Kivo.dat"), QStringLiteral("Man.Tbl"),
+                           QStringLiteral("Sekou.Tbl"), QStringLiteral("User.Tbl"),
+                           QStringLiteral("User_C9.Dat")}));
+}
+
+TEST_F(RestoreSafety, ASafetyCopyCutShortNeverCarriesTheSafetyFolderName) {
+    env.writeFile(QStringLiteral("Large.Dat"), QByteArray(64 * 1024, 'x'));
+    const auto before = filesOf(env.dataFolder());
+    RestoreOutcome outcome;
+    {
+        FileSizeLimit limit(16 * 1024);
+        outcome = restore();
+    }
+    EXPECT_EQ(outcome.failedStep, RestoreStep::SafetyCopy);
+    EXPECT_TRUE(safetyFolders().isEmpty()) << safetyFolders().join(u' ').toStdString();
+    EXPECT_EQ(filesOf(env.dataFolder()), before);
+    EXPECT_FALSE(finishInterruptedRestore(env.state).has_value());
+}
+
+TEST_F(RestoreSafety, ARestoreKilledHalfWayIsRolledBackAtTheNextStart) {
+    const auto before = filesOf(env.dataFolder());
+    EXPECT_EXIT(
+        {
+            restore([](const QString& step) {
+                if (step == QStringLiteral("復元リストアーを行っています"))
+                    std::_Exit(7); // killed after the clearing, before the copy back
+            });
+        },
+        ::testing::ExitedWithCode(7), "");
+    ASSERT_NE(filesOf(env.dataFolder()), before);
+
+    const std::optional<QString> told = finishInterruptedRestore(env.state);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_TRUE(told->startsWith(QStringLiteral("前回のリストアーは途中で中断されました。\r\n"
+                                                "データベースをリストアー前の状態に戻しました。")))
+        << told->toStdString();
+    EXPECT_EQ(filesOf(env.dataFolder()), before);
+    EXPECT_FALSE(finishInterruptedRestore(env.state).has_value());
+}
+
+TEST_F(RestoreSafety, AFinishedRestoreLeavesNothingForTheNextStart) {
+    ASSERT_TRUE(restore().ok());
+    EXPECT_FALSE(finishInterruptedRestore(env.state).has_value());
+    EXPECT_EQ(env.readFile(QStringLiteral("User.Tbl")), "C1,old customer\r\n");
+}
+
+} // namespace

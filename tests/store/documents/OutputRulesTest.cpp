@@ -6,6 +6,7 @@
 #include "store/queries/OutputRequest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -64,7 +65,8 @@ TEST(LabelLines, SevenLinesWithPostalCodeAddressAndName) {
           u"　山田太郎 様"_s}},
         {{u""_s, address(16), u"鈴木"_s},
          {u""_s, u""_s, u"　〒"_s, u"　"_s + address(15), u"　６"_s, u""_s, u"　鈴木 様"_s}},
-        {{u""_s, u""_s, u""_s}, {u""_s, u""_s, u"　〒"_s, u""_s, u""_s, u""_s, u"　 様"_s}},
+        // An empty address still has its first line, "　".
+        {{u""_s, u""_s, u""_s}, {u""_s, u""_s, u"　〒"_s, u"　"_s, u""_s, u""_s, u"　 様"_s}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(labelLines(c.label), c.lines) << c.label.Name.toStdString();
@@ -196,9 +198,11 @@ TEST(OutputPaths, FileNamePartsLoseWhatAFileNameCannotHold) {
     for (const Case& c : cases)
         EXPECT_EQ(fileNameSafe(c.text), c.expected) << c.text.toStdString();
 
-    EXPECT_EQ(fileNameSafe(u"あ"_s.repeated(200)), u"あ"_s.repeated(80));
-    // The cap never splits a surrogate pair.
-    EXPECT_EQ(fileNameSafe(u"𠮷"_s.repeated(100), 10), u"𠮷"_s.repeated(10));
+    // The cap counts bytes of the file names' encoding and never cuts into a character.
+    EXPECT_EQ(fileNameSafe(u"あ"_s.repeated(200)), u"あ"_s.repeated(85));
+    EXPECT_EQ(fileNameSafe(u"𠮷"_s.repeated(100), 10), u"𠮷"_s.repeated(2));
+    EXPECT_EQ(fileNameSafe(u"ab𠮷c"_s, 5), u"ab"_s);
+    EXPECT_EQ(fileNameSafe(u"a/あ"_s, 4), u"a_"_s);
 }
 
 TEST(OutputPaths, EnsureFolderCreatesMissingFoldersAndRefusesAFile) {
@@ -220,6 +224,30 @@ TEST(LedgerPath, CustomerNameMadeSafeWithTheMoment) {
               u"/docs/顧客台帳_有限会社A_B設備_20240305090702.docx"_s);
     EXPECT_EQ(ledgerDocumentPath(u"/docs/"_s, u"山田太郎"_s, moment),
               u"/docs/顧客台帳_山田太郎_20240305090702.docx"_s);
+}
+
+// A file name holds at most 255 bytes: a long customer name is cut to what fits, between
+// two characters, and the ledger can be written under it.
+TEST(LedgerPath, ALongCustomerNameIsCutToTheBytesAFileNameHolds) {
+    TestEnv env;
+    const QDateTime moment(QDate(2024, 3, 5), QTime(9, 7, 2));
+    const QString names[] = {u"全"_s.repeated(75), u"全"_s.repeated(300), u"𠮷"_s.repeated(70),
+                             u"a"_s + u"𠮷"_s.repeated(70), u"k"_s.repeated(300)};
+    for (const QString& name : names) {
+        const QString path = ledgerDocumentPath(env.appFolder(), name, moment);
+        const QString fileName = QFileInfo(path).fileName();
+        EXPECT_LE(QFile::encodeName(fileName).size(), 255) << fileName.toStdString();
+        EXPECT_GE(QFile::encodeName(fileName).size(), 252) << fileName.toStdString();
+        EXPECT_TRUE(fileName.startsWith(u"顧客台帳_"_s + name.left(10)));
+        EXPECT_TRUE(fileName.endsWith(u"_20240305090702.docx"_s));
+        EXPECT_FALSE(fileName.contains(QChar::ReplacementCharacter));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << fileName.toStdString();
+    }
+    const QString output =
+        defaultOutputPath(env.appFolder(), u"一覧"_s.repeated(100), u"xls"_s, moment);
+    EXPECT_LE(QFile::encodeName(QFileInfo(output).fileName()).size(), 255);
+    EXPECT_TRUE(output.endsWith(u"20240305090702.xlsx"_s));
 }
 
 TEST(LedgerContent, BasicDataLinesDependOnTheTelephones) {

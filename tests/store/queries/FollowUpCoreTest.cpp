@@ -296,6 +296,23 @@ TEST(ResultCount, ThousandsAreSeparatedByCommas) {
         EXPECT_EQ(resultCountText(count), text) << count;
 }
 
+// The date sort reads every row's date through this view: it must lie in the text the
+// row shares with its extraction, not in a copy that is gone when the view is read.
+TEST(FollowUpRows, TheDateViewLiesInTheSharedHistoryText) {
+    auto tables = std::make_shared<FollowUpTables>();
+    tables->texts.push_back(
+        u"x\r\n"_s + historyLine(u"e1"_s, u"2024/05/01"_s, u"点検"_s, u"S1"_s, {}, u"山田"_s));
+    tables->customers.push_back({});
+    tables->partNames.emplace_back();
+    const QString& text = tables->texts.front();
+    const QStringView line = QStringView(text).sliced(3);
+    const FollowUpRow row(tables, FollowUpRow::entryOf(0, text, line, {}));
+    const QStringView date = row.dateView();
+    EXPECT_EQ(date, u"2024/05/01");
+    EXPECT_GE(date.data(), text.constData());
+    EXPECT_LE(date.data() + date.size(), text.constData() + text.size());
+}
+
 TEST(FollowUpSorts, TheDateOrderIsTheGridSortOrder) {
     const QStringList dateLists[] = {
         // Every date "yyyy/mm/dd", equal dates among them.

@@ -1,0 +1,123 @@
+#include "MirumoWorker.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+namespace kivora::mirumo {
+
+namespace {
+// Indexing runs in slices this long, so a query typed meanwhile waits at most one slice.
+constexpr int kSliceMs = 25;
+// While the index is being built, the shown results are refreshed this often.
+constexpr qint64 kRerunDuringBuildMs = 1000;
+} // namespace
+
+MirumoWorker::MirumoWorker(QString dataFolder, QString indexPath, QDate today)
+    : engine_(dataFolder, std::move(indexPath), today), dataFolder_(std::move(dataFolder)) {}
+
+MirumoWorker::~MirumoWorker() = default;
+
+void MirumoWorker::start() {
+    watcher_ = new QFileSystemWatcher(this);
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMs);
+    retry_ = new QTimer(this);
+    retry_->setInterval(kRetryMs);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
+    connect(watcher_, &QFileSystemWatcher::fileChanged, settle_, qOverload<>(&QTimer::start));
+    connect(settle_, &QTimer::timeout, this, &MirumoWorker::lookAtFolder);
+    connect(retry_, &QTimer::timeout, this, [this] {
+        engine_.retryProblems();
+        lookAtFolder();
+    });
+
+    if (!QFileInfo(dataFolder_).isDir()) {
+        emit failed(QStringLiteral("データフォルダが見つかりません: %1").arg(dataFolder_));
+        return;
+    }
+    bool rebuilt = false;
+    if (const Status opened = engine_.openIndex(&rebuilt); !opened.ok())
+        emit failed(failureMessage(opened.failure()));
+    watcher_->addPath(dataFolder_);
+    engine_.scanFolder();
+    watchTables();
+    emit started(engine_.customerCount(), rebuilt);
+    reportProblems();
+    queueSlice();
+}
+
+void MirumoWorker::watchTables() {
+    // A table replaced by a rename is seen through the folder; one written in place only
+    // through a watch on the file itself, which a rename ends, so it is renewed each time.
+    for (const QString& name : {QStringLiteral("User.Tbl"), QStringLiteral("Kivo.dat")}) {
+        const QString path = QDir(dataFolder_).filePath(name);
+        if (QFileInfo::exists(path) && !watcher_->files().contains(path))
+            watcher_->addPath(path);
+    }
+}
+
+void MirumoWorker::lookAtFolder() {
+    const search::FolderChanges changes = engine_.scanFolder();
+    watchTables();
+    if (changes.customersChanged)
+        rerunQuery();
+    reportProblems();
+    if (changes.groupsQueued > 0)
+        queueSlice();
+}
+
+void MirumoWorker::queueSlice() {
+    if (sliceQueued_ || engine_.pendingCount() == 0)
+        return;
+    sliceQueued_ = true;
+    emit progress(engine_.doneCount(), engine_.queuedTotal());
+    // Queued, so queries and card requests that arrived meanwhile run between slices.
+    QMetaObject::invokeMethod(this, &MirumoWorker::indexSlice, Qt::QueuedConnection);
+}
+
+void MirumoWorker::indexSlice() {
+    sliceQueued_ = false;
+    const bool more = engine_.indexPending(kSliceMs);
+    emit progress(more ? engine_.doneCount() : 0, more ? engine_.queuedTotal() : 0);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!more || now - lastRerunMs_ >= kRerunDuringBuildMs) {
+        lastRerunMs_ = now;
+        rerunQuery();
+        reportProblems();
+    }
+    if (more)
+        queueSlice();
+}
+
+void MirumoWorker::rerunQuery() {
+    if (!lastQuery_.isEmpty())
+        emit resultsReady(lastSerial_, engine_.search(lastQuery_));
+}
+
+void MirumoWorker::reportProblems() {
+    const QStringList problems = engine_.problemFiles();
+    if (problems.isEmpty())
+        retry_->stop();
+    else if (!retry_->isActive())
+        retry_->start();
+    if (problems != lastProblems_) {
+        lastProblems_ = problems;
+        emit problemsChanged(problems);
+    }
+}
+
+void MirumoWorker::search(quint64 serial, const QString& text) {
+    lastSerial_ = serial;
+    lastQuery_ = text;
+    emit resultsReady(serial, engine_.search(text));
+}
+
+void MirumoWorker::loadCard(const QString& code) {
+    emit cardReady(code, engine_.card(code));
+}
+
+} // namespace kivora::mirumo

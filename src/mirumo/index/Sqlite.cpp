@@ -1,0 +1,60 @@
+#include "Sqlite.h"
+
+namespace kivora::search {
+
+Statement::Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+        stmt_ = nullptr;
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::bind(int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::bind(int index, qint64 number) {
+    sqlite3_bind_int64(stmt_, index, number);
+    return *this;
+}
+
+bool Statement::next() {
+    if (!stmt_)
+        return false;
+    lastCode_ = sqlite3_step(stmt_);
+    return lastCode_ == SQLITE_ROW;
+}
+
+bool Statement::run() {
+    if (!stmt_)
+        return false;
+    lastCode_ = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    return lastCode_ == SQLITE_DONE || lastCode_ == SQLITE_ROW;
+}
+
+void Statement::reset() {
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
+QString Statement::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
+}
+
+qint64 Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+bool execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+} // namespace kivora::search
