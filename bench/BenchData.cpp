@@ -88,7 +88,7 @@ bool DataSet::selectAllRegions() {
     SizeSettings settings = readSizeSettings(ini);
     for (QString& flag : settings.RegionFlags)
         flag = flagText(true);
-    error_ = writeWordsAndRegions(ini, settings);
+    error_ = messageOf(writeWordsAndRegions(ini, settings));
     return error_.isEmpty();
 }
 

@@ -434,7 +434,7 @@ void TSub_UserLogForm::storeGeometry() {
     g.width = width() + kWindowFrameWidth;
     g.height = height() + kWindowFrameHeight;
     IniFile ini(context_.state.SizeIniPath);
-    const QString error = writeUserLogGeometry(ini, context_.state.settings);
+    const QString error = messageOf(writeUserLogGeometry(ini, context_.state.settings));
     if (!error.isEmpty())
         context_.reportError(error);
 }

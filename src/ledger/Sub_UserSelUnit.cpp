@@ -8,6 +8,7 @@
 #include "store/base/Dialogs.h"
 #include "store/files/IniFile.h"
 #include "store/records/Customers.h"
+#include "store/records/DataStore.h"
 #include "widgets/FormControls.h"
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
@@ -208,23 +209,18 @@ void TSub_UserSelForm::setRowButtonsEnabled(bool enabled) {
 }
 
 void TSub_UserSelForm::Sub_Read() {
-    Result<CustomerTable> table = readCustomerTable(context_.state.UserPath);
-    if (table.ok()) {
-        fileEncoding_ = table->encoding;
-        fileDamaged_ = table->damage.has_value();
-        reportDamageOnce(table->damage);
-        model_->setRecords(std::move(table).value().customers);
-    } else {
-        model_->setRecords({});
-    }
+    DataStore& store = *context_.store;
+    model_->setRecords(store.customers());
+    reportDamageOnce(store.customersDamage());
     context_.state.UserCount = int(model_->recordCount());
     setRowButtonsEnabled(!model_->isEmpty());
-    if (table.ok())
+    const std::optional<Failure>& unreadable = store.customersUnreadable();
+    if (!unreadable)
         return;
-    // Writing after a failed read would replace every customer with what the list shows.
+    // The store never writes a table it could not read; nothing can be added.
     readFailed_ = true;
     SpeedB_New->setEnabled(false);
-    context_.report(table.failure());
+    context_.report(*unreadable);
 }
 
 void TSub_UserSelForm::reportDamageOnce(const std::optional<Failure>& damage) {
@@ -248,11 +244,7 @@ bool TSub_UserSelForm::Sub_Output() {
             checkSortRadio(1);
         }
         GridSort(CustomerCol::Code);
-        SaveOptions options;
-        options.bkupSystemFolder = context_.state.BkupSystemFolder;
-        options.encoding = fileEncoding_;
-        options.originalDamaged = fileDamaged_;
-        saved = saveCustomerRows(context_.state.UserPath, model_->records(), options);
+        saved = context_.store->saveCustomers(model_->records());
     }
     Lbl_Msg->clear();
     setEnabled(true);
@@ -330,7 +322,7 @@ void TSub_UserSelForm::SpeedB_LogClick() {
     MainState& state = context_.state;
     copyCurrentRowToCustomer();
     const QString code = state.CurrentCustomer.UserCD;
-    if (!staysInFolder(code)) {
+    if (!isFileNamePart(code)) {
         context_.services.dialogs.warning(
             QStringLiteral("この顧客コードにはファイル名に使えない文字が含まれているため、\r\n"
                            "対応記録を開けません。"));
@@ -401,7 +393,7 @@ bool TSub_UserSelForm::FormCloseQuery() {
     settings.UserSelGeometry = {y(), x(), width() + kFrameWidth, height() + kFrameHeight};
     settings.UserSortOrder = checkedSortIndex();
     IniFile ini(context_.state.SizeIniPath);
-    const QString error = writeUserSelSettings(ini, settings);
+    const QString error = messageOf(writeUserSelSettings(ini, settings));
     if (!error.isEmpty())
         context_.reportError(error);
     return true;

@@ -71,8 +71,6 @@ private:
     bool FormCloseQuery();
 
     AppContext& context_;
-    TextEncoding fileEncoding_ = TextEncoding::Cp932;
-    bool fileDamaged_ = false; // User.Tbl was read with bytes that fit no character
     bool readFailed_ = false;
     bool damageReported_ = false; // replaced bytes of User.Tbl are told once per opening
     bool unsavedChanges_ = false;

@@ -2,6 +2,7 @@
 
 #include "DeviceCopy.h"
 #include "store/files/Encoding.h"
+#include "store/queries/FollowUp.h"
 
 #include <QIODevice>
 
@@ -26,9 +27,14 @@ QByteArray csvBytes(const QVector<QStringList>& rows, const int* columns, int co
     return encodeFileText(text, TextEncoding::Cp932);
 }
 
-// Follow-up: grid columns 1-26 in order.
-constexpr std::array<int, 26> kFollowUpColumns = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+// Follow-up: every column of the list in order.
+constexpr std::array<int, kFollowUpExportColumns> followUpCsvColumns() {
+    std::array<int, kFollowUpExportColumns> columns{};
+    for (int column = FuDate; column <= FuLast; ++column)
+        columns[size_t(exportIndex(FollowUpColumn(column)))] = exportIndex(FollowUpColumn(column));
+    return columns;
+}
+constexpr std::array<int, kFollowUpExportColumns> kFollowUpColumns = followUpCsvColumns();
 // Schedule: date, staff, content, name, postal code, address, TEL1, TEL2 (grid columns
 // 2, 6, 3, 4, 7, 5, 8, 9).
 constexpr std::array<int, 8> kScheduleColumns = {1, 5, 2, 3, 6, 4, 7, 8};

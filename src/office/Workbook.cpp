@@ -1,6 +1,7 @@
 #include "Outputs.h"
 
 #include "DeviceCopy.h"
+#include "store/queries/FollowUp.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -237,10 +238,12 @@ ListSheet followUpSheet(const QString& sekoWord, const QString& zairyoWord) {
     sheet.headers << QStringLiteral("顧客コード") << QStringLiteral("顧客名")
                   << QStringLiteral("郵便番号") << QStringLiteral("住所") << QStringLiteral("TEL1")
                   << QStringLiteral("TEL2");
-    // Grid columns 1-22, then the postal code (24) before the address (23), the phones.
-    for (int column = 0; column < 22; ++column)
-        sheet.sourceColumns.push_back(column);
-    sheet.sourceColumns.insert(sheet.sourceColumns.end(), {23, 22, 24, 25});
+    // Every column up to the customer's name, then the postal code before the address,
+    // then the phones.
+    for (int column = FuDate; column <= FuUserName; ++column)
+        sheet.sourceColumns.push_back(exportIndex(FollowUpColumn(column)));
+    for (FollowUpColumn column : {FuZip, FuAddress, FuTel1, FuTel2})
+        sheet.sourceColumns.push_back(exportIndex(column));
     return sheet;
 }
 

@@ -103,7 +103,9 @@ bool TPassGForm::runGate(AppContext& context, QWidget* parent) {
         state.PassResult = QStringLiteral("NG");
         return false;
     }
-    const StoredPassword stored = assemblePassword(state.settings.PassKey, LoadWholeText(file));
+    const Result<QString> text = LoadWholeText(file);
+    const StoredPassword stored =
+        assemblePassword(state.settings.PassKey, text ? *text : QString());
     if (!stored.error.isEmpty()) {
         context.reportError(stored.error);
         state.PassResult = QStringLiteral("NG");

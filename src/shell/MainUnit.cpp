@@ -60,6 +60,9 @@ TMainForm::TMainForm(MainState& state, Services services, QWidget* parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     setFont(QFont(QStringLiteral("Tahoma"), 9));
     context_.reloadOverview = [this] { Yotei_Load(); };
+    context_.store = &store_;
+    connect(&store_, &DataStore::customersChanged, this, &TMainForm::customersChanged);
+    connect(&store_, &DataStore::scheduleChanged, this, &TMainForm::Yotei_Load);
     buildControls();
     buildMenu();
     // A fixed border: the window keeps the size of its client area and menu.
@@ -374,15 +377,15 @@ bool TMainForm::passwordGate() {
 }
 
 void TMainForm::SpeedB_UserClick() {
-    state_.ChangedFlag = 0;
-    {
-        TSub_UserSelForm form(context_, this);
-        form.exec();
-    }
-    if (state_.ChangedFlag == 1) {
-        state_.Memo_User = readTableLines(state_.UserPath);
-        Yotei_Load();
-    }
+    // What the list and the editors it opens save reaches the overview through the
+    // store's announcements (customersChanged, scheduleChanged) while they are open.
+    TSub_UserSelForm form(context_, this);
+    form.exec();
+}
+
+void TMainForm::customersChanged() {
+    state_.Memo_User = store_.customerLines();
+    Yotei_Load();
 }
 
 void TMainForm::SpeedB_SekouClick() {
@@ -467,7 +470,7 @@ void TMainForm::N10Click() {
     // However the dialog was closed, the captions and the keys follow the current values.
     updateTradeWordCaptions();
     IniFile ini(state_.SizeIniPath);
-    const QString error = writeWordsAndRegions(ini, state_.settings);
+    const QString error = messageOf(writeWordsAndRegions(ini, state_.settings));
     if (!error.isEmpty())
         context_.reportError(error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/app/AppContext.h"
+#include "store/records/DataStore.h"
 #include "store/rules/Overview.h"
 #include "widgets/RecordTableModel.h"
 
@@ -86,6 +87,8 @@ private:
 
     MainState& state_;
     AppContext context_;
+    DataStore store_{state_};
+    void customersChanged();
     bool closeRequested_ = false;
     bool closing_ = false;
     bool centred_ = false;

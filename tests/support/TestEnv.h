@@ -4,6 +4,7 @@
 #include "RecordingLauncher.h"
 #include "ScriptedDialogs.h"
 #include "store/app/AppContext.h"
+#include "store/records/DataStore.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,6 +42,7 @@ public:
     RecordingLauncher launcher;
     MainState state;
     AppContext context;
+    DataStore store{state};
 };
 
 // Code page 932 bytes of text, made by the C library's iconv (independent of the program's

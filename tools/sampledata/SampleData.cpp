@@ -724,7 +724,7 @@ private:
         SizeSettings settings = readSizeSettings(ini);
         settings.RegionFlags[2] = flagText(true); // KANTOU: Zip3.Tbl
         settings.RegionFlags[4] = flagText(true); // KANSAI: Zip5.Tbl
-        const QString error = writeWordsAndRegions(ini, settings);
+        const QString error = messageOf(writeWordsAndRegions(ini, settings));
         return error.isEmpty() || failWith(error);
     }
 

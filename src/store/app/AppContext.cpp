@@ -1,6 +1,7 @@
 #include "store/app/AppContext.h"
 
 #include "store/files/Zsubrtn.h"
+#include "store/records/DataStore.h"
 #include "store/rules/Schedule.h"
 
 namespace kivora {
@@ -27,8 +28,11 @@ void AppContext::report(const Failure& failure) {
 
 bool AppContext::Yotei_Update() {
     const Status written = updateSchedule(state, services.clock, schedulePauseMs);
-    if (written.ok())
+    if (written.ok()) {
+        if (store)
+            store->announceScheduleChange();
         return true;
+    }
     report(written.failure());
     return false;
 }

@@ -14,6 +14,7 @@
 namespace kivora {
 
 class Clock;
+class DataStore;
 class Dialogs;
 class DriveInfo;
 class Launcher;
@@ -45,6 +46,9 @@ struct MainState {
     SizeSettings settings;
     QString SetupPath, SetupDate;
 
+    // Set by a window that saved, for the window that opened it. The main window no longer
+    // polls it after the customer list: the list's saves reach it through
+    // DataStore::customersChanged and schedule writes through DataStore::scheduleChanged.
     int ChangedFlag = 0;
     int DataUpdated = 0;
     int RestoredFlag = 0;
@@ -108,6 +112,9 @@ struct AppContext {
     bool Yotei_Update();
     // Pause after a schedule write, in milliseconds (tests and the benchmark set 0).
     int schedulePauseMs = 500;
+    // The owner of the data folder's tables (the customers so far); owned by the main
+    // window, or by the test.
+    DataStore* store = nullptr;
 };
 
 // Index from a code in field 1 to the first line that carries it.

@@ -82,42 +82,42 @@ Result<SizeSettings> loadSizeSettings(const QString& path) {
     return readSizeSettings(ini);
 }
 
-QString writeWordsAndRegions(IniFile& ini, const SizeSettings& s) {
+Status writeWordsAndRegions(IniFile& ini, const SizeSettings& s) {
     ini.setString(QStringLiteral("NAME"), QStringLiteral("SEKOU"), s.SekoWord);
     ini.setString(QStringLiteral("NAME"), QStringLiteral("ZAIRYO"), s.ZairyoWord);
     for (size_t i = 0; i < regionKeys().size(); ++i)
         ini.setString(QStringLiteral("CHIKU"), regionKeys()[i], s.RegionFlags[i]);
-    return messageOf(ini.save());
+    return ini.save();
 }
 
-QString writeUserSelSettings(IniFile& ini, const SizeSettings& s) {
+Status writeUserSelSettings(IniFile& ini, const SizeSettings& s) {
     setGeometry(ini, kSize, s.UserSelGeometry);
     ini.setInteger(QStringLiteral("SORT"), QStringLiteral("USER"), s.UserSortOrder);
-    return messageOf(ini.save());
+    return ini.save();
 }
 
-QString writeUserLogGeometry(IniFile& ini, const SizeSettings& s) {
+Status writeUserLogGeometry(IniFile& ini, const SizeSettings& s) {
     setGeometry(ini, kSizeLog, s.UserLogGeometry);
-    return messageOf(ini.save());
+    return ini.save();
 }
 
-QString writeBkupYm(IniFile& ini, const SizeSettings& s) {
-    return messageOf(ini.writeString(QStringLiteral("BKUP"), QStringLiteral("YM"), s.BkupYm));
+Status writeBkupYm(IniFile& ini, const SizeSettings& s) {
+    return ini.writeString(QStringLiteral("BKUP"), QStringLiteral("YM"), s.BkupYm);
 }
 
-QString writeBkupNo(IniFile& ini, const SizeSettings& s) {
+Status writeBkupNo(IniFile& ini, const SizeSettings& s) {
     ini.setInteger(QStringLiteral("BKUP"), QStringLiteral("NO"), s.BkupNo);
-    return messageOf(ini.save());
+    return ini.save();
 }
 
-QString writeYoteiAuto(IniFile& ini, const SizeSettings& s) {
-    return messageOf(ini.writeString(QStringLiteral("YOTEI"), QStringLiteral("AUTO"), s.YoteiAuto));
+Status writeYoteiAuto(IniFile& ini, const SizeSettings& s) {
+    return ini.writeString(QStringLiteral("YOTEI"), QStringLiteral("AUTO"), s.YoteiAuto);
 }
 
-QString writePassword(IniFile& ini, const SizeSettings& s) {
+Status writePassword(IniFile& ini, const SizeSettings& s) {
     ini.setString(QStringLiteral("PASS"), QStringLiteral("SW"), s.PassSw);
     ini.setString(QStringLiteral("PASS"), QStringLiteral("KEY"), s.PassKey);
-    return messageOf(ini.save());
+    return ini.save();
 }
 
 SetupRecord updateSetupRecord(const QString& setupFolder, const QString& appFolder,

@@ -56,14 +56,14 @@ SizeSettings readSizeSettings(const IniFile& ini);
 // exists but cannot be read (its password switch and data folder are then unknown).
 Result<SizeSettings> loadSizeSettings(const QString& path);
 
-// Key writers, each writing its keys in the documented order.
-QString writeWordsAndRegions(IniFile& ini, const SizeSettings& settings);
-QString writeUserSelSettings(IniFile& ini, const SizeSettings& settings);
-QString writeUserLogGeometry(IniFile& ini, const SizeSettings& settings);
-QString writeBkupYm(IniFile& ini, const SizeSettings& settings);
-QString writeBkupNo(IniFile& ini, const SizeSettings& settings);
-QString writeYoteiAuto(IniFile& ini, const SizeSettings& settings);
-QString writePassword(IniFile& ini, const SizeSettings& settings);
+// Key writers, each writing its keys in the documented order and saving the file.
+Status writeWordsAndRegions(IniFile& ini, const SizeSettings& settings);
+Status writeUserSelSettings(IniFile& ini, const SizeSettings& settings);
+Status writeUserLogGeometry(IniFile& ini, const SizeSettings& settings);
+Status writeBkupYm(IniFile& ini, const SizeSettings& settings);
+Status writeBkupNo(IniFile& ini, const SizeSettings& settings);
+Status writeYoteiAuto(IniFile& ini, const SizeSettings& settings);
+Status writePassword(IniFile& ini, const SizeSettings& settings);
 
 // Setup.ini: the record of where the program was last started from.
 struct SetupRecord {

@@ -56,9 +56,9 @@ void noteSkipped(MainState& state, const Clock& clock, const QString& folder,
 // The settings of a close are written together; a failure is reported once per close.
 struct SettingsWrites {
     QString firstError;
-    void take(const QString& error) {
+    void take(const Status& written) {
         if (firstError.isEmpty())
-            firstError = error;
+            firstError = messageOf(written);
     }
 };
 

@@ -83,7 +83,7 @@ Status storeLockState(SizeSettings& settings, const QString& sizeIniPath, const 
     next.PassSw = sw;
     next.PassKey = key;
     IniFile ini(sizeIniPath);
-    const QString error = writePassword(ini, next);
+    const QString error = messageOf(writePassword(ini, next));
     if (!error.isEmpty())
         return fail(Cause::WriteFailed, sizeIniPath, error);
     settings = next;
@@ -148,7 +148,8 @@ bool matchesStoredPassword(const SizeSettings& settings, const QString& appFolde
     const QString file = legacyPasswordFilePath(appFolder);
     if (file.isEmpty())
         return false;
-    const StoredPassword stored = assemblePassword(settings.PassKey, LoadWholeText(file));
+    const Result<QString> text = LoadWholeText(file);
+    const StoredPassword stored = assemblePassword(settings.PassKey, text ? *text : QString());
     return stored.error.isEmpty() && stored.password == typed;
 }
 

@@ -1,14 +1,15 @@
 #include "store/documents/Labels.h"
 
+#include "store/queries/FollowUp.h"
+
 namespace kivora {
 
 namespace {
 
-// Grid columns of the follow-up list, counted from column 1 at index 0.
-constexpr int kFollowUpCode = 20;
-constexpr int kFollowUpName = 21;
-constexpr int kFollowUpAddress = 22;
-constexpr int kFollowUpZip = 23;
+constexpr int kFollowUpCode = exportIndex(FuUserCd);
+constexpr int kFollowUpName = exportIndex(FuUserName);
+constexpr int kFollowUpAddress = exportIndex(FuAddress);
+constexpr int kFollowUpZip = exportIndex(FuZip);
 
 // Grid columns of the schedule query list, counted from column 1 at index 0.
 constexpr int kScheduleName = 3;

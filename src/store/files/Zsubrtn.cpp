@@ -182,8 +182,10 @@ void WaitWithMessages(Clock& clock, int milliseconds) {
     clock.pause(milliseconds);
 }
 
-QString LoadWholeText(const QString& filePath) {
-    const TableText table = readTableFile(filePath);
+Result<QString> LoadWholeText(const QString& filePath) {
+    TableText table = readTableFile(filePath);
+    if (table.failure)
+        return *std::move(table.failure);
     QString text = table.lines.join(QStringLiteral("\r\n"));
     if (table.endsWithLineBreak && !table.lines.isEmpty())
         text += QStringLiteral("\r\n");

@@ -70,8 +70,9 @@ void ReportError(Dialogs& dialogs, const Clock& clock, QString& errorLogText,
 // Waits the given time while the user interface keeps processing events.
 void WaitWithMessages(Clock& clock, int milliseconds);
 
-// Whole text of a table-style file with every line break made CR LF.
-QString LoadWholeText(const QString& filePath);
+// Whole text of a table-style file with every line break made CR LF; empty for a missing
+// file, a failure (ReadFailed, UnknownEncoding) for one that cannot be read.
+Result<QString> LoadWholeText(const QString& filePath);
 
 // Path of the file in folder whose name equals name without regard to letter case (the
 // program has always spelt some names in several ways); empty when there is none.

@@ -243,23 +243,6 @@ std::array<qint32, 5> partNamesOf(const HistoryFields& f, const PartNames& names
     return out;
 }
 
-// Calls visit for every line of a decoded history file, split as the table files are.
-template <typename Visit> void forEachLine(QStringView text, Visit&& visit) {
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        visit(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        visit(text.sliced(start));
-}
-
 struct BlockResult {
     std::vector<FollowUpRow::Entry> entries;
     QStringList unreadableFiles;

@@ -79,6 +79,11 @@ private:
     Entry entry_;
 };
 
+// The columns of the follow-up list, named once for the grid, the CSV file, the workbook
+// and the mailing labels. The grid counts them from 1 (its column 0 is the fixed left
+// column); the rows handed to the outputs hold the grid's columns 1-26 and take them by
+// exportIndex(). Each of the five parts has three columns from FuFirstPart on: number,
+// name, model.
 enum FollowUpColumn {
     FuDate = 1,
     FuMan = 2,
@@ -92,7 +97,13 @@ enum FollowUpColumn {
     FuZip = 24,
     FuTel1 = 25,
     FuTel2 = 26,
+    FuLast = FuTel2,
 };
+// Where a column stands in a row of the outputs (the grid's cells without column 0).
+constexpr int exportIndex(FollowUpColumn column) {
+    return column - FuDate;
+}
+inline constexpr int kFollowUpExportColumns = FuLast;
 
 // The four orders of the list: 作業日, 住所, 担当者, 顧客コード.
 enum class FollowUpSort { Date, Address, Staff, Customer };

@@ -214,11 +214,21 @@ constexpr int kFileNameBytes = 255;
 
 } // namespace
 
-bool staysInFolder(QStringView text) {
+bool isFileNamePart(QStringView text) {
     for (QChar c : text)
         if (c == u'/' || c == u'\\' || isControl(c))
             return false;
-    return true;
+    return !text.contains(u"..");
+}
+
+QString customerCodeProblem(const QString& code) {
+    if (code.isEmpty())
+        return QStringLiteral("顧客コードが空のため、対応記録を開けません。");
+    if (!isFileNamePart(code))
+        return QStringLiteral("顧客コード「") + code +
+               QStringLiteral("」には、ファイル名に使えない文字（/ \\ ..）が含まれているため、"
+                              "対応記録を開けません。\r\n顧客コードを確認して下さい。");
+    return {};
 }
 
 QString newCustomerCodeProblem(const QString& code) {
@@ -237,6 +247,7 @@ QString newCustomerCodeProblem(const QString& code) {
         return QStringLiteral("顧客コードの先頭と末尾に空白は使えません。");
     if (code.toUtf8().size() + kLongestSuffixLength > kFileNameBytes)
         return QStringLiteral("顧客コードが長すぎます。");
+    Q_ASSERT(isFileNamePart(code));
     return {};
 }
 
@@ -253,7 +264,7 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
                                          const QString& code, Clock& clock, int pauseMs) {
     CustomerFilesRemoval result;
     // No file can belong to a code that would lead out of the data folder.
-    if (!staysInFolder(code))
+    if (!isFileNamePart(code))
         return result;
     const QString historyPath = joinPath(dataFolder, userLogFileName(code));
     const TableText history = readTableFile(historyPath);
@@ -270,7 +281,7 @@ CustomerFilesRemoval removeCustomerFiles(const QString& dataFolder, const QStrin
     QSet<QString> keysSeen;
     for (int entry = 0; entry < history.lines.size(); ++entry) {
         const QString logKey = fieldOf(history.lines[entry], 1);
-        if (!staysInFolder(logKey) || keysSeen.contains(logKey))
+        if (!isFileNamePart(logKey) || keysSeen.contains(logKey))
             continue;
         keysSeen.insert(logKey);
         for (int which = 1; which <= 2; ++which) {

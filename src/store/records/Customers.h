@@ -95,13 +95,19 @@ Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFold
                           TextEncoding encoding = TextEncoding::Cp932,
                           bool originalDamaged = false);
 
-// Why a new customer code is refused, empty when it can be used. The code becomes part
-// of the names of the customer's history, memo and attachment list files, so it must be
-// a plain file-name part on every system the data folder may be carried to.
+// ---- The customer code rule ----------------------------------------------------------
+// A customer code (and an entry key) becomes part of the names of the customer's history,
+// memo and attachment list files in the data folder. One rule decides which texts can:
+
+// True when text can stand inside a file name of the data folder without naming another
+// folder or file: no separator, no "..", no control character.
+bool isFileNamePart(QStringView text);
+// Why the history of an existing customer cannot be opened under its code ("" when it
+// can): an empty code, or one that is not a file-name part.
+QString customerCodeProblem(const QString& code);
+// Why a new customer code is refused, empty when it can be used: beyond the rule above it
+// must be a plain file-name part on every system the data folder may be carried to.
 QString newCustomerCodeProblem(const QString& code);
-// True when text can stand inside a file name without changing which folder the path
-// names (no separator, no control character).
-bool staysInFolder(QStringView text);
 
 // Removes a customer's history file and the memo files of its entries from the data
 // folder, each first copied into the system backup folder. The attachment list files

@@ -15,25 +15,6 @@ namespace kivora {
 
 // ---- Customer files -------------------------------------------------------------------
 
-namespace {
-
-bool isSafeFileNamePart(const QString& part) {
-    return !part.contains(u'/') && !part.contains(u'\\') && !part.contains(QStringLiteral("..")) &&
-           !part.contains(QChar(0));
-}
-
-} // namespace
-
-QString customerCodeProblem(const QString& userCd) {
-    if (userCd.isEmpty())
-        return QStringLiteral("顧客コードが空のため、対応記録を開けません。");
-    if (!isSafeFileNamePart(userCd))
-        return QStringLiteral("顧客コード「") + userCd +
-               QStringLiteral("」には、ファイル名に使えない文字（/ \\ ..）が含まれているため、"
-                              "対応記録を開けません。\r\n顧客コードを確認して下さい。");
-    return {};
-}
-
 CustomerFiles::CustomerFiles(QString dataFolder, QString userCd)
     : dataFolder_(withTrailingSlash(dataFolder)), userCd_(std::move(userCd)),
       usable_(customerCodeProblem(userCd_).isEmpty()) {}
@@ -43,13 +24,13 @@ QString CustomerFiles::historyPath() const {
 }
 
 QString CustomerFiles::memoPath(const QString& logKey, int which) const {
-    if (!usable_ || logKey.isEmpty() || !isSafeFileNamePart(logKey))
+    if (!usable_ || logKey.isEmpty() || !isFileNamePart(logKey))
         return {};
     return dataFolder_ + memoFileName(userCd_, logKey, which);
 }
 
 QString CustomerFiles::attachmentListPath(const QString& logKey) const {
-    if (!usable_ || logKey.isEmpty() || !isSafeFileNamePart(logKey))
+    if (!usable_ || logKey.isEmpty() || !isFileNamePart(logKey))
         return {};
     return dataFolder_ + attachmentListFileName(userCd_, logKey);
 }

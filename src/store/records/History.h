@@ -2,6 +2,7 @@
 
 #include "store/app/AppContext.h"
 #include "store/files/Encoding.h"
+#include "store/records/Customers.h"
 #include "store/records/Records.h"
 
 #include <QDate>
@@ -17,10 +18,6 @@
 namespace kivora {
 
 // ---- Customer files -------------------------------------------------------------------
-
-// Why a customer code cannot name files in the data folder ("" when it can). A code with
-// a path separator or ".." would put the history files outside the data folder.
-QString customerCodeProblem(const QString& userCd);
 
 // The files of one customer's history in the data folder. Every path is empty while the
 // code (or, for the per-entry files, the key) is not a safe part of a file name.

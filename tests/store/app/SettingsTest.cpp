@@ -1,4 +1,5 @@
 #include "store/app/Settings.h"
+#include "Succeeded.h"
 #include "TestEnv.h"
 #include "store/files/IniFile.h"
 
@@ -170,9 +171,9 @@ TEST(IniFile, PythonConfigparserReadsTheWrittenFile) {
     SizeSettings s;
     s.SekoWord = QStringLiteral("工事");
     s.RegionFlags[2] = QStringLiteral("-1");
-    ASSERT_TRUE(writeWordsAndRegions(ini, s).isEmpty());
-    ASSERT_TRUE(writeUserSelSettings(ini, s).isEmpty());
-    ASSERT_TRUE(writeYoteiAuto(ini, s).isEmpty());
+    ASSERT_TRUE(succeeded(writeWordsAndRegions(ini, s)));
+    ASSERT_TRUE(succeeded(writeUserSelSettings(ini, s)));
+    ASSERT_TRUE(succeeded(writeYoteiAuto(ini, s)));
     QProcess python;
     python.start(
         QStringLiteral("python3"),

@@ -1,5 +1,6 @@
 // The password lock without a window: the rule, register/change/remove, the hash, the
 // old scattered form and its migration, and writes that fail.
+#include "Succeeded.h"
 #include "TestEnv.h"
 #include "store/care/Password.h"
 #include "store/files/IniFile.h"
@@ -35,13 +36,13 @@ protected:
         settings.PassSw = QStringLiteral("1");
         settings.PassKey = hashPassword(password);
         IniFile ini(iniPath());
-        ASSERT_TRUE(writePassword(ini, settings).isEmpty());
+        ASSERT_TRUE(succeeded(writePassword(ini, settings)));
     }
     void lockWithLegacy(const QString& password) {
         settings.PassSw = QStringLiteral("1");
         settings.PassKey = legacyKey(password);
         IniFile ini(iniPath());
-        ASSERT_TRUE(writePassword(ini, settings).isEmpty());
+        ASSERT_TRUE(succeeded(writePassword(ini, settings)));
         env.writeFile(env.appFolder() + QStringLiteral("Seko157.dll"),
                       legacyFile(password).toLatin1());
     }

@@ -233,10 +233,13 @@ TEST(LoadWholeText, MakesEveryLineBreakCrLfAndKeepsTheEnding) {
     env.writeFile(QStringLiteral("a.txt"), sjis(QStringLiteral("一\n二\r三\r\n")));
     env.writeFile(QStringLiteral("b.txt"), sjis(QStringLiteral("一\r\n二")));
     env.writeFile(QStringLiteral("c.txt"), QByteArray());
-    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("a.txt"))),
+    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("a.txt"))).value(),
               QStringLiteral("一\r\n二\r\n三\r\n"));
-    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("b.txt"))), QStringLiteral("一\r\n二"));
-    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("c.txt"))), QString());
+    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("b.txt"))).value(),
+              QStringLiteral("一\r\n二"));
+    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("c.txt"))).value(), QString());
+    env.writeFile(QStringLiteral("d.txt"), QByteArray("a\0b\0", 4)); // UTF-16 without a mark
+    EXPECT_EQ(LoadWholeText(env.pathOf(QStringLiteral("d.txt"))).cause(), Cause::UnknownEncoding);
 }
 
 } // namespace

@@ -273,9 +273,16 @@ TEST(CustomerCode, RefusedWhenItCannotNameAFile) {
             EXPECT_TRUE(problem.startsWith(u"顧客コード"_s));
         }
     }
-    EXPECT_FALSE(staysInFolder(u"a/b"_s));
-    EXPECT_FALSE(staysInFolder(u"a\\b"_s));
-    EXPECT_TRUE(staysInFolder(u"a:b"_s));
+    // Every code a new customer may take can name its files; the rule for existing codes
+    // refuses only what would name another folder or file.
+    for (const Case& c : cases) {
+        if (c.accepted) {
+            EXPECT_TRUE(isFileNamePart(c.code)) << c.code.toStdString();
+        }
+    }
+    for (const QString& part : {u"a/b"_s, u"a\\b"_s, u".."_s, u"a\nb"_s, u"a"_s + QChar() + u"b"_s})
+        EXPECT_FALSE(isFileNamePart(part)) << part.toStdString();
+    EXPECT_TRUE(isFileNamePart(u"a:b"_s));
 }
 
 namespace {

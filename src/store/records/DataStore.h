@@ -1,0 +1,84 @@
+#pragma once
+
+#include "store/base/Result.h"
+#include "store/files/SourceLine.h"
+#include "store/records/Customers.h"
+#include "store/records/Records.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace kivora {
+
+struct MainState;
+
+// The owner of the data folder's tables. It reads each table once, hands the windows its
+// records, and writes every change through the one save path (safety copy into the
+// system backup folder, atomic replace, lines nobody changed kept byte for byte); a write
+// sets DataUpdated (the close-time generation backup) and is announced by a signal, so
+// the windows that show the data refresh from it instead of polling a flag.
+//
+// Today it owns the customer table (User.Tbl) and the schedule (Kivo.dat); the masters,
+// the reference lists and the histories are still read by the windows that use them.
+class DataStore final : public QObject {
+    Q_OBJECT
+public:
+    explicit DataStore(MainState& state, QObject* parent = nullptr);
+
+    // ---- Customers: User.Tbl --------------------------------------------------------
+
+    // The customers in file order, read at the first call; read again only when User.Tbl
+    // was changed by someone else since (another program, a restore), so a window that
+    // opens again gets the records without a second read.
+    const QVector<UserRow>& customers();
+    // Why User.Tbl, which exists, could not be read; the customers are then empty and the
+    // table is never written over.
+    const std::optional<Failure>& customersUnreadable();
+    // Bytes of User.Tbl that fit no character (to be told once); the lines stay as read.
+    const std::optional<Failure>& customersDamage();
+    // Forgets what was read, so the next call reads the file again.
+    void reloadCustomers();
+    // Replaces the customer table with `customers`, written in code order; the store then
+    // holds them and announces customersChanged(). Refused, with nothing written, while the
+    // file could not be read.
+    Status saveCustomers(QVector<UserRow> customers);
+    // The customers as the lines of User.Tbl (for the readers that take line lists).
+    QStringList customerLines();
+
+    // ---- Schedule: Kivo.dat ---------------------------------------------------------
+
+    // Reads Kivo.dat into the schedule lines (Memo_Yotei with the bytes of each line). A
+    // missing file leaves the lines as they were; failure and damage as for the customers.
+    struct ScheduleRead {
+        bool exists = false;
+        std::optional<Failure> failure;
+        std::optional<Failure> damage;
+    };
+    ScheduleRead loadSchedule();
+    // Tells the windows that the schedule lines changed (after a schedule change was
+    // written).
+    void announceScheduleChange();
+
+signals:
+    void customersChanged();
+    void scheduleChanged();
+
+private:
+    void ensureCustomers();
+    void noteCustomerFile();
+    bool customerFileChanged() const;
+
+    MainState& state_;
+    bool customersLoaded_ = false;
+    // User.Tbl as the store last read or wrote it.
+    QDateTime customersModified_;
+    qint64 customersSize_ = -1;
+    CustomerTable customers_;
+    std::optional<Failure> customersUnreadable_;
+};
+
+} // namespace kivora

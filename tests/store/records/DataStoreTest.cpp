@@ -1,0 +1,92 @@
+// The owner of the tables: customers read once, changes written through the one save path
+// with untouched lines kept byte for byte, and every change announced.
+#include "Succeeded.h"
+#include "TestEnv.h"
+
+#include "store/records/DataStore.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kivora;
+using namespace kivora::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray legacy(const QString& name) {
+    QFile file(QStringLiteral(KIVORA_FIXTURES_DIR "/legacy/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+struct Announcements {
+    int customers = 0;
+    int schedule = 0;
+    explicit Announcements(DataStore& store) {
+        QObject::connect(&store, &DataStore::customersChanged, [this] { ++customers; });
+        QObject::connect(&store, &DataStore::scheduleChanged, [this] { ++schedule; });
+    }
+};
+
+} // namespace
+
+TEST(DataStore, ChangeOneCustomerOfALegacyTableSaveAndAnnounce) {
+    TestEnv env;
+    env.writeFile(u"User.Tbl"_s, legacy(u"User.Tbl"_s));
+    Announcements heard(env.store);
+    QVector<UserRow> customers = env.store.customers();
+    ASSERT_EQ(customers.size(), 5);
+    EXPECT_TRUE(env.store.customersDamage().has_value());
+    EXPECT_FALSE(env.store.customersUnreadable().has_value());
+    customers[3].Tel1 = u"06-9999-0000"_s;
+    ASSERT_TRUE(succeeded(env.store.saveCustomers(customers)));
+    EXPECT_EQ(env.readFile(u"User.Tbl"_s), legacy(u"User.Tbl.after-C004-phone"_s));
+    EXPECT_EQ(heard.customers, 1);
+    EXPECT_EQ(env.state.DataUpdated, 1);
+    EXPECT_EQ(env.store.customers()[3].Tel1, u"06-9999-0000"_s) << "the store holds what it wrote";
+    EXPECT_EQ(
+        env.store.customerLines().value(3),
+        u"C004,佐藤電気,サトウデンキ,530-0001,大阪府大阪市北区梅田1-1,06-9999-0000,,19000101"_s);
+}
+
+TEST(DataStore, ReadsAgainOnlyWhenSomeoneElseChangedTheFile) {
+    TestEnv env;
+    env.writeLines(u"User.Tbl"_s, {u"A,甲,コウ,   -    ,x,,,19000101"_s});
+    ASSERT_EQ(env.store.customers().size(), 1);
+    ASSERT_TRUE(succeeded(env.store.saveCustomers(
+        {env.store.customers()[0], UserRow::fromLine(u"B,乙,オツ,   -    ,y,,,19000101"_s)})));
+    EXPECT_EQ(env.store.customers().size(), 2) << "its own write is not news";
+    env.writeLines(u"User.Tbl"_s,
+                   {u"C,丙,ヘイ,   -    ,z,,,19000101"_s, u"D,丁,テイ,   -    ,w,,,19000101"_s,
+                    u"E,戊,ボ,   -    ,v,,,19000101"_s});
+    ASSERT_EQ(env.store.customers().size(), 3) << "a restore or another program wrote it";
+    EXPECT_EQ(env.store.customers()[0].UserCD, u"C"_s);
+}
+
+TEST(DataStore, ATableThatCannotBeReadIsNeverWrittenOver) {
+    TestEnv env;
+    const QByteArray utf16NoMark("A\0,\0B\0", 6);
+    env.writeFile(u"User.Tbl"_s, utf16NoMark);
+    Announcements heard(env.store);
+    EXPECT_TRUE(env.store.customers().isEmpty());
+    ASSERT_TRUE(env.store.customersUnreadable().has_value());
+    const Status refused =
+        env.store.saveCustomers({UserRow::fromLine(u"N,新,シン,   -    ,x,,,19000101"_s)});
+    EXPECT_EQ(refused.cause(), Cause::UnknownEncoding);
+    EXPECT_EQ(env.readFile(u"User.Tbl"_s), utf16NoMark);
+    EXPECT_EQ(heard.customers, 0);
+    EXPECT_EQ(env.state.DataUpdated, 0);
+}
+
+TEST(DataStore, AWrittenScheduleChangeIsAnnounced) {
+    TestEnv env;
+    Announcements heard(env.store);
+    env.state.YoteiOp = u"A"_s;
+    env.state.YoteiRequest = {u"20240501_143005"_s, u"C001"_s, u"2024/11/01"_s, u"点検"_s,
+                              u"佐藤"_s};
+    ASSERT_TRUE(env.context.Yotei_Update());
+    EXPECT_EQ(heard.schedule, 1);
+    EXPECT_EQ(env.store.loadSchedule().exists, true);
+    EXPECT_EQ(env.state.Memo_Yotei.size(), 1);
+}
