@@ -212,6 +212,7 @@ void MirumoWindow::startWorker(const MirumoSetup& setup) {
     connect(worker_, &MirumoWorker::cardReady, this, &MirumoWindow::showCard);
     connect(worker_, &MirumoWorker::progress, this, [this](qsizetype done, qsizetype total) {
         indexing_ = total > 0;
+        settled_ = settled_ || total == 0;
         Prg_Index->setVisible(indexing_);
         Prg_Index->setRange(0, int(std::max<qsizetype>(total, 1)));
         Prg_Index->setValue(int(done));

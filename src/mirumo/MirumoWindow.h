@@ -48,6 +48,8 @@ public:
     // The text of the status line (for tests and the manual).
     QString statusText() const;
     bool indexing() const { return indexing_; }
+    // Whether the index has caught up with the data folder at least once since the start.
+    bool indexSettled() const { return settled_; }
     // The list shows the results of the text now in the search field.
     bool resultsCurrent() const { return shownSerial_ == serial_; }
 
@@ -89,6 +91,7 @@ private:
     QStringList problems_;
     qsizetype customers_ = 0;
     bool indexing_ = false;
+    bool settled_ = false;
     bool historySearched_ = true;
     bool queryEmpty_ = true;
     qsizetype shownCount_ = 0;

@@ -48,7 +48,10 @@ void MirumoWorker::start() {
     watchTables();
     rerunQuery();
     reportProblems();
-    queueSlice();
+    if (engine_.pendingCount() == 0)
+        emit progress(0, 0); // nothing to index: say so, as the end of a build does
+    else
+        queueSlice();
 }
 
 void MirumoWorker::watchTables() {
