@@ -363,7 +363,43 @@ QByteArray settingsXml() {
     return out.finish();
 }
 
-QByteArray relationships(const QVector<std::pair<QString, QString>>& targets) {
+QVector<PackagePart> documentParts(const WordDocument& document, const QString& bodyPath) {
+    const bool header = !document.headerParagraphs.isEmpty() || !document.headerFontName.isEmpty();
+    const bool footer = document.footerPageNumber;
+    const QString officeRels =
+        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+    QVector<std::pair<QString, QString>> wordRels{
+        {QStringLiteral("rIdSettings"), officeRels + QStringLiteral("settings settings.xml")}};
+    QVector<PackagePart> parts;
+    parts.append({QStringLiteral("[Content_Types].xml"), packageContentTypes(header, footer), {}});
+    parts.append(
+        {QStringLiteral("_rels/.rels"),
+         packageRelationships({{QStringLiteral("rIdDocument"),
+                                officeRels + QStringLiteral("officeDocument word/document.xml")}}),
+         {}});
+    parts.append({QStringLiteral("word/document.xml"), {}, bodyPath});
+    parts.append({QStringLiteral("word/settings.xml"), settingsXml(), {}});
+    parts.append({QStringLiteral("word/styles.xml"), stylesXml(document), {}});
+    wordRels.append(
+        {QStringLiteral("rIdStyles"), officeRels + QStringLiteral("styles styles.xml")});
+    if (header) {
+        parts.append({QStringLiteral("word/header1.xml"), headerXml(document), {}});
+        wordRels.append(
+            {QStringLiteral("rIdHeader"), officeRels + QStringLiteral("header header1.xml")});
+    }
+    if (footer) {
+        parts.append({QStringLiteral("word/footer1.xml"), footerXml(), {}});
+        wordRels.append(
+            {QStringLiteral("rIdFooter"), officeRels + QStringLiteral("footer footer1.xml")});
+    }
+    parts.append(
+        {QStringLiteral("word/_rels/document.xml.rels"), packageRelationships(wordRels), {}});
+    return parts;
+}
+
+} // namespace
+
+QByteArray packageRelationships(const QVector<std::pair<QString, QString>>& targets) {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.writeStartDocument(QStringLiteral("1.0"), true);
@@ -380,7 +416,7 @@ QByteArray relationships(const QVector<std::pair<QString, QString>>& targets) {
     return bytes;
 }
 
-QByteArray contentTypes(bool header, bool footer) {
+QByteArray packageContentTypes(bool header, bool footer) {
     const QString ns =
         QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
     const QString wml =
@@ -415,52 +451,15 @@ QByteArray contentTypes(bool header, bool footer) {
     return bytes;
 }
 
-// The parts of the package, each a path inside the zip with its bytes or, for the body,
-// the file that holds them.
-struct PackagePart {
-    QString name;
-    QByteArray bytes;
-    QString filePath;
-};
-
-QVector<PackagePart> documentParts(const WordDocument& document, const QString& bodyPath) {
-    const bool header = !document.headerParagraphs.isEmpty() || !document.headerFontName.isEmpty();
-    const bool footer = document.footerPageNumber;
-    const QString officeRels =
-        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
-    QVector<std::pair<QString, QString>> wordRels{
-        {QStringLiteral("rIdSettings"), officeRels + QStringLiteral("settings settings.xml")}};
-    QVector<PackagePart> parts;
-    parts.append({QStringLiteral("[Content_Types].xml"), contentTypes(header, footer), {}});
-    parts.append(
-        {QStringLiteral("_rels/.rels"),
-         relationships({{QStringLiteral("rIdDocument"),
-                         officeRels + QStringLiteral("officeDocument word/document.xml")}}),
-         {}});
-    parts.append({QStringLiteral("word/document.xml"), {}, bodyPath});
-    parts.append({QStringLiteral("word/settings.xml"), settingsXml(), {}});
-    parts.append({QStringLiteral("word/styles.xml"), stylesXml(document), {}});
-    wordRels.append(
-        {QStringLiteral("rIdStyles"), officeRels + QStringLiteral("styles styles.xml")});
-    if (header) {
-        parts.append({QStringLiteral("word/header1.xml"), headerXml(document), {}});
-        wordRels.append(
-            {QStringLiteral("rIdHeader"), officeRels + QStringLiteral("header header1.xml")});
-    }
-    if (footer) {
-        parts.append({QStringLiteral("word/footer1.xml"), footerXml(), {}});
-        wordRels.append(
-            {QStringLiteral("rIdFooter"), officeRels + QStringLiteral("footer footer1.xml")});
-    }
-    parts.append({QStringLiteral("word/_rels/document.xml.rels"), relationships(wordRels), {}});
-    return parts;
-}
+namespace {
 
 QString zipError(zip_t* archive) {
     return QString::fromUtf8(zip_strerror(archive));
 }
 
-Status zipParts(const QVector<PackagePart>& parts, const QString& path) {
+} // namespace
+
+Status zipPackage(const QVector<PackagePart>& parts, const QString& path) {
     int error = 0;
     const QByteArray fileName = QFile::encodeName(path);
     zip_t* archive = zip_open(fileName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -495,8 +494,6 @@ Status zipParts(const QVector<PackagePart>& parts, const QString& path) {
     return {};
 }
 
-} // namespace
-
 Status writeWordDocument(const WordDocument& document, QIODevice& device) {
     QTemporaryDir work;
     if (!work.isValid())
@@ -508,7 +505,7 @@ Status writeWordDocument(const WordDocument& document, QIODevice& device) {
         return fail(Cause::WriteFailed, bodyPath, body.errorString());
     body.close();
     const QString packagePath = work.filePath(QStringLiteral("document.docx"));
-    if (Status zipped = zipParts(documentParts(document, bodyPath), packagePath); !zipped)
+    if (Status zipped = zipPackage(documentParts(document, bodyPath), packagePath); !zipped)
         return zipped;
     return copyFileToDevice(packagePath, device);
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <utility>
+
 class QIODevice;
 
 namespace kivora::office {
@@ -49,6 +51,22 @@ struct WordDocument {
     bool footerPageNumber = false;
     Table table;
 };
+
+// ---- The package every document writer puts its parts into ----------------------------
+
+// One part: its name inside the package, with its bytes or the file that holds them.
+struct PackagePart {
+    QString name;
+    QByteArray bytes;
+    QString filePath;
+};
+// The content types of a document with its settings and styles, and header and footer when
+// it has them.
+QByteArray packageContentTypes(bool header, bool footer);
+// Relationships, each an id with its "type target" text.
+QByteArray packageRelationships(const QVector<std::pair<QString, QString>>& targets);
+// Zips the parts into a package file at path.
+Status zipPackage(const QVector<PackagePart>& parts, const QString& path);
 
 // Writes the document as a WordprocessingML package into the device.
 Status writeWordDocument(const WordDocument& document, QIODevice& device);

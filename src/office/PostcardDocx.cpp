@@ -4,17 +4,15 @@
 #include "Postcards.h"
 
 #include "DeviceCopy.h"
+#include "Docx.h"
 #include "Outputs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace kivora {
 
@@ -362,83 +360,6 @@ QByteArray settingsXml() {
     return bytes;
 }
 
-QByteArray packageXml(const QString& ns, const QString& root,
-                      const std::function<void(QXmlStreamWriter&)>& body) {
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.writeStartDocument(QStringLiteral("1.0"), true);
-    xml.writeDefaultNamespace(ns);
-    xml.writeStartElement(ns, root);
-    body(xml);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return bytes;
-}
-
-QByteArray relationships(const QVector<std::pair<QString, QString>>& typeAndTarget) {
-    const QString ns =
-        QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
-    return packageXml(ns, QStringLiteral("Relationships"), [&](QXmlStreamWriter& xml) {
-        int id = 1;
-        for (const auto& [type, target] : typeAndTarget) {
-            xml.writeEmptyElement(ns, QStringLiteral("Relationship"));
-            xml.writeAttribute(QStringLiteral("Id"), QStringLiteral("rId%1").arg(id++));
-            xml.writeAttribute(QStringLiteral("Type"), kRels + type);
-            xml.writeAttribute(QStringLiteral("Target"), target);
-        }
-    });
-}
-
-QByteArray contentTypes() {
-    const QString ns =
-        QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
-    const QString wml =
-        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.");
-    return packageXml(ns, QStringLiteral("Types"), [&](QXmlStreamWriter& xml) {
-        xml.writeEmptyElement(ns, QStringLiteral("Default"));
-        xml.writeAttribute(QStringLiteral("Extension"), QStringLiteral("rels"));
-        xml.writeAttribute(
-            QStringLiteral("ContentType"),
-            QStringLiteral("application/vnd.openxmlformats-package.relationships+xml"));
-        xml.writeEmptyElement(ns, QStringLiteral("Default"));
-        xml.writeAttribute(QStringLiteral("Extension"), QStringLiteral("xml"));
-        xml.writeAttribute(QStringLiteral("ContentType"), QStringLiteral("application/xml"));
-        for (const auto& [part, type] : {std::pair{u"/word/document.xml", u"document.main+xml"},
-                                         std::pair{u"/word/styles.xml", u"styles+xml"},
-                                         std::pair{u"/word/settings.xml", u"settings+xml"}}) {
-            xml.writeEmptyElement(ns, QStringLiteral("Override"));
-            xml.writeAttribute(QStringLiteral("PartName"), QString::fromUtf16(part));
-            xml.writeAttribute(QStringLiteral("ContentType"), wml + QString::fromUtf16(type));
-        }
-    });
-}
-
-Status zipPackage(const QVector<std::pair<QString, QByteArray>>& parts, const QString& path) {
-    int error = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        return fail(Cause::WriteFailed, path, QStringLiteral("zip %1").arg(error));
-    for (const auto& [name, bytes] : parts) {
-        zip_source_t* source =
-            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!source ||
-            zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            const QString text = QString::fromUtf8(zip_strerror(archive));
-            if (source)
-                zip_source_free(source);
-            zip_discard(archive);
-            return fail(Cause::WriteFailed, path, text);
-        }
-    }
-    if (zip_close(archive) != 0) {
-        const QString text = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
-        return fail(Cause::WriteFailed, path, text);
-    }
-    return {};
-}
-
 } // namespace
 
 Status writePostcardDocument(const QVector<MailingLabel>& labels, const PostcardSender& sender,
@@ -447,19 +368,24 @@ Status writePostcardDocument(const QVector<MailingLabel>& labels, const Postcard
     if (!work.isValid())
         return fail(Cause::FolderRefusesNewFiles, QString(), work.errorString());
     // The part bytes live until the archive is closed.
-    const QVector<std::pair<QString, QByteArray>> parts{
-        {QStringLiteral("[Content_Types].xml"), contentTypes()},
+    const QVector<office::PackagePart> parts{
+        {QStringLiteral("[Content_Types].xml"), office::packageContentTypes(false, false), {}},
         {QStringLiteral("_rels/.rels"),
-         relationships({{QStringLiteral("officeDocument"), QStringLiteral("word/document.xml")}})},
-        {QStringLiteral("word/document.xml"), documentXml(labels, sender, drawBoxes)},
-        {QStringLiteral("word/styles.xml"), stylesXml()},
-        {QStringLiteral("word/settings.xml"), settingsXml()},
+         office::packageRelationships(
+             {{QStringLiteral("rId1"),
+               kRels + QStringLiteral("officeDocument word/document.xml")}}),
+         {}},
+        {QStringLiteral("word/document.xml"), documentXml(labels, sender, drawBoxes), {}},
+        {QStringLiteral("word/styles.xml"), stylesXml(), {}},
+        {QStringLiteral("word/settings.xml"), settingsXml(), {}},
         {QStringLiteral("word/_rels/document.xml.rels"),
-         relationships({{QStringLiteral("styles"), QStringLiteral("styles.xml")},
-                        {QStringLiteral("settings"), QStringLiteral("settings.xml")}})},
+         office::packageRelationships(
+             {{QStringLiteral("rId1"), kRels + QStringLiteral("styles styles.xml")},
+              {QStringLiteral("rId2"), kRels + QStringLiteral("settings settings.xml")}}),
+         {}},
     };
     const QString packagePath = work.filePath(QStringLiteral("postcards.docx"));
-    if (Status zipped = zipPackage(parts, packagePath); !zipped)
+    if (Status zipped = office::zipPackage(parts, packagePath); !zipped)
         return zipped;
     return office::copyFileToDevice(packagePath, device);
 }

@@ -103,9 +103,7 @@ bool TPassGForm::runGate(AppContext& context, QWidget* parent) {
         state.PassResult = QStringLiteral("NG");
         return false;
     }
-    const Result<QString> text = LoadWholeText(file);
-    const StoredPassword stored =
-        assemblePassword(state.settings.PassKey, text ? *text : QString());
+    const StoredPassword stored = readStoredPassword(state.settings.PassKey, file);
     if (!stored.error.isEmpty()) {
         context.reportError(stored.error);
         state.PassResult = QStringLiteral("NG");

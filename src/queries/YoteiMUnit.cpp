@@ -4,7 +4,7 @@
 #include "store/app/AppContext.h"
 #include "store/base/Clock.h"
 #include "store/base/Dialogs.h"
-#include "store/files/TableFile.h"
+#include "store/records/DataStore.h"
 #include "widgets/FormControls.h"
 #include "widgets/StringGridView.h"
 
@@ -102,7 +102,7 @@ void TYoteiMForm::createControls() {
 }
 
 void TYoteiMForm::loadList() {
-    const TableText schedule = readTableFile(context_.state.kivoPath());
+    const TableText schedule = context_.store->readScheduleFile();
     if (schedule.failure) {
         // Saving what could not be read would empty the schedule: the list stays read-only.
         SpeedB_Save->setEnabled(false);

@@ -395,7 +395,7 @@ void TMainForm::SpeedB_SekouClick() {
         form.exec();
     }
     if (state_.ChangedFlag == 1)
-        state_.Memo_Seko = readTableLines(state_.SekoPath);
+        store_.reloadWorkMaster();
 }
 
 void TMainForm::SpeedB_ZairyoClick() {
@@ -405,7 +405,7 @@ void TMainForm::SpeedB_ZairyoClick() {
         form.exec();
     }
     if (state_.ChangedFlag == 1)
-        state_.Memo_Zairyo = readTableLines(state_.ZairyoPath);
+        store_.reloadPartsMaster();
 }
 
 void TMainForm::SpeedB_YoyeiMClick() {

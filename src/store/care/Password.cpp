@@ -47,6 +47,11 @@ StoredPassword assemblePassword(const QString& passKey, const QString& fileText)
     return result;
 }
 
+StoredPassword readStoredPassword(const QString& passKey, const QString& file) {
+    const Result<QString> text = LoadWholeText(file);
+    return assemblePassword(passKey, text ? *text : QString());
+}
+
 QString passwordKeyFor(const QString& p) {
     const qsizetype l = p.size();
     return kKeyHead + p[0] + kKeyFill6 + p[l - 1] + kKeyFill8 + p[l - 2] + kKeyFill16 + p[1] +

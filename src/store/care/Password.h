@@ -17,6 +17,9 @@ struct StoredPassword {
 
 // Reassembles the password from the 21-character key and the password file's text.
 StoredPassword assemblePassword(const QString& passKey, const QString& fileText);
+// Reads the password file and reassembles the password from it and the key; a file that
+// cannot be read counts as empty, which the reassembly reports as damaged parts.
+StoredPassword readStoredPassword(const QString& passKey, const QString& file);
 
 // The key and the file text that store password (6 to 8 characters).
 QString passwordKeyFor(const QString& password);

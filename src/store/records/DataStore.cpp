@@ -94,6 +94,18 @@ DataStore::ScheduleRead DataStore::loadSchedule() {
     return read;
 }
 
+TableText DataStore::readScheduleFile() const {
+    return readTableFile(state_.kivoPath());
+}
+
+void DataStore::reloadWorkMaster() {
+    state_.Memo_Seko = readTableLines(state_.SekoPath);
+}
+
+void DataStore::reloadPartsMaster() {
+    state_.Memo_Zairyo = readTableLines(state_.ZairyoPath);
+}
+
 void DataStore::announceScheduleChange() {
     emit scheduleChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "store/base/Result.h"
 #include "store/files/SourceLine.h"
+#include "store/files/TableFile.h"
 #include "store/records/Customers.h"
 #include "store/records/Records.h"
 
@@ -59,9 +60,19 @@ public:
         std::optional<Failure> damage;
     };
     ScheduleRead loadSchedule();
+    // Kivo.dat as it is now, for a window that edits a copy of the schedule and leaves the
+    // shared lines alone until it saves.
+    TableText readScheduleFile() const;
     // Tells the windows that the schedule lines changed (after a schedule change was
     // written).
     void announceScheduleChange();
+
+    // ---- Work and parts masters: Seko.Tbl and Zairyo.Tbl -------------------------------
+
+    // Reads the master again into its lines (Memo_Seko, Memo_Zairyo) after its maintenance
+    // window saved it.
+    void reloadWorkMaster();
+    void reloadPartsMaster();
 
 signals:
     void customersChanged();

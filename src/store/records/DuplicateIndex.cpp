@@ -1,5 +1,7 @@
 #include "store/records/DuplicateIndex.h"
 
+#include "store/search/SearchKeys.h"
+
 #include <algorithm>
 
 namespace kivora {
@@ -10,10 +12,6 @@ constexpr int kShortestPhone = 6;
 constexpr int kAddressHeadFallback = 6;
 // Lines listed in the question; more are counted.
 constexpr int kListedDuplicates = 10;
-
-bool isHalfWidthKatakana(QChar c) {
-    return c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F;
-}
 
 QString withoutBlanks(const QString& text) {
     QString result;
@@ -27,36 +25,14 @@ QString withoutBlanks(const QString& text) {
 } // namespace
 
 QString DuplicateIndex::phoneDigits(const QString& phone) {
-    QString digits;
-    for (const QChar c : phone) {
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-        else if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
-            digits += QChar(u'0' + (c.unicode() - 0xFF10));
-    }
+    QString digits = digitsOf(phone);
     return digits.size() >= kShortestPhone ? digits : QString();
 }
 
+// The search key already folds what tells two spellings of one reading apart: kana forms,
+// widths and spaces.
 QString DuplicateIndex::normalisedReading(const QString& reading) {
-    QString result;
-    result.reserve(reading.size());
-    for (qsizetype i = 0; i < reading.size(); ++i) {
-        const QChar c = reading[i];
-        if (c.isSpace())
-            continue;
-        if (isHalfWidthKatakana(c)) {
-            qsizetype end = i;
-            while (end < reading.size() && isHalfWidthKatakana(reading[end]))
-                ++end;
-            result += reading.mid(i, end - i).normalized(QString::NormalizationForm_KC);
-            i = end - 1;
-        } else if (c.unicode() >= 0x3041 && c.unicode() <= 0x3096) {
-            result += QChar(char16_t(c.unicode() + 0x60)); // hiragana to katakana
-        } else {
-            result += c;
-        }
-    }
-    return result;
+    return searchKey(reading);
 }
 
 namespace {
