@@ -3,6 +3,7 @@
 #include "store/files/Zsubrtn.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace kivora {
 
@@ -27,6 +28,18 @@ void setGeometry(IniFile& ini, const QString& section, const WindowGeometry& g) 
     ini.setInteger(section, kLeft, g.left);
     ini.setInteger(section, kWidth, g.width);
     ini.setInteger(section, kHeight, g.height);
+}
+
+const QString kImport = QStringLiteral("IMPORT");
+
+// IMPORT keys in the order of the import fields.
+const std::array<QString, kImportFieldCount>& importKeys() {
+    static const std::array<QString, kImportFieldCount> keys{
+        QStringLiteral("CODE"),    QStringLiteral("NAME"), QStringLiteral("KANA"),
+        QStringLiteral("ZIP"),     QStringLiteral("PREF"), QStringLiteral("CITY"),
+        QStringLiteral("ADDRESS"), QStringLiteral("REST"), QStringLiteral("TEL1"),
+        QStringLiteral("TEL2")};
+    return keys;
 }
 } // namespace
 
@@ -72,6 +85,9 @@ SizeSettings readSizeSettings(const IniFile& ini) {
     s.SenderZip = ini.readString(QStringLiteral("HAGAKI"), QStringLiteral("ZIP"), {});
     s.SenderAddress = ini.readString(QStringLiteral("HAGAKI"), QStringLiteral("ADDRESS"), {});
     s.SenderName = ini.readString(QStringLiteral("HAGAKI"), QStringLiteral("NAME"), {});
+    for (size_t i = 0; i < importKeys().size(); ++i)
+        s.ImportColumns[i] = std::max(0, ini.readInteger(kImport, importKeys()[i], 0));
+    s.ImportHeader = ini.readString(kImport, QStringLiteral("HEADER"), {});
     return s;
 }
 
@@ -117,6 +133,13 @@ Status writeYoteiAuto(IniFile& ini, const SizeSettings& s) {
 Status writePassword(IniFile& ini, const SizeSettings& s) {
     ini.setString(QStringLiteral("PASS"), QStringLiteral("SW"), s.PassSw);
     ini.setString(QStringLiteral("PASS"), QStringLiteral("KEY"), s.PassKey);
+    return ini.save();
+}
+
+Status writeImportMapping(IniFile& ini, const SizeSettings& s) {
+    for (size_t i = 0; i < importKeys().size(); ++i)
+        ini.setInteger(kImport, importKeys()[i], s.ImportColumns[i]);
+    ini.setString(kImport, QStringLiteral("HEADER"), s.ImportHeader);
     return ini.save();
 }
 

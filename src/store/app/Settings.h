@@ -16,6 +16,9 @@ struct WindowGeometry {
     int height = 0;
 };
 
+// Fields a column of an imported customer list can be mapped to (CustomerImport.h).
+inline constexpr int kImportFieldCount = 10;
+
 // The keys of Size.ini, each with its default.
 struct SizeSettings {
     WindowGeometry UserSelGeometry{40, 40, 1224, 725};
@@ -34,6 +37,11 @@ struct SizeSettings {
     QString DataPath;
     // The sender printed on postcards (section HAGAKI, which older versions ignore).
     QString SenderZip, SenderAddress, SenderName;
+    // The column mapping of the last customer import (section IMPORT, which older versions
+    // ignore): per field the column number from 1, 0 for none; HEADER "-1" when the first
+    // row named the columns, empty when nothing was imported yet.
+    std::array<int, kImportFieldCount> ImportColumns{};
+    QString ImportHeader;
 };
 
 // CHIKU keys in table order Zip1 ... Zip8.
@@ -64,6 +72,7 @@ Status writeBkupYm(IniFile& ini, const SizeSettings& settings);
 Status writeBkupNo(IniFile& ini, const SizeSettings& settings);
 Status writeYoteiAuto(IniFile& ini, const SizeSettings& settings);
 Status writePassword(IniFile& ini, const SizeSettings& settings);
+Status writeImportMapping(IniFile& ini, const SizeSettings& settings);
 
 // Setup.ini: the record of where the program was last started from.
 struct SetupRecord {

@@ -56,6 +56,16 @@ QString headline(Cause cause) {
         return QStringLiteral("ファイルは別のプログラムが使用中です。");
     case Cause::LockFailed:
         return QStringLiteral("起動中かどうかを確かめるファイルを開けませんでした。");
+    case Cause::NotText:
+        return QStringLiteral("テキスト形式（CSV・タブ区切り）のファイルではないため、"
+                              "読み込みませんでした。");
+    case Cause::TooLarge:
+        return QStringLiteral("ファイルが大きすぎるため、読み込みませんでした。");
+    case Cause::MalformedText:
+        return QStringLiteral("ファイルの形式が正しくないため、読み込みませんでした。");
+    case Cause::CodeTaken:
+        return QStringLiteral("追加する顧客コードが、その間に登録されました。"
+                              "何も保存していません。もう一度確認してください。");
     }
     return {};
 }
@@ -89,6 +99,11 @@ QString advice(const Failure& failure) {
     case Cause::UserFileRefused:
         return QStringLiteral(
             "バージョンアップで置き換えるのは、プログラム、説明書と郵便番号データです。");
+    case Cause::NotText:
+        return QStringLiteral("表計算ソフトで「CSV（コンマ区切り）」または"
+                              "「テキスト（タブ区切り）」の形式で保存し直してください。");
+    case Cause::TooLarge:
+        return QStringLiteral("ファイルを分けてから取り込んでください。");
     default:
         return {};
     }

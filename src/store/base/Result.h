@@ -32,6 +32,10 @@ enum class Cause {
     UserFileRefused, // a version-up would replace the user's data or settings
     LockHeld,        // another process holds the lock
     LockFailed,      // a lock file could not be opened or locked
+    NotText,         // a file to be read as text holds no text (a workbook, a program)
+    TooLarge,        // a file too large to be read
+    MalformedText,   // text whose structure cannot be read (a quoted field never closed)
+    CodeTaken,       // a customer code to be added is in use meanwhile
 };
 
 // A failed operation: its cause, the file or folder it concerns and what the system said.
