@@ -4,6 +4,7 @@
 #include "VerUnit.h"
 #include "backup/BkupUnit.h"
 #include "backup/RestoreUnit.h"
+#include "ledger/ImportUnit.h"
 #include "ledger/Sub_UserSelUnit.h"
 #include "masters/Sub_MenSekoUnit.h"
 #include "masters/Sub_MenZairyoUnit.h"
@@ -253,6 +254,8 @@ void TMainForm::buildMenu() {
     QMenu* n21 = addMenu(QStringLiteral("N21"), QStringLiteral("その他"));
     connect(addMenuItem(n21, QStringLiteral("N22"), QStringLiteral("担当者一括変更")),
             &QAction::triggered, this, &TMainForm::N22Click);
+    connect(addMenuItem(n21, QStringLiteral("N25"), QStringLiteral("顧客データの取り込み")),
+            &QAction::triggered, this, &TMainForm::N25Click);
 }
 
 bool TMainForm::FormCreate(const StartupFolders& folders) {
@@ -514,6 +517,12 @@ void TMainForm::N22Click() {
     }
     if (state_.ChangedFlag == 1)
         Yotei_Load();
+}
+
+// The store announces the added customers; the overview refreshes from that.
+void TMainForm::N25Click() {
+    TImportForm form(context_, this);
+    form.exec();
 }
 
 void TMainForm::showBusy(const QString& text) {

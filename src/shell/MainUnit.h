@@ -81,6 +81,7 @@ private:
     void N19Click();
     void N24Click();
     void N22Click();
+    void N25Click();
     void closeTimeHousekeeping();
     void showBusy(const QString& text);
     bool housekeepingRunning_ = false;

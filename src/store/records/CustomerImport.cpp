@@ -347,6 +347,36 @@ QString ImportPlan::summary() const {
     return text;
 }
 
+QStringList ImportPlan::detailLines(int perPart) const {
+    QStringList lines;
+    const auto part = [&](const QString& title, qsizetype count, const auto& lineOf) {
+        if (count == 0)
+            return;
+        lines.append(title);
+        const qsizetype shown = std::min<qsizetype>(count, perPart);
+        for (qsizetype i = 0; i < shown; ++i)
+            lines.append(lineOf(i));
+        if (count > shown)
+            lines.append(QStringLiteral("　ほか %1件").arg(count - shown));
+    };
+    part(QStringLiteral("【取り込まない行】"), skipped.size(), [&](qsizetype i) {
+        const ImportSkip& skip = skipped[i];
+        return QStringLiteral("　%1行目　").arg(skip.line) + importSkipCaption(skip.reason) +
+               QStringLiteral("：") + skip.detail;
+    });
+    part(QStringLiteral("【登録済みの顧客などと似ている行（追加はします）】"), likenesses.size(),
+         [&](qsizetype i) {
+             const ImportLikeness& likeness = likenesses[i];
+             return QStringLiteral("　%1行目　").arg(likeness.line) + likeness.code +
+                    QStringLiteral("　") + likeness.name + QStringLiteral(" → ") +
+                    likeness.alike.join(QStringLiteral(" ／ "));
+         });
+    part(QStringLiteral("【文字を直して追加する行】"), notes.size(), [&](qsizetype i) {
+        return QStringLiteral("　%1行目　").arg(notes[i].line) + notes[i].text;
+    });
+    return lines;
+}
+
 QStringList nextCustomerCodes(const QVector<UserRow>& existing, const QSet<QString>& taken,
                               int count) {
     const CodeStyle style = codeStyleOf(existing);

@@ -111,6 +111,10 @@ struct ImportPlan {
     int count(ImportSkipReason reason) const;
     // The counts and reasons as the window shows them before asking.
     QString summary() const;
+    // Row by row: the rows skipped and why, the rows that look like customers already
+    // there, the rows whose text is changed on the way in; at most `perPart` lines of each
+    // part, the rest counted.
+    QStringList detailLines(int perPart = 1000) const;
 };
 
 // Checks every data row (the first is left out when it is a header) against the
