@@ -204,7 +204,8 @@ void TImportForm::loadFile(const QString& path) {
                  table_->separator == u'\t' ? QStringLiteral("タブ") : QStringLiteral("カンマ"),
                  QLocale::c().toString(table_->rows.size())));
 
-    // The mapping of the last import when it fits this file, else what the header row says.
+    // The mapping of the last import when it fits this file, else what the header row says,
+    // else the order of the customer table.
     const ImportMapping remembered = importMappingOf(context_.state.settings);
     const bool rememberedFits =
         remembered.anyMapped() &&
@@ -213,7 +214,7 @@ void TImportForm::loadFile(const QString& path) {
     const bool header = !table_->rows.isEmpty() && looksLikeHeader(table_->rows.front());
     ImportMapping mapping = rememberedFits ? remembered
                             : header       ? mappingFromHeader(table_->rows.front())
-                                           : ImportMapping();
+                                           : customerTableOrder(table_->columnCount);
     mapping.headerRow = rememberedFits && !context_.state.settings.ImportHeader.isEmpty()
                             ? remembered.headerRow && header
                             : header;

@@ -3,11 +3,16 @@
 #include "Succeeded.h"
 #include "TestEnv.h"
 
+#include "DialogDriver.h"
 #include "ledger/ImportUnit.h"
+#include "shell/MainUnit.h"
 #include "store/files/IniFile.h"
+#include "widgets/RecordTableModel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -181,4 +186,35 @@ TEST(ImportForm, EveryMappingChoiceIsNamedByItsLabel) {
         EXPECT_EQ(label->buddy(), combo);
         EXPECT_EQ(label->text(), combo->accessibleName());
     }
+}
+
+TEST(ImportForm, OpenedFromTheMainMenuAndTheOverviewShowsTheNewCustomer) {
+    TestEnv env;
+    MainState state;
+    const QString appFolder = env.appFolder() + u"app/"_s;
+    QDir().mkpath(appFolder + u"Data/"_s);
+    env.writeFile(appFolder + u"Data/User.Tbl"_s,
+                  sjis(u"C1,田中,タナカ,   -    ,東京都,,,19000101\r\n"_s));
+    // A visit planned for a customer the table does not hold yet.
+    env.writeFile(appFolder + u"Data/Kivo.dat"_s, sjis(u"K1,C2,2024/09/01,点検,佐藤\r\n"_s));
+    env.writeFile(appFolder + u"in.csv"_s, sjis(u"C2,鈴木,スズキ,,大阪府堺市1,,\r\n"_s));
+    TMainForm form(state, Services{env.dialogs, env.clock, env.launcher});
+    ASSERT_TRUE(form.FormCreate({appFolder, env.appFolder() + u"config/"_s}));
+    ASSERT_EQ(form.overviewModel()->records().at(0).UserName, QString());
+
+    auto* action = form.findChild<QAction*>(u"N25"_s);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), u"顧客データの取り込み"_s);
+    env.dialogs.paths.enqueue(appFolder + u"in.csv"_s);
+    env.dialogs.answers.enqueue(true);
+    whenShown<TImportForm>([](TImportForm* import) {
+        QTest::mouseClick(import->findChild<QPushButton*>(u"SpeedB_File"_s), Qt::LeftButton);
+        QTest::mouseClick(import->findChild<QPushButton*>(u"SpeedB_Import"_s), Qt::LeftButton);
+        if (import->isVisible())
+            import->done(QDialog::Rejected);
+    });
+    action->trigger();
+    EXPECT_EQ(env.dialogs.lastText(), u"1件の顧客を取り込みました。"_s);
+    EXPECT_EQ(form.overviewModel()->records().at(0).UserName, u"鈴木"_s);
+    EXPECT_EQ(state.DataUpdated, 1);
 }

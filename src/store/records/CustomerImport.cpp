@@ -49,8 +49,7 @@ const QVector<HeaderNames>& headerNames() {
             {ImportField::Prefecture, keys({u"都道府県", u"県", u"prefecture"}),
              keys({u"都道府県"})},
             {ImportField::City, keys({u"市区町村", u"市町村", u"city"}), keys({u"市区町村"})},
-            {ImportField::AddressRest,
-             keys({u"住所2", u"建物", u"建物名", u"address2"}),
+            {ImportField::AddressRest, keys({u"住所2", u"建物", u"建物名", u"address2"}),
              keys({u"建物", u"住所2"})},
             {ImportField::Address,
              keys({u"住所", u"住所1", u"番地", u"町名番地", u"所在地", u"address", u"address1"}),
@@ -227,6 +226,16 @@ void rememberImportMapping(SizeSettings& settings, const ImportMapping& mapping)
     for (int i = 0; i < kImportFields; ++i)
         settings.ImportColumns[size_t(i)] = std::max(0, mapping.columns[size_t(i)] + 1);
     settings.ImportHeader = flagText(mapping.headerRow);
+}
+
+ImportMapping customerTableOrder(int columnCount) {
+    ImportMapping mapping;
+    const ImportField order[] = {ImportField::Code, ImportField::Name,    ImportField::Kana,
+                                 ImportField::Zip,  ImportField::Address, ImportField::Tel1,
+                                 ImportField::Tel2};
+    for (int column = 0; column < columnCount && column < int(std::size(order)); ++column)
+        mapping[order[column]] = column;
+    return mapping;
 }
 
 ImportMapping mappingFromHeader(const QStringList& header) {

@@ -54,6 +54,10 @@ struct ImportMapping {
 ImportMapping importMappingOf(const SizeSettings& settings);
 void rememberImportMapping(SizeSettings& settings, const ImportMapping& mapping);
 
+// Columns in the order of User.Tbl (code, name, reading, postal code, address, phone 1 and
+// 2), as far as the file has columns: the guess for a file without a header row.
+ImportMapping customerTableOrder(int columnCount);
+
 // Whether the first row names its columns rather than holding a customer: it names one of
 // the fields and holds no postal code or phone number.
 bool looksLikeHeader(const QStringList& firstRow);

@@ -29,16 +29,10 @@ DelimitedTable tableOf(const QString& text) {
     return table.ok() ? table.value() : DelimitedTable{};
 }
 
-// Columns in the order of User.Tbl: code, name, reading, postal code, address, phones.
 ImportMapping tableOrder() {
-    ImportMapping mapping;
-    mapping[ImportField::Code] = 0;
-    mapping[ImportField::Name] = 1;
-    mapping[ImportField::Kana] = 2;
-    mapping[ImportField::Zip] = 3;
-    mapping[ImportField::Address] = 4;
-    mapping[ImportField::Tel1] = 5;
-    mapping[ImportField::Tel2] = 6;
+    const ImportMapping mapping = customerTableOrder(7);
+    EXPECT_EQ(mapping.columns, (std::array{0, 1, 2, 3, -1, -1, 4, -1, 5, 6}))
+        << "code, name, reading, postal code, address, phones, in the order of User.Tbl";
     return mapping;
 }
 
