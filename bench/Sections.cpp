@@ -13,12 +13,13 @@ Section queriesSection();
 Section outputsSection();
 Section backupSection();
 Section duplicateSection();
+Section importSection();
 
 const std::vector<Section>& sections() {
     static const std::vector<Section> list{
-        startupSection(), customerListSection(), gridSortSection(), ledgerWriteSection(),
-        historySection(), queriesSection(),      outputsSection(),  backupSection(),
-        duplicateSection(),
+        startupSection(),   customerListSection(), gridSortSection(), ledgerWriteSection(),
+        historySection(),   queriesSection(),      outputsSection(),  backupSection(),
+        duplicateSection(), importSection(),
     };
     return list;
 }
