@@ -389,9 +389,12 @@ QStringList ImportPlan::detailLines(int perPart) const {
 QStringList nextCustomerCodes(const QVector<UserRow>& existing, const QSet<QString>& taken,
                               int count) {
     const CodeStyle style = codeStyleOf(existing);
+    // After the highest number of the customers: a code the file gives is passed over, but
+    // does not move the numbering on.
     qint64 highest = 0;
-    for (const QString& code : taken)
-        if (const auto numbered = numberedCode(code); numbered && numbered->prefix == style.prefix)
+    for (const UserRow& customer : existing)
+        if (const auto numbered = numberedCode(customer.UserCD);
+            numbered && numbered->prefix == style.prefix)
             highest = std::max(highest, numbered->digits.toLongLong());
     QStringList codes;
     for (qint64 number = highest + 1; codes.size() < count; ++number) {

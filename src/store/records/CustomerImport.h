@@ -127,8 +127,8 @@ ImportPlan planCustomerImport(const DelimitedTable& table, const ImportMapping& 
                               const QVector<UserRow>& existing, const ReadProgress& progress = {});
 
 // The next free codes in the style of the existing ones (the most common prefix before a
-// number, zero padded to the width those numbers share), after the highest number in use
-// among `taken`; `existing` decides the style.
+// number, zero padded to the width those numbers share): the numbers after the highest of
+// the existing customers, passing over every code in `taken`.
 QStringList nextCustomerCodes(const QVector<UserRow>& existing, const QSet<QString>& taken,
                               int count);
 

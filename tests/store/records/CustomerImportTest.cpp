@@ -103,12 +103,12 @@ TEST(CustomerImport, EveryRowIsCheckedBeforeAnythingIsWritten) {
         int line;
         QString toLine;
     } added[] = {
-        // Codes given after the highest number in use anywhere, the file's refused ones too.
-        {1, u"301,鈴木一郎,スズキイチロウ,150-0001,東京都渋谷区1-1,03-5555-0001,,19000101"_s},
+        // Codes given after the highest number of the customers, passing over the file's.
+        {1, u"103,鈴木一郎,スズキイチロウ,150-0001,東京都渋谷区1-1,03-5555-0001,,19000101"_s},
         {2, u"201,高橋,タカハシ,123-4567,大阪府大阪市北区1,,,19000101"_s},
         {12, u"207,OBrien Inc.,オブライエン,   -    ,東京都港区1 2F,,,19000101"_s},
-        {15, u"302,佐藤 花子,さとう はなこ,   -    ,東京都千代田区一番町5,,,19000101"_s},
-        {16, u"303,鈴木次郎,スズキジロウ,   -    ,神奈川県横浜市1,(03)5555-0001,,19000101"_s},
+        {15, u"104,佐藤 花子,さとう はなこ,   -    ,東京都千代田区一番町5,,,19000101"_s},
+        {16, u"105,鈴木次郎,スズキジロウ,   -    ,神奈川県横浜市1,(03)5555-0001,,19000101"_s},
     };
     ASSERT_EQ(plan.toAdd.size(), std::size(added));
     for (const Added& a : added) {
@@ -131,7 +131,7 @@ TEST(CustomerImport, EveryRowIsCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(plan.likenesses[0].line, 15);
     EXPECT_TRUE(plan.likenesses[0].alike.value(0).startsWith(u"102　佐藤花子"_s));
     EXPECT_EQ(plan.likenesses[1].line, 16);
-    EXPECT_TRUE(plan.likenesses[1].alike.value(0).startsWith(u"1行目　301　鈴木一郎"_s))
+    EXPECT_TRUE(plan.likenesses[1].alike.value(0).startsWith(u"1行目　103　鈴木一郎"_s))
         << plan.likenesses[1].alike.value(0).toStdString();
 
     const QString summary = plan.summary();
@@ -234,7 +234,7 @@ TEST(CustomerImport, NewCodesFollowTheStyleOfTheExistingOnes) {
     } cases[] = {
         {customers({u"0001", u"0002", u"0010"}), {}, {u"0011"_s, u"0012"_s}},
         {customers({u"C001", u"C002", u"C010", u"X9"}), {}, {u"C011"_s, u"C012"_s}},
-        {customers({u"1", u"2", u"300"}), {u"302"_s}, {u"303"_s, u"304"_s}},
+        {customers({u"1", u"2", u"300"}), {u"302"_s}, {u"301"_s, u"303"_s}},
         {customers({u"1", u"2", u"300"}), {u"K500"_s}, {u"301"_s, u"302"_s}},
         {{}, {}, {u"1"_s, u"2"_s}},
         {customers({u"A1", u"A2", u"0005"}), {}, {u"A3"_s, u"A4"_s}},
