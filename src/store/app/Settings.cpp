@@ -72,6 +72,7 @@ SizeSettings readSizeSettings(const IniFile& ini) {
     s.SenderZip = ini.readString(QStringLiteral("HAGAKI"), QStringLiteral("ZIP"), {});
     s.SenderAddress = ini.readString(QStringLiteral("HAGAKI"), QStringLiteral("ADDRESS"), {});
     s.SenderName = ini.readString(QStringLiteral("HAGAKI"), QStringLiteral("NAME"), {});
+    s.ManualBackupFolder = ini.readString(QStringLiteral("SYUDOU"), QStringLiteral("PATH"), {});
     return s;
 }
 
@@ -112,6 +113,10 @@ Status writeBkupNo(IniFile& ini, const SizeSettings& s) {
 
 Status writeYoteiAuto(IniFile& ini, const SizeSettings& s) {
     return ini.writeString(QStringLiteral("YOTEI"), QStringLiteral("AUTO"), s.YoteiAuto);
+}
+
+Status writeManualBackupFolder(IniFile& ini, const SizeSettings& s) {
+    return ini.writeString(QStringLiteral("SYUDOU"), QStringLiteral("PATH"), s.ManualBackupFolder);
 }
 
 Status writePassword(IniFile& ini, const SizeSettings& s) {

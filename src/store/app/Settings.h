@@ -34,6 +34,9 @@ struct SizeSettings {
     QString DataPath;
     // The sender printed on postcards (section HAGAKI, which older versions ignore).
     QString SenderZip, SenderAddress, SenderName;
+    // The SekoBKUP folder the last manual backup went to (section SYUDOU, which older
+    // versions ignore), for the restore window's list; empty when none is known.
+    QString ManualBackupFolder;
 };
 
 // CHIKU keys in table order Zip1 ... Zip8.
@@ -64,6 +67,7 @@ Status writeBkupYm(IniFile& ini, const SizeSettings& settings);
 Status writeBkupNo(IniFile& ini, const SizeSettings& settings);
 Status writeYoteiAuto(IniFile& ini, const SizeSettings& settings);
 Status writePassword(IniFile& ini, const SizeSettings& settings);
+Status writeManualBackupFolder(IniFile& ini, const SizeSettings& settings);
 
 // Setup.ini: the record of where the program was last started from.
 struct SetupRecord {
