@@ -22,7 +22,7 @@ namespace kivora {
 
 namespace {
 
-constexpr int kListTop = 64;
+constexpr int kListTop = 92;
 constexpr int kListHeight = 250;
 // The path, check box and message sit below the list.
 constexpr int kBelowList = kListTop + kListHeight + 18;
@@ -86,7 +86,7 @@ void TRestoreForm::createPointList() {
           [](const RestorePoint& p) {
               return p.state == RestorePoint::State::Missing ? QString() : countText(p.histories);
           }},
-         {QStringLiteral("状態"), 150, restorePointStateText},
+         {QStringLiteral("状態"), 140, restorePointStateText},
          {QStringLiteral("フォルダ"), 260, shownFolder}},
         this);
     auto* label = makeLabel(this, QStringLiteral("Lbl_Points"),

@@ -20,10 +20,11 @@ namespace kivora {
 
 namespace {
 
-// A log line's time may be this much older than the files it dates (the log is written
-// after the copy, so normally it is newer); anything more means the line belongs to an
-// earlier copy into the same folder.
-constexpr qint64 kLogToleranceSeconds = 120;
+// A log line's time may be this much older than the files it dates: the log is written
+// after the copy, so normally it is newer, but a data folder on a file server gets the
+// server's clock. A line from an earlier copy into the same folder is older by the thirty
+// closes since.
+constexpr qint64 kLogToleranceSeconds = 60 * 60;
 
 const QString kAutoPrefix = QStringLiteral("BkupAuto");
 const QString kMonthlyPrefix = QStringLiteral("BkupMonthly");

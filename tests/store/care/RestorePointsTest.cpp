@@ -155,11 +155,17 @@ TEST_F(RestorePoints, ACopyNewerThanItsLogLineIsDatedByItsFiles) {
     const QDateTime rewritten(QDate(2024, 7, 15), QTime(8, 30, 0));
     env.writeFile(bkup(QStringLiteral("BkupAuto10/User.Tbl")), customerLines(99));
     stampFiles(bkup(QStringLiteral("BkupAuto10")), rewritten);
+    // Generation 11 lies on a file server whose clock is twenty minutes ahead.
+    stampFiles(bkup(QStringLiteral("BkupAuto11")), closeTime(11).addSecs(20 * 60));
     const QVector<RestorePoint> points = list();
     EXPECT_EQ(points[0].generation, 10);
     EXPECT_EQ(points[0].taken, rewritten);
     EXPECT_EQ(points[0].timeFrom, TimeFrom::Files);
     EXPECT_EQ(points[0].customers, 99);
+    const RestorePoint* skewed = find(points, QStringLiteral("BkupAuto11"));
+    ASSERT_NE(skewed, nullptr);
+    EXPECT_EQ(skewed->taken, closeTime(11));
+    EXPECT_EQ(skewed->timeFrom, TimeFrom::Log);
 }
 
 TEST_F(RestorePoints, SafetyFoldersAreDatedByTheirNameAndTheManualBackupByItsFiles) {
