@@ -6,6 +6,7 @@
 #include "store/base/Dialogs.h"
 #include "store/base/DriveInfo.h"
 #include "store/care/Backup.h"
+#include "store/files/IniFile.h"
 #include "widgets/FormControls.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ void TBkupForm::SpeedB_GoClick() {
         return;
     }
     setBusy(true);
-    const MainState& state = context_.state;
+    MainState& state = context_.state;
     context_.services.clock.pause(500);
     const Result<ManualBackup> result = manualBackup(state.DataFolder, state.SizeIniPath,
                                                      QDir::fromNativeSeparators(Edt_Path->text()));
@@ -110,9 +111,23 @@ void TBkupForm::SpeedB_GoClick() {
             failureMessage(*result->settingsFailure));
         return;
     }
+    rememberManualBackup(result->target);
     context_.services.dialogs.information(
         QStringLiteral("指定したフォルダへのバックアップが終了しました。"));
     done(QDialog::Accepted);
+}
+
+// The restore window lists the folder of the last manual backup; a folder that cannot be
+// recorded only leaves it out of that list.
+void TBkupForm::rememberManualBackup(const QString& target) {
+    MainState& state = context_.state;
+    state.settings.ManualBackupFolder = QDir::cleanPath(target);
+    IniFile ini(state.SizeIniPath);
+    if (Status recorded = writeManualBackupFolder(ini, state.settings); !recorded)
+        context_.services.dialogs.warning(
+            QStringLiteral("バックアップ先を設定ファイル(Size.ini)に記録できませんでした。\r\n"
+                           "復元の一覧にはこのバックアップが表示されません。\r\n") +
+            failureMessage(recorded.failure()));
 }
 
 } // namespace kivora

@@ -37,6 +37,7 @@ private:
     void SpeedB_SanClick();
     void SpeedB_GoClick();
     void setBusy(bool busy);
+    void rememberManualBackup(const QString& target);
 
     AppContext& context_;
     QLineEdit* Edt_Path = nullptr;

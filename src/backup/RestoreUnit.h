@@ -1,17 +1,23 @@
 #pragma once
 
+#include "store/care/RestorePoints.h"
+
 #include <QDialog>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QTableView;
 
 namespace kivora {
 
 struct AppContext;
 
+template <typename Record> class RecordTableModel;
+
 // The restore window: puts the files of a backup folder back into the data folder after
-// saving the current data into a new safety folder.
+// saving the current data into a new safety folder. It lists the backups it can restore
+// from, newest first; choosing one fills the path, the folder browser serves for others.
 class TRestoreForm final : public QDialog {
     Q_OBJECT
 public:
@@ -25,11 +31,16 @@ private:
     void SpeedB_SanClick();
     void SpeedB_SaveClick();
     void showProgress(const QString& text);
+    void createPointList();
+    void fillPointList();
+    void pointChosen();
 
     AppContext& context_;
     QLineEdit* Edt_Path = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QLabel* Lbl_Msg = nullptr;
+    QTableView* StringGrid_Points = nullptr;
+    RecordTableModel<RestorePoint>* points_ = nullptr;
 };
 
 } // namespace kivora

@@ -5,6 +5,8 @@
 #include "store/files/StorableText.h"
 #include "store/files/Zsubrtn.h"
 #include "store/records/Customers.h"
+#include "store/records/DataStore.h"
+#include "store/records/DuplicateIndex.h"
 #include "widgets/FormControls.h"
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
@@ -236,25 +238,26 @@ bool TSub_UserHedform::cleanAndCheckInput() {
 }
 
 // Customers that look like the one about to be registered are listed and the user decides;
-// when changing a customer, only likenesses the change brings are asked about.
+// when changing a customer, only likenesses the change brings are asked about. The data
+// store keeps the index over its customers, so the check costs a few look-ups.
 bool TSub_UserHedform::registerDespiteLikeCustomers() {
-    const QVector<UserRow>* customers = listedCustomers();
-    if (!customers)
+    if (!context_.store)
         return true;
-    if (!duplicates_)
-        duplicates_.emplace(*customers);
+    DataStore& store = *context_.store;
+    const QVector<UserRow>& customers = store.customers();
+    const DuplicateIndex& duplicates = store.duplicateIndex();
     const UserRow candidate{Edt_UserCD->text(),  Edt_UserName->text(), Edt_Kana->text(), zipText(),
                             Edt_Addrees->text(), Edt_Tel1->text(),     Edt_tel2->text(), {}};
-    QVector<int> found = duplicates_->probableDuplicates(candidate);
+    QVector<int> found = duplicates.probableDuplicates(candidate);
     if (!isAddMode()) {
-        const QVector<int> before = duplicates_->probableDuplicates(context_.state.CurrentCustomer);
+        const QVector<int> before = duplicates.probableDuplicates(context_.state.CurrentCustomer);
         found.removeIf([&](int i) { return before.contains(i); });
     }
     if (found.isEmpty())
         return true;
     QVector<UserRow> alike;
     for (const int i : found)
-        alike.append((*customers)[i]);
+        alike.append(customers[i]);
     return context_.services.dialogs.confirm(duplicateQuestion(alike));
 }
 

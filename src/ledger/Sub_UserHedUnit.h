@@ -1,7 +1,6 @@
 #pragma once
 
 #include "store/app/Startup.h"
-#include "store/records/DuplicateIndex.h"
 
 #include <QDialog>
 #include <optional>
@@ -58,7 +57,6 @@ private:
     AppContext& context_;
     StringGridView* grid_ = nullptr;
     std::optional<PostalIndex> postal_;
-    std::optional<DuplicateIndex> duplicates_; // built at the first 登録
     bool regionNoticeShown_ = false;
     QString shownZip_;
 

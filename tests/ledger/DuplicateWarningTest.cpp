@@ -1,4 +1,5 @@
-// The header editor asks before registering a customer that looks like one already listed.
+// The header editor asks before registering a customer that looks like one the data store
+// holds, through the store's index.
 #include "DialogDriver.h"
 #include "TestEnv.h"
 
@@ -31,7 +32,8 @@ public:
         grid = new StringGridView(&host);
         grid->setObjectName(u"StringGrid1"_s);
         grid->setGridModel(&model);
-        model.setRecords(customerRowsOfLines(kCustomers));
+        env.writeLines(u"User.Tbl"_s, kCustomers);
+        model.setRecords(env.store.customers());
         env.state.UserCount = int(model.recordCount());
     }
     void open(const QString& mode, int row = 0) {
@@ -132,6 +134,39 @@ TEST(DuplicateWarning, ChangingACustomerAsksOnlyAboutNewLikenesses) {
     f.save();
     ASSERT_EQ(f.env.dialogs.boxes.size(), 1);
     EXPECT_TRUE(f.env.dialogs.lastText().contains(u"101　山田太郎"_s));
+}
+
+TEST(DuplicateWarning, ACustomerSavedThroughTheStoreIsFoundByTheNextCheck) {
+    Editor e;
+    // The index is in use before the save, so the save has to keep it current.
+    e.open(u"追加"_s);
+    e.fillNew(u"スズキ"_s, u"大阪府大阪市北区梅田1-1"_s, u"06-5555-6666"_s);
+    e.save();
+    ASSERT_EQ(e.env.state.UserHedResult, u"OK"_s);
+    QVector<UserRow> customers = e.env.store.customers();
+    customers.append(e.env.state.CurrentCustomer);
+    ASSERT_TRUE(e.env.store.saveCustomers(customers).ok());
+    // Deleting 102 through the store drops it from the index as well.
+    customers.removeIf([](const UserRow& c) { return c.UserCD == u"102"_s; });
+    ASSERT_TRUE(e.env.store.saveCustomers(customers).ok());
+    e.model.setRecords(e.env.store.customers());
+
+    e.open(u"追加"_s);
+    e.type(u"Edt_UserCD"_s, u"901"_s);
+    e.type(u"Edt_UserName"_s, u"鈴木"_s);
+    e.type(u"Edt_Kana"_s, u"すずき"_s);
+    e.type(u"Edt_Addrees"_s, u"東京都港区芝5-1"_s);
+    e.type(u"Edt_Tel1"_s, u"0655556666"_s);
+    e.save();
+    ASSERT_EQ(e.env.dialogs.boxes.size(), 1);
+    EXPECT_TRUE(e.env.dialogs.lastText().contains(u"900　新しい顧客"_s));
+
+    e.open(u"追加"_s);
+    e.fillNew(u"サトウハナコ"_s, u"東京都千代田区丸の内1-1"_s, QString());
+    e.type(u"Edt_UserCD"_s, u"902"_s);
+    e.save();
+    EXPECT_EQ(e.env.dialogs.boxes.size(), 1); // 102 is gone: nothing more asked
+    EXPECT_EQ(e.env.state.UserHedResult, u"OK"_s);
 }
 
 } // namespace

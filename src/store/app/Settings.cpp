@@ -88,6 +88,7 @@ SizeSettings readSizeSettings(const IniFile& ini) {
     for (size_t i = 0; i < importKeys().size(); ++i)
         s.ImportColumns[i] = std::max(0, ini.readInteger(kImport, importKeys()[i], 0));
     s.ImportHeader = ini.readString(kImport, QStringLiteral("HEADER"), {});
+    s.ManualBackupFolder = ini.readString(QStringLiteral("SYUDOU"), QStringLiteral("PATH"), {});
     return s;
 }
 
@@ -128,6 +129,10 @@ Status writeBkupNo(IniFile& ini, const SizeSettings& s) {
 
 Status writeYoteiAuto(IniFile& ini, const SizeSettings& s) {
     return ini.writeString(QStringLiteral("YOTEI"), QStringLiteral("AUTO"), s.YoteiAuto);
+}
+
+Status writeManualBackupFolder(IniFile& ini, const SizeSettings& s) {
+    return ini.writeString(QStringLiteral("SYUDOU"), QStringLiteral("PATH"), s.ManualBackupFolder);
 }
 
 Status writePassword(IniFile& ini, const SizeSettings& s) {

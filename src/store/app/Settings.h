@@ -42,6 +42,9 @@ struct SizeSettings {
     // row named the columns, empty when nothing was imported yet.
     std::array<int, kImportFieldCount> ImportColumns{};
     QString ImportHeader;
+    // The SekoBKUP folder the last manual backup went to (section SYUDOU, which older
+    // versions ignore), for the restore window's list; empty when none is known.
+    QString ManualBackupFolder;
 };
 
 // CHIKU keys in table order Zip1 ... Zip8.
@@ -73,6 +76,7 @@ Status writeBkupNo(IniFile& ini, const SizeSettings& settings);
 Status writeYoteiAuto(IniFile& ini, const SizeSettings& settings);
 Status writePassword(IniFile& ini, const SizeSettings& settings);
 Status writeImportMapping(IniFile& ini, const SizeSettings& settings);
+Status writeManualBackupFolder(IniFile& ini, const SizeSettings& settings);
 
 // Setup.ini: the record of where the program was last started from.
 struct SetupRecord {

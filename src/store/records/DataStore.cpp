@@ -26,6 +26,7 @@ void DataStore::ensureCustomers() {
     if (customersLoaded_ && !customerFileChanged())
         return;
     customersLoaded_ = true;
+    duplicates_.reset();
     noteCustomerFile();
     Result<CustomerTable> table = readCustomerTable(state_.UserPath);
     if (table.ok()) {
@@ -70,10 +71,20 @@ Status DataStore::saveCustomers(QVector<UserRow> customers) {
         return saved;
     customers_.customers = std::move(customers);
     customers_.exists = true;
+    // Positions moved with the sort, so an index in use is made again over the saved list.
+    if (duplicates_)
+        duplicates_.emplace(customers_.customers);
     noteCustomerFile();
     state_.DataUpdated = 1;
     emit customersChanged();
     return {};
+}
+
+const DuplicateIndex& DataStore::duplicateIndex() {
+    ensureCustomers();
+    if (!duplicates_)
+        duplicates_.emplace(customers_.customers);
+    return *duplicates_;
 }
 
 QStringList DataStore::customerLines() {

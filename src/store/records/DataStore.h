@@ -4,6 +4,7 @@
 #include "store/files/SourceLine.h"
 #include "store/files/TableFile.h"
 #include "store/records/Customers.h"
+#include "store/records/DuplicateIndex.h"
 #include "store/records/Records.h"
 
 #include <QDateTime>
@@ -49,6 +50,9 @@ public:
     Status saveCustomers(QVector<UserRow> customers);
     // The customers as the lines of User.Tbl (for the readers that take line lists).
     QStringList customerLines();
+    // The index of probable duplicates over customers() (positions in that list): built at
+    // the first call, kept current by saveCustomers, built again after a new read.
+    const DuplicateIndex& duplicateIndex();
 
     // ---- Schedule: Kivo.dat ---------------------------------------------------------
 
@@ -90,6 +94,7 @@ private:
     qint64 customersSize_ = -1;
     CustomerTable customers_;
     std::optional<Failure> customersUnreadable_;
+    std::optional<DuplicateIndex> duplicates_;
 };
 
 } // namespace kivora

@@ -90,3 +90,28 @@ TEST(DataStore, AWrittenScheduleChangeIsAnnounced) {
     EXPECT_EQ(env.store.loadSchedule().exists, true);
     EXPECT_EQ(env.state.Memo_Yotei.size(), 1);
 }
+
+TEST(DataStore, KeepsItsDuplicateIndexCurrentThroughSavesAndRereads) {
+    TestEnv env;
+    env.writeLines(u"User.Tbl"_s, {u"B,乙,オツ,   -    ,東京都港区芝1,03-1111-2222,,19000101"_s});
+    const DuplicateIndex* built = &env.store.duplicateIndex();
+    EXPECT_EQ(built->size(), 1);
+    EXPECT_EQ(&env.store.duplicateIndex(), built) << "built once, not per check";
+
+    const UserRow added =
+        UserRow::fromLine(u"A,甲,コウ,   -    ,大阪府堺市1,072-333-4444,,19000101"_s);
+    ASSERT_TRUE(succeeded(env.store.saveCustomers({env.store.customers()[0], added})));
+    // Saved in code order: A first. The index names positions of the saved list.
+    const UserRow caller = UserRow::fromLine(u"N,新,シン,   -    ,x,0723334444,,19000101"_s);
+    EXPECT_EQ(env.store.duplicateIndex().probableDuplicates(caller), QVector<int>({0}));
+    const UserRow samePhoneAsB =
+        UserRow::fromLine(u"N,新,シン,   -    ,x,(03)1111-2222,,19000101"_s);
+    EXPECT_EQ(env.store.duplicateIndex().probableDuplicates(samePhoneAsB), QVector<int>({1}));
+
+    // Another program rewrote the table: the index follows the new read.
+    env.writeLines(u"User.Tbl"_s, {u"C,丙,ヘイ,   -    ,z,072-333-4444,,19000101"_s,
+                                   u"D,丁,テイ,   -    ,w,,,19000101"_s});
+    EXPECT_EQ(env.store.duplicateIndex().size(), 2);
+    EXPECT_EQ(env.store.duplicateIndex().probableDuplicates(caller), QVector<int>({0}));
+    EXPECT_TRUE(env.store.duplicateIndex().probableDuplicates(samePhoneAsB).isEmpty());
+}
