@@ -6,11 +6,13 @@
 #include "store/search/SearchRanking.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <vector>
 
 namespace kivora::search {
 
@@ -27,7 +29,7 @@ struct SearchResult {
 struct SearchResults {
     QString typed; // the query as searched (cut, cleaned)
     QVector<SearchResult> rows;
-    // History and memos take part only from three characters on.
+    // Whether the history and memos were searched (they are, whenever the index is open).
     bool historySearched = false;
 };
 
@@ -53,9 +55,9 @@ struct FolderChanges {
     qsizetype groupsQueued = 0;
 };
 
-// Everything Mirumo knows of one data folder: the customers (in memory, searched directly
-// for any length of query) and the history, memos and schedule (in the index, searched
-// from three characters). Reads the data folder only; the index is its own file.
+// Everything Mirumo knows of one data folder: the customers and the schedule (in memory,
+// searched directly) and the history and memos (in the index). Any length of query
+// searches all of them. Reads the data folder only; the index is its own file.
 class InquiryEngine {
 public:
     InquiryEngine(QString dataFolder, QString indexPath, QDate today);
@@ -100,10 +102,19 @@ private:
     void readParts();
     void indexGroup(const QString& group);
     QVector<IndexedDoc> historyDocs(const QString& code, QStringList& problems, bool& unreadable);
-    QVector<IndexedDoc> scheduleDocs() const;
+    void buildCustomerText();
+    void buildScheduleText();
+    QVector<RankedHit> customerHits(const SearchQuery& query) const;
+    CustomerKeys keysAt(qsizetype customer) const;
+    // Where a history-rank hit was found: a history entry's parts, or a schedule line.
+    struct HistorySource {
+        QString parts;       // of the history entry, as the index stores them
+        qsizetype line = -1; // in schedule_, when the hit is a schedule line
+    };
     void addHistoryHits(const SearchQuery& query, QVector<RankedHit>& hits,
-                        QHash<qsizetype, qint64>& docOfCustomer, int limit);
-    SearchResult resultOf(const RankedHit& hit, const SearchQuery& query, qint64 doc);
+                        QHash<qsizetype, HistorySource>& sources, qsizetype need);
+    SearchResult resultOf(const RankedHit& hit, const SearchQuery& query,
+                          const HistorySource* source);
 
     QString dataFolder_;
     QString indexPath_;
@@ -111,10 +122,17 @@ private:
     SearchIndex index_;
 
     QVector<UserRow> customers_;
-    QVector<CustomerKeys> keys_;
     QHash<QString, qsizetype> customerOfCode_;
+    // The customers' search keys in one text, each customer's part starting with a line
+    // break: code, name, reading and address; and their digits (postal code, phones).
+    // A query is looked for in the whole text at once.
+    QString customerKeys_, customerDigits_;
+    std::vector<qsizetype> keysStart_, digitsStart_;
     QVector<OverviewLine> schedule_;
     QHash<QString, qsizetype> firstVisitOfCode_;
+    // The schedule lines' keys (content, staff), one line break before each line's part.
+    QString scheduleKeys_;
+    std::vector<qsizetype> scheduleStart_;
     QHash<QString, QString> partNames_;
 
     QHash<QString, quint64> indexedStamps_; // as recorded in the index
@@ -125,6 +143,7 @@ private:
     QSet<QString> queued_;
     qsizetype done_ = 0, queuedTotal_ = 0;
     QHash<QString, QStringList> problems_; // group -> file names
+    QElapsedTimer transactionClock_;
 };
 
 } // namespace kivora::search
