@@ -21,6 +21,12 @@ struct Built {
         while (engine.indexPending(1000)) {
         }
     }
+    // What the window does when the folder names the files that changed.
+    void notice(const QStringList& names) {
+        engine.filesChanged(names);
+        while (engine.indexPending(1000)) {
+        }
+    }
     QStringList codes(const QString& query) {
         QStringList found;
         for (const SearchResult& row : engine.search(query).rows)
@@ -268,6 +274,60 @@ TEST(InquiryEngine, ChangedFilesAreFoundAfterTheNextLook) {
     EXPECT_TRUE(built.codes(u"山田太郎"_s).isEmpty());
     EXPECT_EQ(built.codes(u"X40"_s), QStringList{u"1002"_s});
     EXPECT_TRUE(built.codes(u"水漏れ"_s).isEmpty());
+}
+
+TEST(InquiryEngine, NamedFilesAreReadAgainAndOnlyThey) {
+    MirumoFixture fixture;
+    Built built(fixture);
+    // A history file replaced by a rename, and a new memo of its entry.
+    fixture.env.writeFile(fixture.dataPath(u"1003_Memo_20240420_1000001.dat"),
+                          sjis(u"給湯器の点火不良"_s));
+    fixture.replaceByRename(
+        u"User_1003.Dat",
+        sjis(MirumoFixture::historyLine(u"20240420_100000", u"2024/04/20", u"修理", u"給湯器修理",
+                                        u"", u"GT-2450SAWX", u"鈴木") +
+             u"\r\n"_s));
+    // 1002's history changes too, but nobody names it.
+    fixture.replaceByRename(u"User_1002.Dat",
+                            sjis(MirumoFixture::historyLine(u"20240421_100000", u"2024/04/21",
+                                                            u"点検", u"床暖房点検", u"", u"", u"") +
+                                 u"\r\n"_s));
+    built.notice(
+        {u"User_1003.Dat.tmp1234"_s, u"User_1003.Dat"_s, u"1003_Memo_20240420_1000001.dat"_s});
+    EXPECT_EQ(built.codes(u"GT-2450"_s), QStringList{u"1003"_s});
+    EXPECT_EQ(built.codes(u"点火"_s), QStringList{u"1003"_s});
+    EXPECT_TRUE(built.codes(u"床暖房"_s).isEmpty());
+    EXPECT_EQ(built.codes(u"X40B"_s), QStringList{u"1002"_s});
+    built.notice({u"User_1002.Dat"_s});
+    EXPECT_EQ(built.codes(u"床暖房"_s), QStringList{u"1002"_s});
+    EXPECT_TRUE(built.codes(u"X40B"_s).isEmpty());
+
+    // A memo deleted on its own.
+    QFile::remove(fixture.dataPath(u"1003_Memo_20240420_1000001.dat"));
+    built.notice({u"1003_Memo_20240420_1000001.dat"_s});
+    EXPECT_TRUE(built.codes(u"点火"_s).isEmpty());
+    EXPECT_EQ(built.codes(u"GT-2450"_s), QStringList{u"1003"_s});
+
+    // A deleted customer: User.Tbl replaced without its line, its files removed.
+    fixture.replaceByRename(u"User.Tbl",
+                            sjis(u"1002,髙﨑工業㈱,ﾀｶｻｷｺｳｷﾞｮｳ,   -    ,大阪府大阪市北区梅田,"
+                                 u"06 6123 4567,,20230505\r\n"_s));
+    QFile::remove(fixture.dataPath(u"User_1001.Dat"));
+    QFile::remove(fixture.dataPath(u"1001_Memo_20210615_1015001.dat"));
+    QFile::remove(fixture.dataPath(u"1001_Tenpu_20210615_101500.dat"));
+    built.notice({u"User.Tbl"_s, u"User_1001.Dat"_s, u"1001_Memo_20210615_1015001.dat"_s,
+                  u"1001_Tenpu_20210615_101500.dat"_s});
+    EXPECT_TRUE(built.codes(u"山田太郎"_s).isEmpty());
+    EXPECT_TRUE(built.codes(u"水漏れ"_s).isEmpty());
+    EXPECT_TRUE(built.codes(u"見積"_s).isEmpty());
+    EXPECT_TRUE(built.codes(u"1003"_s).isEmpty()); // its line left User.Tbl too
+    EXPECT_EQ(built.codes(u"高崎"_s), QStringList{u"1002"_s});
+
+    // A new index over the same folder agrees with what the named changes left.
+    Built fresh(fixture);
+    for (const QString& query : {u"床暖房"_s, u"X40"_s, u"水漏れ"_s, u"点火"_s, u"高崎"_s})
+        EXPECT_EQ(fresh.codes(query), built.codes(query)) << query.toStdString();
+    EXPECT_EQ(fresh.engine.queuedTotal(), 0); // nothing left to index after the named changes
 }
 
 TEST(InquiryEngine, DamagedFileIsNamedAndTheRestStaysSearchable) {

@@ -52,6 +52,10 @@ quint64 fileStamp(const QFileInfo& info) {
                       info.lastModified().toMSecsSinceEpoch());
 }
 
+quint64 nameKey(const QString& fileName) {
+    return quint64(qHash(fileName, size_t(0x6d69726f)));
+}
+
 QString fileNameOf(const QString& path) {
     const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.mid(slash + 1);
@@ -122,7 +126,7 @@ bool InquiryEngine::ensureIndex() {
     QFile::remove(indexPath_);
     if (!openIndex().ok())
         return false;
-    for (auto it = folderStamps_.cbegin(); it != folderStamps_.cend(); ++it)
+    for (auto it = folderGroups_.cbegin(); it != folderGroups_.cend(); ++it)
         if (it.key() != kCustomerTable && it.key() != kScheduleGroup &&
             !queued_.contains(it.key())) {
             queued_.insert(it.key());
@@ -132,37 +136,88 @@ bool InquiryEngine::ensureIndex() {
 }
 
 FolderChanges InquiryEngine::scanFolder() {
-    FolderChanges changes;
-    QHash<QString, quint64> now;
-    QSet<QString> entryFiles;
-    QDirIterator files(dataFolder_, QDir::Files);
-    while (files.hasNext()) {
-        files.next();
-        const QFileInfo info = files.fileInfo();
+    QHash<QString, GroupSeen> groups;
+    QHash<quint64, quint64> files;
+    QDirIterator entries(dataFolder_, QDir::Files);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
         const QString group = groupOfFile(info.fileName());
         if (group.isEmpty())
             continue;
-        now[group] += fileStamp(info);
-        if (group.startsWith(kHistoryPrefix) &&
-            !info.fileName().startsWith(u"User_", Qt::CaseInsensitive))
-            entryFiles.insert(info.fileName());
+        const quint64 stamp = fileStamp(info);
+        GroupSeen& seen = groups[group];
+        seen.stamp += stamp;
+        ++seen.files;
+        files.insert(nameKey(info.fileName()), stamp);
     }
-    entryFiles_ = std::move(entryFiles);
+    QSet<QString> affected;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        affected.insert(it.key());
+    for (auto it = folderGroups_.cbegin(); it != folderGroups_.cend(); ++it)
+        affected.insert(it.key());
+    for (auto it = indexedStamps_.cbegin(); it != indexedStamps_.cend(); ++it)
+        affected.insert(it.key()); // indexed before, gone since
+    const QHash<QString, GroupSeen> before = std::exchange(folderGroups_, std::move(groups));
+    fileStamps_ = std::move(files);
     const bool first = !scannedOnce_;
     scannedOnce_ = true;
+    return applyChanges(affected, before, first);
+}
+
+FolderChanges InquiryEngine::filesChanged(const QStringList& names) {
+    if (!scannedOnce_)
+        return scanFolder();
+    QSet<QString> affected;
+    QHash<QString, GroupSeen> before;
+    for (const QString& name : names) {
+        const QString group = groupOfFile(name);
+        if (group.isEmpty())
+            continue;
+        if (!before.contains(group))
+            before.insert(group, folderGroups_.value(group));
+        affected.insert(group);
+        GroupSeen& seen = folderGroups_[group];
+        const quint64 key = nameKey(name);
+        if (const auto old = fileStamps_.constFind(key); old != fileStamps_.cend()) {
+            seen.stamp -= old.value();
+            --seen.files;
+            fileStamps_.erase(old);
+        }
+        const QFileInfo info(dataFolder_ + name);
+        if (info.isFile()) {
+            const quint64 stamp = fileStamp(info);
+            seen.stamp += stamp;
+            ++seen.files;
+            fileStamps_.insert(key, stamp);
+        }
+        if (seen.files <= 0)
+            folderGroups_.remove(group);
+    }
+    // A group that was not there before counts as absent, not as stamp 0.
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (it.value().files == 0)
+            it.value().stamp = 0;
+    return applyChanges(affected, before, false);
+}
+
+FolderChanges InquiryEngine::applyChanges(const QSet<QString>& affected,
+                                          const QHash<QString, GroupSeen>& before, bool first) {
+    FolderChanges changes;
     const auto changed = [&](const QString& group) {
-        return first || now.value(group) != folderStamps_.value(group) ||
-               now.contains(group) != folderStamps_.contains(group);
+        if (!affected.contains(group))
+            return false;
+        const GroupSeen was = before.value(group);
+        const GroupSeen is = folderGroups_.value(group);
+        return first || was.stamp != is.stamp || (was.files > 0) != (is.files > 0);
     };
     const bool customersChanged = changed(kCustomerTable);
     const bool scheduleChanged = changed(kScheduleGroup);
-    const bool partsChanged = changed(kPartsTable);
-    folderStamps_ = now;
     if (customersChanged)
         readCustomers();
     if (scheduleChanged)
         readSchedule();
-    if (partsChanged)
+    if (changed(kPartsTable))
         readParts();
     changes.customersChanged = customersChanged || scheduleChanged;
 
@@ -176,20 +231,23 @@ FolderChanges InquiryEngine::scanFolder() {
         ++queuedTotal_;
         ++changes.groupsQueued;
     };
+    const auto stale = [&](const QString& group) {
+        const auto now = folderGroups_.constFind(group);
+        const auto indexed = indexedStamps_.constFind(group);
+        if (now == folderGroups_.cend() || indexed == indexedStamps_.cend())
+            return (now == folderGroups_.cend()) != (indexed == indexedStamps_.cend());
+        return now.value().stamp != indexed.value();
+    };
     // Part names are part of every history document.
-    const bool partsReindex = now.value(kPartsTable) != indexedStamps_.value(kPartsTable) ||
-                              now.contains(kPartsTable) != indexedStamps_.contains(kPartsTable);
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (it.key() == kCustomerTable || it.key() == kScheduleGroup)
-            continue; // read into memory, not indexed
-        const auto indexed = indexedStamps_.constFind(it.key());
-        if (indexed == indexedStamps_.cend() || indexed.value() != it.value() ||
-            (partsReindex && it.key().startsWith(kHistoryPrefix)))
-            queue(it.key());
+    if (affected.contains(kPartsTable) && stale(kPartsTable)) {
+        queue(kPartsTable);
+        for (auto it = folderGroups_.cbegin(); it != folderGroups_.cend(); ++it)
+            if (it.key().startsWith(kHistoryPrefix))
+                queue(it.key());
     }
-    for (auto it = indexedStamps_.cbegin(); it != indexedStamps_.cend(); ++it)
-        if (!now.contains(it.key()))
-            queue(it.key());
+    for (const QString& group : affected)
+        if (group != kCustomerTable && group != kScheduleGroup && stale(group))
+            queue(group); // the customer and schedule tables are read into memory instead
     return changes;
 }
 
@@ -218,8 +276,8 @@ bool InquiryEngine::indexPending(int budgetMs) {
 }
 
 void InquiryEngine::indexGroup(const QString& group) {
-    const bool present = folderStamps_.contains(group);
-    const quint64 stamp = folderStamps_.value(group);
+    const bool present = folderGroups_.contains(group);
+    const quint64 stamp = folderGroups_.value(group).stamp;
     bool recorded = false;
     problems_.remove(group);
     if (!present) {
@@ -281,11 +339,11 @@ QVector<IndexedDoc> InquiryEngine::historyDocs(const QString& code, QStringList&
             // have none, and asking the file system for each would cost more than reading.
             for (const int which : {1, 2})
                 if (const QString memo = memoFileName(code, entry.LogKey, which);
-                    entryFiles_.contains(memo))
+                    fileStamps_.contains(nameKey(memo)))
                     add(which == 1 ? MatchField::Content : MatchField::NextContent,
                         memoText(dataFolder_ + memo, problems));
             if (const QString list = attachmentListFileName(code, entry.LogKey);
-                entryFiles_.contains(list))
+                fileStamps_.contains(nameKey(list)))
                 for (const QString& path : attachmentLines(dataFolder_ + list, problems))
                     add(MatchField::Attachment, fileNameOf(path));
         }
@@ -407,21 +465,25 @@ void InquiryEngine::readParts() {
 void InquiryEngine::markChanged(const QString& group) {
     if (queued_.contains(group))
         return;
+    if (pending_.isEmpty())
+        done_ = queuedTotal_ = 0;
     queued_.insert(group);
     pending_.append(group);
+    ++queuedTotal_;
 }
 
-void InquiryEngine::retryProblems() {
-    for (auto it = problems_.cbegin(); it != problems_.cend(); ++it) {
-        if (it.key() == kCustomerTable || it.key() == kScheduleGroup) {
-            folderStamps_.remove(it.key()); // the next scan reads the table again
-            continue;
-        }
-        if (!queued_.contains(it.key())) {
-            queued_.insert(it.key());
-            pending_.append(it.key());
-        }
-    }
+bool InquiryEngine::retryProblems() {
+    const bool customers = problems_.contains(kCustomerTable);
+    const bool schedule = problems_.contains(kScheduleGroup);
+    for (auto it = problems_.cbegin(); it != problems_.cend(); ++it)
+        if (it.key() != kCustomerTable && it.key() != kScheduleGroup)
+            markChanged(it.key());
+    // The tables are read again at once, as a change to them would.
+    if (customers)
+        readCustomers();
+    if (schedule)
+        readSchedule();
+    return customers || schedule;
 }
 
 QStringList InquiryEngine::problemFiles() const {

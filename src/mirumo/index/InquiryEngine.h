@@ -67,10 +67,14 @@ public:
     // Reads the customer, schedule and parts tables, so customers can be searched before
     // the first look at the whole folder has ended.
     void readTables();
-    // Compares the data folder with what was indexed: re-reads the customer and schedule
-    // tables when they changed and queues every group of files that changed, appeared or
-    // went away.
+    // Compares the whole data folder with what was indexed: re-reads the customer and
+    // schedule tables when they changed and queues every group of files that changed,
+    // appeared or went away. Looks at every file: done at the start, and when the folder
+    // cannot tell which files changed.
     FolderChanges scanFolder();
+    // The same for the named files of the data folder only (written, created, deleted or
+    // renamed): costs what changed, whatever the size of the folder.
+    FolderChanges filesChanged(const QStringList& names);
     // Indexes queued groups for about budgetMs; false once nothing is left.
     bool indexPending(int budgetMs);
     qsizetype pendingCount() const { return pending_.size(); }
@@ -79,8 +83,9 @@ public:
     qsizetype queuedTotal() const { return queuedTotal_; }
     // Queues one group as a look at the folder would when its files changed.
     void markChanged(const QString& group);
-    // Puts the groups whose files could not be read (cleanly) back into the queue.
-    void retryProblems();
+    // Puts the groups whose files could not be read (cleanly) back into the queue and reads
+    // a table that could not be read again; true when it did (the results may change).
+    bool retryProblems();
     // Files that could not be read or held damaged bytes, as their names.
     QStringList problemFiles() const;
 
@@ -136,9 +141,17 @@ private:
     QHash<QString, QString> partNames_;
 
     QHash<QString, quint64> indexedStamps_; // as recorded in the index
-    QHash<QString, quint64> folderStamps_;  // as the last scan found them
+    struct GroupSeen {
+        quint64 stamp = 0; // the sum of its files' stamps
+        int files = 0;
+    };
+    FolderChanges applyChanges(const QSet<QString>& affected,
+                               const QHash<QString, GroupSeen>& before, bool first);
+    QHash<QString, GroupSeen> folderGroups_; // as the data folder holds them now
+    // The stamp of every file of a group, by a hash of its name: memo and attachment list
+    // files are opened only when they are there.
+    QHash<quint64, quint64> fileStamps_;
     bool scannedOnce_ = false;
-    QSet<QString> entryFiles_; // memo and attachment list files the last scan saw
     QStringList pending_;
     QSet<QString> queued_;
     qsizetype done_ = 0, queuedTotal_ = 0;
