@@ -517,9 +517,9 @@ void forEachPartHolding(const QString& text, const std::vector<qsizetype>& start
 
 struct HistoryFound {
     int date = 0;
-    QString dateText;
     qsizetype customer = 0;
-    QString parts;
+    qint64 row = 0;    // of the index
+    qsizetype doc = 0; // within the row
 };
 
 // Newer first, then the customers' order, as the results list has them.
@@ -564,32 +564,31 @@ void InquiryEngine::addHistoryHits(const SearchQuery& query, QVector<RankedHit>&
     // The best `need` customers of the index so far in a heap, the one ranked last on top.
     std::vector<HistoryFound> best;
     int read = 0;
-    index_.forEachCandidate(
-        query.key, [&](const QString& code, int newestDate, const StoredDocs& docs) {
-            const qsizetype customer = customerOfCode_.value(code, -1);
-            if (customer < 0 || found.contains(customer))
-                return true;
-            // Candidates come by their newest entry: once that is older than the last of a
-            // full list, no later candidate can enter it.
-            if (qsizetype(best.size()) >= need && newestDate < best.front().date)
-                return false;
-            if (++read > kMaxCandidatesRead)
-                return false;
-            const auto doc = docs.newestHolding(query.key);
-            if (!doc)
-                return true;
-            HistoryFound entry{dateNumber(doc->date), doc->date.toString(), customer,
-                               doc->parts.toString()};
-            if (qsizetype(best.size()) < need) {
-                best.push_back(std::move(entry));
-                std::push_heap(best.begin(), best.end(), foundBefore);
-            } else if (foundBefore(entry, best.front())) {
-                std::pop_heap(best.begin(), best.end(), foundBefore);
-                best.back() = std::move(entry);
-                std::push_heap(best.begin(), best.end(), foundBefore);
-            }
+    index_.forEachCandidate(query.key, [&](qint64 row, const QString& code, int newestDate,
+                                           QStringView keys, QStringView dates) {
+        const qsizetype customer = customerOfCode_.value(code, -1);
+        if (customer < 0 || found.contains(customer))
             return true;
-        });
+        // Candidates come by their newest entry: once that is older than the last of a
+        // full list, no later candidate can enter it.
+        if (qsizetype(best.size()) >= need && newestDate < best.front().date)
+            return false;
+        if (++read > kMaxCandidatesRead)
+            return false;
+        const qsizetype doc = StoredDocs::newestHolding(keys, query.key);
+        if (doc < 0)
+            return true;
+        const HistoryFound entry{StoredDocs::dateAt(dates, doc), customer, row, doc};
+        if (qsizetype(best.size()) < need) {
+            best.push_back(entry);
+            std::push_heap(best.begin(), best.end(), foundBefore);
+        } else if (foundBefore(entry, best.front())) {
+            std::pop_heap(best.begin(), best.end(), foundBefore);
+            best.back() = entry;
+            std::push_heap(best.begin(), best.end(), foundBefore);
+        }
+        return true;
+    });
     QHash<qsizetype, qsizetype> historyOf; // customer -> place in best
     for (qsizetype i = 0; i < qsizetype(best.size()); ++i)
         historyOf.insert(best[size_t(i)].customer, i);
@@ -615,14 +614,15 @@ void InquiryEngine::addHistoryHits(const SearchQuery& query, QVector<RankedHit>&
             continue;
         hits.append({CustomerMatch{MatchRank::History, false, MatchField::Schedule, visit.NextDate},
                      it.key()});
-        sources.insert(it.key(), {{}, it.value()});
+        sources.insert(it.key(), {it.value(), 0, 0});
     }
-    for (HistoryFound& entry : best) {
+    for (const HistoryFound& entry : best) {
         if (sources.contains(entry.customer))
             continue; // a newer schedule line
-        hits.append({CustomerMatch{MatchRank::History, false, MatchField::Content, entry.dateText},
-                     entry.customer});
-        sources.insert(entry.customer, {std::move(entry.parts), -1});
+        hits.append(
+            {CustomerMatch{MatchRank::History, false, MatchField::Content, dateText(entry.date)},
+             entry.customer});
+        sources.insert(entry.customer, {-1, entry.row, entry.doc});
     }
 }
 
@@ -672,7 +672,7 @@ SearchResult InquiryEngine::resultOf(const RankedHit& hit, const SearchQuery& qu
         const YoteiRow& visit = schedule_[source->line].visit;
         parts = {{MatchField::Schedule, visit.NextTitle}, {MatchField::Staff, visit.Man}};
     } else {
-        parts = partsOf(source->parts);
+        parts = partsOf(index_.partsOf(source->row, source->doc));
     }
     for (const IndexedPart& part : parts) {
         if (const auto range = findQueryIn(part.text, query)) {

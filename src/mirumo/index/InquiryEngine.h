@@ -113,8 +113,9 @@ private:
     CustomerKeys keysAt(qsizetype customer) const;
     // Where a history-rank hit was found: a history entry's parts, or a schedule line.
     struct HistorySource {
-        QString parts;       // of the history entry, as the index stores them
         qsizetype line = -1; // in schedule_, when the hit is a schedule line
+        qint64 row = 0;      // otherwise the index row and the document in it
+        qsizetype doc = 0;
     };
     void addHistoryHits(const SearchQuery& query, QVector<RankedHit>& hits,
                         QHash<qsizetype, HistorySource>& sources, qsizetype need);

@@ -60,17 +60,49 @@ void appendHex(QByteArray& out, quint32 value, int digits) {
         out.append(kHex[(value >> shift) & 0xF]);
 }
 
-constexpr quint64 kUnigramTag = quint64(1) << 32;
+// Pieces as numbers: one unit, two units, or three units with a tag bit above them.
+constexpr quint64 kUnigramTag = quint64(1) << 62;
+constexpr quint64 kTrigramTag = quint64(1) << 63;
+
+quint64 unigram(QChar c) {
+    return kUnigramTag | c.unicode();
+}
 
 quint64 bigram(QChar first, QChar second) {
     return (quint64(first.unicode()) << 16) | second.unicode();
 }
 
+quint64 trigram(QChar first, QChar second, QChar third) {
+    return kTrigramTag | (quint64(first.unicode()) << 32) | (quint64(second.unicode()) << 16) |
+           third.unicode();
+}
+
 void appendGramWord(QByteArray& out, quint64 gram) {
-    if (gram & kUnigramTag)
+    if (gram & kUnigramTag) {
         appendHex(out, quint32(gram & 0xFFFF), 4);
-    else
+    } else if (gram & kTrigramTag) {
+        appendHex(out, quint32((gram >> 32) & 0xFFFF), 4);
         appendHex(out, quint32(gram), 8);
+    } else {
+        appendHex(out, quint32(gram), 8);
+    }
+}
+
+bool isBreak(QChar c) {
+    return c == u'\n' || c == StoredDocs::kDocMark;
+}
+
+QByteArray wordsOf(std::vector<quint64>& grams) {
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    QByteArray words;
+    words.reserve(qsizetype(grams.size()) * 10);
+    for (const quint64 gram : grams) {
+        if (!words.isEmpty())
+            words.append(' ');
+        appendGramWord(words, gram);
+    }
+    return words;
 }
 
 // Lengths inside the stored text take two UTF-16 units.
@@ -94,52 +126,52 @@ int dateNumber(QStringView date) {
     return number;
 }
 
-QByteArray gramWords(const QStringList& keys) {
+QByteArray gramWords(QStringView keys) {
     std::vector<quint64> grams;
-    for (const QString& key : keys) {
-        grams.reserve(grams.size() + size_t(key.size()) * 2);
-        for (qsizetype i = 0; i < key.size(); ++i) {
-            if (key[i] == u'\n')
-                continue;
-            grams.push_back(kUnigramTag | key[i].unicode());
-            if (i + 1 < key.size() && key[i + 1] != u'\n')
-                grams.push_back(bigram(key[i], key[i + 1]));
-        }
+    grams.reserve(size_t(keys.size()) * 3);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (isBreak(keys[i]))
+            continue;
+        grams.push_back(unigram(keys[i]));
+        if (i + 1 >= keys.size() || isBreak(keys[i + 1]))
+            continue;
+        grams.push_back(bigram(keys[i], keys[i + 1]));
+        if (i + 2 < keys.size() && !isBreak(keys[i + 2]))
+            grams.push_back(trigram(keys[i], keys[i + 1], keys[i + 2]));
     }
-    std::sort(grams.begin(), grams.end());
-    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
-    QByteArray words;
-    words.reserve(qsizetype(grams.size()) * 8);
-    for (const quint64 gram : grams) {
-        if (!words.isEmpty())
-            words.append(' ');
-        appendGramWord(words, gram);
-    }
-    return words;
+    return wordsOf(grams);
 }
 
 QByteArray gramQuery(QStringView key) {
-    QByteArray query;
-    if (key.isEmpty())
-        return query;
-    if (key.size() == 1) {
-        appendGramWord(query, kUnigramTag | key[0].unicode());
-        return query;
-    }
     std::vector<quint64> grams;
-    const qsizetype pieces = key.size() - 1;
-    const qsizetype step = std::max<qsizetype>(1, (pieces + kMaxQueryGrams - 1) / kMaxQueryGrams);
-    for (qsizetype i = 0; i < pieces; i += step)
-        grams.push_back(bigram(key[i], key[i + 1]));
-    grams.push_back(bigram(key[pieces - 1], key[pieces]));
-    std::sort(grams.begin(), grams.end());
-    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
-    for (const quint64 gram : grams) {
-        if (!query.isEmpty())
-            query.append(' ');
-        appendGramWord(query, gram);
+    switch (key.size()) {
+    case 0:
+        return {};
+    case 1:
+        grams.push_back(unigram(key[0]));
+        break;
+    case 2:
+        grams.push_back(bigram(key[0], key[1]));
+        break;
+    default: {
+        const qsizetype pieces = key.size() - 2;
+        const qsizetype step =
+            std::max<qsizetype>(1, (pieces + kMaxQueryGrams - 1) / kMaxQueryGrams);
+        for (qsizetype i = 0; i < pieces; i += step)
+            grams.push_back(trigram(key[i], key[i + 1], key[i + 2]));
+        grams.push_back(trigram(key[pieces - 1], key[pieces], key[pieces + 1]));
     }
-    return query;
+    }
+    return wordsOf(grams);
+}
+
+QString dateText(int number) {
+    if (number <= 0)
+        return {};
+    return QStringLiteral("%1/%2/%3")
+        .arg(number / 10000, 4, 10, QChar(u'0'))
+        .arg(number / 100 % 100, 2, 10, QChar(u'0'))
+        .arg(number % 100, 2, 10, QChar(u'0'));
 }
 
 // ---- Stored documents ------------------------------------------------------------------
@@ -156,76 +188,39 @@ StoredDocs StoredDocs::of(const QVector<IndexedDoc>& docs) {
             keyed.push_back({&*it, std::move(key)});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const Keyed& a, const Keyed& b) { return a.doc->date > b.doc->date; });
-    QString text;
+    StoredDocs stored;
     for (const Keyed& entry : keyed) {
-        const QString date = entry.doc->date.left(0xFFFF);
-        const QString parts = partsText(entry.doc->parts);
-        text.append(QChar(char16_t(date.size())));
-        text.append(date);
-        appendLength(text, entry.key.size());
-        text.append(entry.key);
-        appendLength(text, parts.size());
-        text.append(parts);
+        stored.keys += kDocMark;
+        stored.keys += entry.key;
+        appendLength(stored.dates, dateNumber(entry.doc->date));
+        stored.parts += kDocMark;
+        stored.parts += partsText(entry.doc->parts);
     }
-    return StoredDocs(std::move(text));
+    return stored;
 }
 
-void StoredDocs::forEach(const std::function<bool(const Doc&)>& visit) const {
-    const QStringView all(text_);
-    qsizetype at = 0;
-    const auto take = [&](qsizetype length, QStringView& piece) {
-        if (length < 0 || at + length > all.size())
-            return false;
-        piece = all.sliced(at, length);
-        at += length;
-        return true;
-    };
-    const auto length = [&](qsizetype& value) {
-        if (at + 2 > all.size())
-            return false;
-        value = (qsizetype(all[at].unicode()) << 16) | all[at + 1].unicode();
-        at += 2;
-        return true;
-    };
-    while (at < all.size()) {
-        Doc doc;
-        const qsizetype dateLength = all[at++].unicode();
-        qsizetype keyLength = 0, partsLength = 0;
-        if (!take(dateLength, doc.date) || !length(keyLength) || !take(keyLength, doc.key) ||
-            !length(partsLength) || !take(partsLength, doc.parts))
-            return; // damaged: what was read stands
-        if (!visit(doc))
-            return;
+qsizetype StoredDocs::newestHolding(QStringView keys, QStringView key) {
+    const qsizetype at = keys.indexOf(key);
+    if (at < 0)
+        return -1;
+    return keys.first(at).count(kDocMark) - 1;
+}
+
+int StoredDocs::dateAt(QStringView dates, qsizetype doc) {
+    if (doc < 0 || doc * 2 + 1 >= dates.size())
+        return 0;
+    return int((quint32(dates[doc * 2].unicode()) << 16) | dates[doc * 2 + 1].unicode());
+}
+
+QStringView StoredDocs::partsAt(QStringView parts, qsizetype doc) {
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= doc; ++i) {
+        start = parts.indexOf(kDocMark, start + 1);
+        if (start < 0)
+            return {};
     }
-}
-
-std::optional<StoredDocs::Doc> StoredDocs::newestHolding(QStringView key) const {
-    std::optional<Doc> found;
-    forEach([&](const Doc& doc) {
-        if (doc.key.indexOf(key) < 0)
-            return true;
-        found = doc;
-        return false;
-    });
-    return found;
-}
-
-QStringList StoredDocs::keys() const {
-    QStringList keys;
-    forEach([&](const Doc& doc) {
-        keys.append(doc.key.toString());
-        return true;
-    });
-    return keys;
-}
-
-int StoredDocs::newestDate() const {
-    int newest = 0;
-    forEach([&](const Doc& doc) {
-        newest = dateNumber(doc.date);
-        return false;
-    });
-    return newest;
+    const qsizetype end = parts.indexOf(kDocMark, start + 1);
+    return parts.sliced(start + 1, (end < 0 ? parts.size() : end) - start - 1);
 }
 
 QVector<IndexedPart> partsOf(QStringView text) {
@@ -250,8 +245,9 @@ SearchIndex::~SearchIndex() {
 }
 
 void SearchIndex::close() {
-    for (auto* slot : {&rowOfGroup_, &bodyOfRow_, &insertRow_, &deleteRow_, &insertGrams_,
-                       &deleteGrams_, &recordGroup_, &forgetGroup_, &matchGrams_})
+    for (auto* slot :
+         {&rowOfGroup_, &keysOfRow_, &insertRow_, &insertParts_, &deleteRow_, &deleteParts_,
+          &insertGrams_, &deleteGrams_, &recordGroup_, &forgetGroup_, &matchGrams_, &partsOfRow_})
         slot->reset();
     if (db_)
         sqlite3_close_v2(db_);
@@ -326,12 +322,13 @@ bool SearchIndex::createSchema() {
         execute(db_, "CREATE TABLE groups(name TEXT PRIMARY KEY, stamp INTEGER NOT NULL, "
                      "rid INTEGER)") &&
         execute(db_, "CREATE TABLE docsets(rid INTEGER PRIMARY KEY, code TEXT NOT NULL, "
-                     "body BLOB NOT NULL)") &&
+                     "keys BLOB NOT NULL, dates BLOB NOT NULL)") &&
+        execute(db_, "CREATE TABLE docparts(rid INTEGER PRIMARY KEY, parts BLOB NOT NULL)") &&
         execute(db_, "CREATE VIRTUAL TABLE grams USING fts5(g, content='', detail=none, "
                      "tokenize='ascii')") &&
-        execute(db_, "PRAGMA user_version=2") &&
+        execute(db_, "PRAGMA user_version=3") &&
         execute(db_, "INSERT INTO meta VALUES('complete-schema','1')") && execute(db_, "COMMIT");
-    static_assert(kSchemaVersion == 2, "the schema text names the version");
+    static_assert(kSchemaVersion == 3, "the schema text names the version");
     return made;
 }
 
@@ -383,23 +380,25 @@ bool SearchIndex::deleteRow(const QString& group) {
     }
     const qint64 rid = row.integer(0);
     row.reset();
-    Statement& body = statement(bodyOfRow_, "SELECT code, body FROM docsets WHERE rid=?1");
-    body.bind(1, rid);
-    if (body.next()) {
-        const StoredDocs docs(body.utf16Blob(1));
-        body.reset();
+    Statement& keys = statement(keysOfRow_, "SELECT code, keys, dates FROM docsets WHERE rid=?1");
+    keys.bind(1, rid);
+    if (keys.next()) {
+        const QByteArray words = gramWords(keys.utf16Blob(1));
+        keys.reset();
         Statement& unindex =
             statement(deleteGrams_, "INSERT INTO grams(grams, rowid, g) VALUES('delete', ?1, ?2)");
-        unindex.bind(1, rid).bindUtf8(2, gramWords(docs.keys()));
+        unindex.bind(1, rid).bindUtf8(2, words);
         if (!unindex.run()) {
             noteError(unindex.lastCode());
             return false;
         }
     }
-    noteError(body.lastCode());
+    noteError(keys.lastCode());
     Statement& drop = statement(deleteRow_, "DELETE FROM docsets WHERE rid=?1");
     drop.bind(1, rid);
-    return drop.run();
+    Statement& dropParts = statement(deleteParts_, "DELETE FROM docparts WHERE rid=?1");
+    dropParts.bind(1, rid);
+    return drop.run() && dropParts.run();
 }
 
 qint64 SearchIndex::newRowId(int newestDate) {
@@ -426,13 +425,18 @@ bool SearchIndex::replaceGroup(const QString& group, const QString& code,
     record.bind(1, group).bind(2, qint64(stamp));
     if (!stored.isEmpty()) {
         const qint64 rid = newRowId(stored.newestDate());
-        Statement& insert =
-            statement(insertRow_, "INSERT INTO docsets(rid, code, body) VALUES(?1, ?2, ?3)");
-        insert.bind(1, rid).bind(2, code).bindUtf16Blob(3, stored.text());
+        Statement& insert = statement(
+            insertRow_, "INSERT INTO docsets(rid, code, keys, dates) VALUES(?1, ?2, ?3, ?4)");
+        insert.bind(1, rid).bind(2, code).bindUtf16Blob(3, stored.keys);
+        insert.bindUtf16Blob(4, stored.dates);
+        Statement& parts =
+            statement(insertParts_, "INSERT INTO docparts(rid, parts) VALUES(?1, ?2)");
+        parts.bind(1, rid).bindUtf16Blob(2, stored.parts);
         Statement& index = statement(insertGrams_, "INSERT INTO grams(rowid, g) VALUES(?1, ?2)");
-        index.bind(1, rid).bindUtf8(2, gramWords(stored.keys()));
-        if (!insert.run() || !index.run()) {
+        index.bind(1, rid).bindUtf8(2, gramWords(stored.keys));
+        if (!insert.run() || !parts.run() || !index.run()) {
             noteError(insert.lastCode());
+            noteError(parts.lastCode());
             noteError(index.lastCode());
             return false;
         }
@@ -456,20 +460,33 @@ void SearchIndex::forEachCandidate(const QString& key, const CandidateVisitor& v
     Statement& match =
         statement(matchGrams_, "SELECT rowid FROM grams WHERE grams MATCH ?1 ORDER BY rowid DESC");
     match.bindUtf8(1, query);
-    Statement body(db_, "SELECT code, body FROM docsets WHERE rid=?1");
+    Statement& row = statement(keysOfRow_, "SELECT code, keys, dates FROM docsets WHERE rid=?1");
     while (match.next()) {
         const qint64 rid = match.integer(0);
-        body.reset();
-        body.bind(1, rid);
-        if (!body.next()) {
-            noteError(body.lastCode());
+        row.reset();
+        row.bind(1, rid);
+        if (!row.next()) {
+            noteError(row.lastCode());
             continue;
         }
-        if (!visit(body.text(0), int(rid >> kIdDateShift), StoredDocs(body.utf16Blob(1))))
+        if (!visit(rid, row.text(0), int(rid >> kIdDateShift), row.utf16Blob(1), row.utf16Blob(2)))
             break;
     }
     noteError(match.lastCode());
     match.reset();
+    row.reset();
+}
+
+QString SearchIndex::partsOf(qint64 rid, qsizetype doc) {
+    Statement& row = statement(partsOfRow_, "SELECT parts FROM docparts WHERE rid=?1");
+    row.bind(1, rid);
+    if (!row.next()) {
+        noteError(row.lastCode());
+        return {};
+    }
+    const QString parts = row.utf16Blob(0);
+    row.reset();
+    return StoredDocs::partsAt(parts, doc).toString();
 }
 
 } // namespace kivora::search

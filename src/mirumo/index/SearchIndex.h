@@ -28,45 +28,41 @@ struct IndexedDoc {
     QVector<IndexedPart> parts;
 };
 
-// The documents of one customer as the index stores them: newest first, each with its
-// date, its search key (the keys of its parts, one per line) and its parts.
-class StoredDocs {
-public:
-    StoredDocs() = default;
-    explicit StoredDocs(QString text) : text_(std::move(text)) {}
-    // Sorted newest first; documents with the same date keep their file order reversed
-    // (the later entry first).
+// The documents of one customer as the index stores them, newest first (documents of one
+// date keep their file order reversed, the later entry first): their search keys (the keys
+// of a document's parts, one per line), their dates and their parts, each document's piece
+// of the keys and of the parts starting with kDocMark.
+struct StoredDocs {
+    static constexpr QChar kDocMark = QChar(0x1E);
+    QString keys;
+    QString dates; // two UTF-16 units per document: its date as yyyymmdd
+    QString parts;
+
     static StoredDocs of(const QVector<IndexedDoc>& docs);
+    bool isEmpty() const { return keys.isEmpty(); }
+    int newestDate() const { return dateAt(dates, 0); }
 
-    struct Doc {
-        QStringView date, key, parts;
-    };
-    // Calls visit for each document, newest first, until it returns false.
-    void forEach(const std::function<bool(const Doc&)>& visit) const;
-    // The newest document whose key holds `key`.
-    std::optional<Doc> newestHolding(QStringView key) const;
-    // The keys of all documents, for the gram table.
-    QStringList keys() const;
-    // The newest document's date as yyyymmdd.
-    int newestDate() const;
-    const QString& text() const { return text_; }
-    bool isEmpty() const { return text_.isEmpty(); }
-
-private:
-    QString text_;
+    // The place (newest first) of the newest document whose key holds `key`, -1 for none.
+    static qsizetype newestHolding(QStringView keys, QStringView key);
+    static int dateAt(QStringView dates, qsizetype doc);
+    // The parts text of a document.
+    static QStringView partsAt(QStringView parts, qsizetype doc);
 };
+
+// yyyymmdd as "yyyy/mm/dd".
+QString dateText(int dateNumber);
 
 QVector<IndexedPart> partsOf(QStringView text);
 
 // The history and memo index in the cache folder: one row per customer with all of that
-// customer's documents, and a full-text table over the one- and two-character pieces of
-// their search keys (a key of three or more characters is looked up by its two-character
-// pieces, and the documents then checked). Rows are numbered by their newest document, so
+// customer's documents, and a full-text table over the one-, two- and three-character
+// pieces of their search keys (a longer key is looked up by its three-character pieces and
+// the customer's keys then checked). Rows are numbered by their newest document, so
 // the table lists the customers with the newest entries first. Derived data only: a file
 // that is missing, of another schema version or damaged is replaced by an empty one.
 class SearchIndex {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     SearchIndex();
     ~SearchIndex();
@@ -97,10 +93,13 @@ public:
 
     // Calls visit with each customer whose documents may hold `key` (every piece of it
     // is somewhere in them), the customer with the newest entry first, until it returns
-    // false. newestDate is that customer's newest entry as yyyymmdd.
-    using CandidateVisitor =
-        std::function<bool(const QString& code, int newestDate, const StoredDocs& docs)>;
+    // false. newestDate is that customer's newest entry as yyyymmdd; keys and dates are
+    // those of StoredDocs, valid during the call.
+    using CandidateVisitor = std::function<bool(qint64 row, const QString& code, int newestDate,
+                                                QStringView keys, QStringView dates)>;
     void forEachCandidate(const QString& key, const CandidateVisitor& visit);
+    // The parts text of a row's document.
+    QString partsOf(qint64 row, qsizetype doc);
 
 private:
     void configure();
@@ -114,18 +113,20 @@ private:
     bool damaged_ = false;
     bool inTransaction_ = false;
     QHash<int, qint64> nextIdOfDate_;
-    std::unique_ptr<Statement> rowOfGroup_, bodyOfRow_, insertRow_, deleteRow_, insertGrams_,
-        deleteGrams_, recordGroup_, forgetGroup_, matchGrams_;
+    std::unique_ptr<Statement> rowOfGroup_, keysOfRow_, insertRow_, insertParts_, deleteRow_,
+        deleteParts_, insertGrams_, deleteGrams_, recordGroup_, forgetGroup_, matchGrams_,
+        partsOfRow_;
 };
 
 // "yyyy/mm/dd" as yyyymmdd, 0 when it is not a date.
 int dateNumber(QStringView date);
 
-// The one- and two-character pieces of a key's lines, as the full-text table's words.
-QByteArray gramWords(const QStringList& keys);
-// The full-text query for a key: its one piece when it is one or two characters long,
-// otherwise all its two-character pieces. Only hexadecimal words: no user text reaches
-// the query syntax.
+// The one-, two- and three-character pieces of the keys' lines (StoredDocs::keys), as the
+// full-text table's words.
+QByteArray gramWords(QStringView keys);
+// The full-text query for a key: the key itself as one piece when it is up to three
+// characters long, otherwise its three-character pieces. Only hexadecimal words: no user
+// text reaches the query syntax.
 QByteArray gramQuery(QStringView key);
 
 } // namespace kivora::search
