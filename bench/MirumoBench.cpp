@@ -132,12 +132,16 @@ std::vector<QueryCase> queryTable(const QString& dataFolder) {
         const QString surname = c.UserName.section(QChar(0x3000), 0, 0);
         const QString reading = hiragana(c.Kana.section(QChar(0x3000), 0, 0));
         const QString phone = digitsOf(c.Tel1);
-        cases.push_back({QStringLiteral("surname (kanji)"), surname});
-        cases.push_back({QStringLiteral("reading (hiragana)"), reading.left(5)});
-        cases.push_back({QStringLiteral("phone digits"), phone.left(8)});
-        cases.push_back({QStringLiteral("last four digits"), phone.right(4)});
-        cases.push_back({QStringLiteral("postal code"), c.Zip.left(8)});
-        cases.push_back({QStringLiteral("address part"), c.Address.mid(3, 3)});
+        const auto add = [&](const char* kind, const QString& text) {
+            if (!text.trimmed().isEmpty())
+                cases.push_back({QString::fromLatin1(kind), text});
+        };
+        add("surname (kanji)", surname);
+        add("reading (hiragana)", reading.left(5));
+        add("phone digits", phone.left(8));
+        add("last four digits", phone.right(4));
+        add("postal code", c.Zip.left(8));
+        add("address part", c.Address.mid(3, 3));
     }
     // Model fragments and memo words from history files and memos.
     QDirIterator files(dataFolder, {QStringLiteral("User_*.Dat")}, QDir::Files);
@@ -192,8 +196,10 @@ std::map<QString, Latencies> typeQueries(InquiryEngine& engine, const std::vecto
             const double ms = double(clock.nsecsElapsed()) / 1e6;
             byKind[query.kind].add(ms);
             byKind[QStringLiteral("all keystrokes")].add(ms);
-            if (rowsPerKind && typed == query.text.size())
+            if (rowsPerKind && typed == query.text.size()) {
                 (*rowsPerKind)[query.kind] += model.rowCount();
+                (*rowsPerKind)[QStringLiteral("all keystrokes")] += model.rowCount();
+            }
         }
     }
     return byKind;
@@ -299,8 +305,9 @@ void registerSet(const DataSet* set) {
                 QFile::remove(history);
                 QFile::rename(history + QStringLiteral(".tmp"), history);
                 st.ResumeTiming();
-                // The changed group only: what follows a look at the folder.
-                engine.markChanged(QStringLiteral("H:77"));
+                // What the window does when the folder names the file: its stamp, its
+                // documents read and indexed, written out.
+                engine.filesChanged({QStringLiteral("User_77.Dat")});
                 while (engine.indexPending(1000)) {
                 }
             }
@@ -313,6 +320,62 @@ void registerSet(const DataSet* set) {
         ->Iterations(20)
         ->Repetitions(3)
         ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(
+        name("saved_entry_found").c_str(),
+        [set](benchmark::State& st) {
+            InquiryEngine engine(set->dataFolder(), set->indexPath(), benchToday());
+            if (!engine.openIndex().ok()) {
+                st.SkipWithError("index");
+                return;
+            }
+            engine.scanFolder();
+            while (engine.indexPending(1000)) {
+            }
+            const QString history = set->dataFolder() + QStringLiteral("User_91.Dat");
+            QFile file(history);
+            const bool existed = file.exists();
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            file.close();
+            int round = 0;
+            bool allFound = true;
+            for (auto _ : st) {
+                // An entry with a new model number saved by Kivora (a temporary file renamed
+                // over the history), named by the folder, indexed, and searched for.
+                const QString model = QStringLiteral("ZQ-%1").arg(++round, 5, 10, QChar(u'0'));
+                QByteArray changed = bytes;
+                changed.append(encodeFileText(
+                    QStringLiteral("20240430_120000,2024/04/30,修理,エアコン修理,S01,,") + model +
+                        QStringLiteral(",,,,,,,,,0,,,田中\r\n"),
+                    TextEncoding::Cp932));
+                QFile temporary(history + QStringLiteral(".tmp"));
+                temporary.open(QIODevice::WriteOnly);
+                temporary.write(changed);
+                temporary.close();
+                QFile::remove(history);
+                QFile::rename(history + QStringLiteral(".tmp"), history);
+                engine.filesChanged(
+                    {QStringLiteral("User_91.Dat.tmp"), QStringLiteral("User_91.Dat")});
+                while (engine.indexPending(1000)) {
+                }
+                const SearchResults found = engine.search(model);
+                allFound =
+                    allFound && !found.rows.isEmpty() && found.rows[0].customer.UserCD == u"91";
+            }
+            st.counters["found"] = allFound ? 1 : 0;
+            QFile restore(history);
+            restore.open(QIODevice::WriteOnly);
+            restore.write(bytes);
+            restore.close();
+            if (!existed)
+                QFile::remove(history);
+            engine.filesChanged({QStringLiteral("User_91.Dat")});
+            while (engine.indexPending(1000)) {
+            }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10)
+        ->Repetitions(1);
     benchmark::RegisterBenchmark(name("look_at_folder_after_a_change").c_str(),
                                  [set](benchmark::State& st) {
                                      InquiryEngine engine(set->dataFolder(), set->indexPath(),

@@ -334,7 +334,7 @@ void MirumoWindow::updateStatus() {
     if (!queryEmpty_) {
         parts << QStringLiteral("%1件").arg(shownCount_);
         if (!historySearched_)
-            parts << QStringLiteral("対応記録とメモは3文字以上で検索します");
+            parts << QStringLiteral("索引を開けないため、対応記録とメモは検索していません");
     } else if (customers_ > 0) {
         parts << QStringLiteral("顧客%1件").arg(customers_);
     }

@@ -1,9 +1,10 @@
 #include "MirumoWorker.h"
 
+#include "platform/FolderWatcher.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
+
 #include <QTimer>
 
 namespace kivora::mirumo {
@@ -21,18 +22,27 @@ MirumoWorker::MirumoWorker(QString dataFolder, QString indexPath, QDate today)
 MirumoWorker::~MirumoWorker() = default;
 
 void MirumoWorker::start() {
-    watcher_ = new QFileSystemWatcher(this);
+    watcher_ = new FolderWatcher(this);
     settle_ = new QTimer(this);
     settle_->setSingleShot(true);
     settle_->setInterval(kSettleMs);
     retry_ = new QTimer(this);
     retry_->setInterval(kRetryMs);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
-    connect(watcher_, &QFileSystemWatcher::fileChanged, settle_, qOverload<>(&QTimer::start));
+    connect(watcher_, &FolderWatcher::filesChanged, this, [this](const QStringList& names) {
+        for (const QString& name : names)
+            changedFiles_.insert(name);
+        settle_->start();
+    });
+    connect(watcher_, &FolderWatcher::folderChanged, this, [this] {
+        lookAtAll_ = true;
+        settle_->start();
+    });
     connect(settle_, &QTimer::timeout, this, &MirumoWorker::lookAtFolder);
     connect(retry_, &QTimer::timeout, this, [this] {
-        engine_.retryProblems();
-        lookAtFolder();
+        if (engine_.retryProblems())
+            rerunQuery();
+        reportProblems();
+        queueSlice();
     });
 
     if (!QFileInfo(dataFolder_).isDir()) {
@@ -43,9 +53,8 @@ void MirumoWorker::start() {
     emit started(engine_.customerCount());
     if (const Status opened = engine_.openIndex(); !opened.ok())
         emit failed(failureMessage(opened.failure()));
-    watcher_->addPath(dataFolder_);
+    watcher_->watch(dataFolder_); // before the first look, so no change falls between
     engine_.scanFolder();
-    watchTables();
     rerunQuery();
     reportProblems();
     if (engine_.pendingCount() == 0)
@@ -54,19 +63,11 @@ void MirumoWorker::start() {
         queueSlice();
 }
 
-void MirumoWorker::watchTables() {
-    // A table replaced by a rename is seen through the folder; one written in place only
-    // through a watch on the file itself, which a rename ends, so it is renewed each time.
-    for (const QString& name : {QStringLiteral("User.Tbl"), QStringLiteral("Kivo.dat")}) {
-        const QString path = QDir(dataFolder_).filePath(name);
-        if (QFileInfo::exists(path) && !watcher_->files().contains(path))
-            watcher_->addPath(path);
-    }
-}
-
 void MirumoWorker::lookAtFolder() {
-    const search::FolderChanges changes = engine_.scanFolder();
-    watchTables();
+    const search::FolderChanges changes =
+        lookAtAll_ ? engine_.scanFolder() : engine_.filesChanged(changedFiles_.values());
+    lookAtAll_ = false;
+    changedFiles_.clear();
     if (changes.customersChanged)
         rerunQuery();
     reportProblems();

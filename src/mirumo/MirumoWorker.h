@@ -3,10 +3,14 @@
 #include "InquiryEngine.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
-class QFileSystemWatcher;
 class QTimer;
+
+namespace kivora {
+class FolderWatcher;
+}
 
 namespace kivora::mirumo {
 
@@ -45,11 +49,12 @@ private:
     void queueSlice();
     void rerunQuery();
     void reportProblems();
-    void watchTables();
 
     search::InquiryEngine engine_;
     QString dataFolder_;
-    QFileSystemWatcher* watcher_ = nullptr;
+    FolderWatcher* watcher_ = nullptr;
+    QSet<QString> changedFiles_; // named by the watcher since the last look
+    bool lookAtAll_ = false;     // the watcher could not name what changed
     QTimer* settle_ = nullptr;
     QTimer* retry_ = nullptr;
     bool sliceQueued_ = false;

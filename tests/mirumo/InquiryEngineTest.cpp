@@ -21,6 +21,12 @@ struct Built {
         while (engine.indexPending(1000)) {
         }
     }
+    // What the window does when the folder names the files that changed.
+    void notice(const QStringList& names) {
+        engine.filesChanged(names);
+        while (engine.indexPending(1000)) {
+        }
+    }
     QStringList codes(const QString& query) {
         QStringList found;
         for (const SearchResult& row : engine.search(query).rows)
@@ -66,9 +72,9 @@ TEST(InquiryEngine, WhatAQueryFindsAndInWhichOrder) {
         {u"RAS－Ｘ４０"_s, {u"1001"_s, u"1002"_s}, MatchField::Model},
         {u"エアコン取付"_s, {u"1001"_s}, MatchField::Work},
         {u"室外機交換"_s, {u"1002"_s}, MatchField::Work},
-        {u"修理"_s, {}, MatchField::Kind}, // two characters: the customers only
-        {u"鈴木"_s, {}, MatchField::Staff},
-        {u"工事"_s, {}, MatchField::Kind},
+        {u"修理"_s, {u"1002"_s}, MatchField::Kind},
+        {u"鈴木"_s, {u"1001"_s}, MatchField::Staff}, // the schedule line, newer than the entry
+        {u"工事"_s, {u"1001"_s}, MatchField::Kind},
         {u"水漏れ"_s, {u"1001"_s}, MatchField::Content},         // UTF-8 memo
         {u"吉野様"_s, {u"1001"_s}, MatchField::Content},         // 𠮷 as 吉
         {u"コンプレッサー"_s, {u"1002"_s}, MatchField::Content}, // code page 932 memo
@@ -93,6 +99,70 @@ TEST(InquiryEngine, WhatAQueryFindsAndInWhichOrder) {
             EXPECT_LE(snippet.range.start + snippet.range.length, snippet.text.size());
         }
     }
+}
+
+TEST(InquiryEngine, OneAndTwoCharactersFindHistoryMemosAndSchedule) {
+    MirumoFixture fixture;
+    Built built(fixture);
+    const struct {
+        QString query;
+        QStringList codes; // the whole list, in order
+        MatchField firstField;
+    } cases[] = {
+        {u"異"_s, {u"1002"_s}, MatchField::Content}, // code page 932 memo
+        {u"異音"_s, {u"1002"_s}, MatchField::Content},
+        {u"漏"_s, {u"1001"_s}, MatchField::Content}, // UTF-8 memo
+        {u"𠮷"_s, {u"1001"_s}, MatchField::Content}, // two UTF-16 units, folded to 吉
+        {u"見積"_s, {u"1001"_s}, MatchField::Attachment},
+        {u"現"_s, {u"1001"_s}, MatchField::Attachment},
+        {u"交換"_s, {u"1002"_s}, MatchField::Work},
+        {u"x4"_s, {u"1001"_s, u"1002"_s}, MatchField::Model},
+        {u"Ｘ４"_s, {u"1001"_s, u"1002"_s}, MatchField::Model},
+        {u"田中"_s, {u"1001"_s, u"1002"_s}, MatchField::Staff}, // newest entry first
+        {u"定"_s, {u"1001"_s}, MatchField::Schedule},           // the schedule line is newest
+        {u"田"_s, {u"1001"_s, u"2001"_s, u"1002"_s, u"1003"_s}, MatchField::Name}, // 梅田, 千代田
+        // An address first, then the history newest first.
+        {u"中"_s, {u"2001"_s, u"1001"_s, u"1002"_s}, MatchField::Address},
+    };
+    for (const auto& c : cases) {
+        const SearchResults results = built.engine.search(c.query);
+        EXPECT_TRUE(results.historySearched);
+        QStringList codes;
+        for (const SearchResult& row : results.rows)
+            codes << row.customer.UserCD;
+        EXPECT_EQ(codes, c.codes) << c.query.toStdString();
+        if (!results.rows.isEmpty()) {
+            EXPECT_EQ(int(results.rows[0].field), int(c.firstField)) << c.query.toStdString();
+            EXPECT_GT(results.rows[0].snippet.range.length, 0) << c.query.toStdString();
+        }
+    }
+}
+
+TEST(InquiryEngine, HistoryMatchesComeByTheDateOfTheEntryThatMatched) {
+    MirumoFixture fixture;
+    // 1003 has the newest entry of all, but its match is the oldest.
+    fixture.env.writeLines(fixture.dataPath(u"User_1003.Dat"),
+                           {MirumoFixture::historyLine(u"20100110_100000", u"2010/01/10", u"工事",
+                                                       u"配線工事", u"", u"", u"田中"),
+                            MirumoFixture::historyLine(u"20240401_100000", u"2024/04/01", u"点検",
+                                                       u"定期点検", u"", u"", u"田中")});
+    fixture.env.writeLines(fixture.dataPath(u"User_2001.Dat"),
+                           {MirumoFixture::historyLine(u"20200202_100000", u"2020/02/02", u"修理",
+                                                       u"配線修理", u"", u"", u"田中")});
+    fixture.env.writeLines(fixture.dataPath(u"User_1002.Dat"),
+                           {MirumoFixture::historyLine(u"20150505_100000", u"2015/05/05", u"工事",
+                                                       u"屋内配線", u"", u"", u"田中")});
+    Built built(fixture);
+    const auto codes = [&](int limit) {
+        QStringList found;
+        for (const SearchResult& row : built.engine.search(u"配線"_s, limit).rows)
+            found << row.customer.UserCD + u' ' + row.date;
+        return found;
+    };
+    EXPECT_EQ(codes(200),
+              (QStringList{u"2001 2020/02/02"_s, u"1002 2015/05/05"_s, u"1003 2010/01/10"_s}));
+    EXPECT_EQ(codes(2), (QStringList{u"2001 2020/02/02"_s, u"1002 2015/05/05"_s}));
+    EXPECT_EQ(codes(1), QStringList{u"2001 2020/02/02"_s});
 }
 
 TEST(InquiryEngine, ExactCodeAndPhoneComeBeforeNamesAndHistory) {
@@ -132,8 +202,10 @@ TEST(InquiryEngine, QueryTextIsDataNeverQuerySyntax) {
         {u"NEAR(X40 田中)"_s, {}},
         {u"' OR 1=1 --"_s, {}},
         {u"\"; DROP TABLE docs; --"_s, {}},
-        {u"\""_s, {}},
+        {u"\""_s, {u"1003"_s}}, // one character, searched as text too
         {u"***"_s, {}},
+        {u"*"_s, {u"1003"_s}},
+        {u")*"_s, {u"1003"_s}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(built.codes(c.query), c.codes) << c.query.toStdString();
@@ -202,6 +274,60 @@ TEST(InquiryEngine, ChangedFilesAreFoundAfterTheNextLook) {
     EXPECT_TRUE(built.codes(u"山田太郎"_s).isEmpty());
     EXPECT_EQ(built.codes(u"X40"_s), QStringList{u"1002"_s});
     EXPECT_TRUE(built.codes(u"水漏れ"_s).isEmpty());
+}
+
+TEST(InquiryEngine, NamedFilesAreReadAgainAndOnlyThey) {
+    MirumoFixture fixture;
+    Built built(fixture);
+    // A history file replaced by a rename, and a new memo of its entry.
+    fixture.env.writeFile(fixture.dataPath(u"1003_Memo_20240420_1000001.dat"),
+                          sjis(u"給湯器の点火不良"_s));
+    fixture.replaceByRename(
+        u"User_1003.Dat",
+        sjis(MirumoFixture::historyLine(u"20240420_100000", u"2024/04/20", u"修理", u"給湯器修理",
+                                        u"", u"GT-2450SAWX", u"鈴木") +
+             u"\r\n"_s));
+    // 1002's history changes too, but nobody names it.
+    fixture.replaceByRename(u"User_1002.Dat",
+                            sjis(MirumoFixture::historyLine(u"20240421_100000", u"2024/04/21",
+                                                            u"点検", u"床暖房点検", u"", u"", u"") +
+                                 u"\r\n"_s));
+    built.notice(
+        {u"User_1003.Dat.tmp1234"_s, u"User_1003.Dat"_s, u"1003_Memo_20240420_1000001.dat"_s});
+    EXPECT_EQ(built.codes(u"GT-2450"_s), QStringList{u"1003"_s});
+    EXPECT_EQ(built.codes(u"点火"_s), QStringList{u"1003"_s});
+    EXPECT_TRUE(built.codes(u"床暖房"_s).isEmpty());
+    EXPECT_EQ(built.codes(u"X40B"_s), QStringList{u"1002"_s});
+    built.notice({u"User_1002.Dat"_s});
+    EXPECT_EQ(built.codes(u"床暖房"_s), QStringList{u"1002"_s});
+    EXPECT_TRUE(built.codes(u"X40B"_s).isEmpty());
+
+    // A memo deleted on its own.
+    QFile::remove(fixture.dataPath(u"1003_Memo_20240420_1000001.dat"));
+    built.notice({u"1003_Memo_20240420_1000001.dat"_s});
+    EXPECT_TRUE(built.codes(u"点火"_s).isEmpty());
+    EXPECT_EQ(built.codes(u"GT-2450"_s), QStringList{u"1003"_s});
+
+    // A deleted customer: User.Tbl replaced without its line, its files removed.
+    fixture.replaceByRename(u"User.Tbl",
+                            sjis(u"1002,髙﨑工業㈱,ﾀｶｻｷｺｳｷﾞｮｳ,   -    ,大阪府大阪市北区梅田,"
+                                 u"06 6123 4567,,20230505\r\n"_s));
+    QFile::remove(fixture.dataPath(u"User_1001.Dat"));
+    QFile::remove(fixture.dataPath(u"1001_Memo_20210615_1015001.dat"));
+    QFile::remove(fixture.dataPath(u"1001_Tenpu_20210615_101500.dat"));
+    built.notice({u"User.Tbl"_s, u"User_1001.Dat"_s, u"1001_Memo_20210615_1015001.dat"_s,
+                  u"1001_Tenpu_20210615_101500.dat"_s});
+    EXPECT_TRUE(built.codes(u"山田太郎"_s).isEmpty());
+    EXPECT_TRUE(built.codes(u"水漏れ"_s).isEmpty());
+    EXPECT_TRUE(built.codes(u"見積"_s).isEmpty());
+    EXPECT_TRUE(built.codes(u"1003"_s).isEmpty()); // its line left User.Tbl too
+    EXPECT_EQ(built.codes(u"高崎"_s), QStringList{u"1002"_s});
+
+    // A new index over the same folder agrees with what the named changes left.
+    Built fresh(fixture);
+    for (const QString& query : {u"床暖房"_s, u"X40"_s, u"水漏れ"_s, u"点火"_s, u"高崎"_s})
+        EXPECT_EQ(fresh.codes(query), built.codes(query)) << query.toStdString();
+    EXPECT_EQ(fresh.engine.queuedTotal(), 0); // nothing left to index after the named changes
 }
 
 TEST(InquiryEngine, DamagedFileIsNamedAndTheRestStaysSearchable) {

@@ -105,10 +105,12 @@ TEST(MirumoWindow, TypeArrowDownEnterEscape) {
     EXPECT_TRUE(open.find->hasFocus());
     EXPECT_EQ(open.find->selectedText(), u"x40"_s);
 
-    // Two characters: customers only, and the status line says why.
+    // Two characters find the customers and the history and memos alike.
     ASSERT_TRUE(open.type(u"山田"_s));
     EXPECT_EQ(open.codes(), (QStringList{u"1001"_s, u"2001"_s}));
-    EXPECT_TRUE(open.window.statusText().contains(u"3文字以上"_s));
+    ASSERT_TRUE(open.type(u"配管"_s));
+    EXPECT_EQ(open.codes(), (QStringList{u"1001"_s, u"1002"_s})); // a memo, a part's name
+    EXPECT_TRUE(open.window.statusText().contains(u"2件"_s));
 }
 
 TEST(MirumoWindow, AttachmentOpensThroughTheDesktopWhenItExists) {

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 namespace kivora::search {
@@ -18,9 +19,11 @@ const QString kPartsTable = QStringLiteral("Zairyo.Tbl");
 const QString kScheduleGroup = QStringLiteral("S");
 const QString kHistoryPrefix = QStringLiteral("H:");
 
-// History entries matched by the index are read up to this many per query; they come
-// newest first, so only the oldest matches of a very common word are left out.
-constexpr int kHistoryMatchLimit = 400;
+// Customers whose documents are read for one query at most. They come newest first and
+// the reading stops as soon as no later one can rank among those shown; only a word that
+// many customers have, but none of them lately, reaches this.
+constexpr int kMaxCandidatesRead = 4000;
+constexpr qint64 kCommitEveryMs = 1000;
 
 bool isLogKey(QStringView key) {
     if (key.size() != 15 || key[8] != u'_')
@@ -47,6 +50,10 @@ QString codeOfEntryFile(const QString& name, QStringView marker, qsizetype tail)
 quint64 fileStamp(const QFileInfo& info) {
     return qHashMulti(0x4d49524fu, info.fileName(), info.size(),
                       info.lastModified().toMSecsSinceEpoch());
+}
+
+quint64 nameKey(const QString& fileName) {
+    return quint64(qHash(fileName, size_t(0x6d69726f)));
 }
 
 QString fileNameOf(const QString& path) {
@@ -82,6 +89,8 @@ InquiryEngine::InquiryEngine(QString dataFolder, QString indexPath, QDate today)
     : dataFolder_(std::move(dataFolder)), indexPath_(std::move(indexPath)), today_(today) {
     if (!dataFolder_.endsWith(u'/'))
         dataFolder_ += u'/';
+    buildCustomerText();
+    buildScheduleText();
 }
 
 QString InquiryEngine::groupOfFile(const QString& name) {
@@ -117,44 +126,98 @@ bool InquiryEngine::ensureIndex() {
     QFile::remove(indexPath_);
     if (!openIndex().ok())
         return false;
-    for (auto it = folderStamps_.cbegin(); it != folderStamps_.cend(); ++it)
-        if (it.key() != kCustomerTable && queued_.insert(it.key()) != queued_.end())
+    for (auto it = folderGroups_.cbegin(); it != folderGroups_.cend(); ++it)
+        if (it.key() != kCustomerTable && it.key() != kScheduleGroup &&
+            !queued_.contains(it.key())) {
+            queued_.insert(it.key());
             pending_.append(it.key());
+        }
     return true;
 }
 
 FolderChanges InquiryEngine::scanFolder() {
-    FolderChanges changes;
-    QHash<QString, quint64> now;
-    QSet<QString> entryFiles;
-    QDirIterator files(dataFolder_, QDir::Files);
-    while (files.hasNext()) {
-        files.next();
-        const QFileInfo info = files.fileInfo();
+    QHash<QString, GroupSeen> groups;
+    QHash<quint64, quint64> files;
+    QDirIterator entries(dataFolder_, QDir::Files);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
         const QString group = groupOfFile(info.fileName());
         if (group.isEmpty())
             continue;
-        now[group] += fileStamp(info);
-        if (group.startsWith(kHistoryPrefix) &&
-            !info.fileName().startsWith(u"User_", Qt::CaseInsensitive))
-            entryFiles.insert(info.fileName());
+        const quint64 stamp = fileStamp(info);
+        GroupSeen& seen = groups[group];
+        seen.stamp += stamp;
+        ++seen.files;
+        files.insert(nameKey(info.fileName()), stamp);
     }
-    entryFiles_ = std::move(entryFiles);
+    QSet<QString> affected;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        affected.insert(it.key());
+    for (auto it = folderGroups_.cbegin(); it != folderGroups_.cend(); ++it)
+        affected.insert(it.key());
+    for (auto it = indexedStamps_.cbegin(); it != indexedStamps_.cend(); ++it)
+        affected.insert(it.key()); // indexed before, gone since
+    const QHash<QString, GroupSeen> before = std::exchange(folderGroups_, std::move(groups));
+    fileStamps_ = std::move(files);
     const bool first = !scannedOnce_;
     scannedOnce_ = true;
+    return applyChanges(affected, before, first);
+}
+
+FolderChanges InquiryEngine::filesChanged(const QStringList& names) {
+    if (!scannedOnce_)
+        return scanFolder();
+    QSet<QString> affected;
+    QHash<QString, GroupSeen> before;
+    for (const QString& name : names) {
+        const QString group = groupOfFile(name);
+        if (group.isEmpty())
+            continue;
+        if (!before.contains(group))
+            before.insert(group, folderGroups_.value(group));
+        affected.insert(group);
+        GroupSeen& seen = folderGroups_[group];
+        const quint64 key = nameKey(name);
+        if (const auto old = fileStamps_.constFind(key); old != fileStamps_.cend()) {
+            seen.stamp -= old.value();
+            --seen.files;
+            fileStamps_.erase(old);
+        }
+        const QFileInfo info(dataFolder_ + name);
+        if (info.isFile()) {
+            const quint64 stamp = fileStamp(info);
+            seen.stamp += stamp;
+            ++seen.files;
+            fileStamps_.insert(key, stamp);
+        }
+        if (seen.files <= 0)
+            folderGroups_.remove(group);
+    }
+    // A group that was not there before counts as absent, not as stamp 0.
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (it.value().files == 0)
+            it.value().stamp = 0;
+    return applyChanges(affected, before, false);
+}
+
+FolderChanges InquiryEngine::applyChanges(const QSet<QString>& affected,
+                                          const QHash<QString, GroupSeen>& before, bool first) {
+    FolderChanges changes;
     const auto changed = [&](const QString& group) {
-        return first || now.value(group) != folderStamps_.value(group) ||
-               now.contains(group) != folderStamps_.contains(group);
+        if (!affected.contains(group))
+            return false;
+        const GroupSeen was = before.value(group);
+        const GroupSeen is = folderGroups_.value(group);
+        return first || was.stamp != is.stamp || (was.files > 0) != (is.files > 0);
     };
     const bool customersChanged = changed(kCustomerTable);
     const bool scheduleChanged = changed(kScheduleGroup);
-    const bool partsChanged = changed(kPartsTable);
-    folderStamps_ = now;
     if (customersChanged)
         readCustomers();
     if (scheduleChanged)
         readSchedule();
-    if (partsChanged)
+    if (changed(kPartsTable))
         readParts();
     changes.customersChanged = customersChanged || scheduleChanged;
 
@@ -168,20 +231,23 @@ FolderChanges InquiryEngine::scanFolder() {
         ++queuedTotal_;
         ++changes.groupsQueued;
     };
+    const auto stale = [&](const QString& group) {
+        const auto now = folderGroups_.constFind(group);
+        const auto indexed = indexedStamps_.constFind(group);
+        if (now == folderGroups_.cend() || indexed == indexedStamps_.cend())
+            return (now == folderGroups_.cend()) != (indexed == indexedStamps_.cend());
+        return now.value().stamp != indexed.value();
+    };
     // Part names are part of every history document.
-    const bool partsReindex = now.value(kPartsTable) != indexedStamps_.value(kPartsTable) ||
-                              now.contains(kPartsTable) != indexedStamps_.contains(kPartsTable);
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (it.key() == kCustomerTable)
-            continue;
-        const auto indexed = indexedStamps_.constFind(it.key());
-        if (indexed == indexedStamps_.cend() || indexed.value() != it.value() ||
-            (partsReindex && it.key().startsWith(kHistoryPrefix)))
-            queue(it.key());
+    if (affected.contains(kPartsTable) && stale(kPartsTable)) {
+        queue(kPartsTable);
+        for (auto it = folderGroups_.cbegin(); it != folderGroups_.cend(); ++it)
+            if (it.key().startsWith(kHistoryPrefix))
+                queue(it.key());
     }
-    for (auto it = indexedStamps_.cbegin(); it != indexedStamps_.cend(); ++it)
-        if (!now.contains(it.key()))
-            queue(it.key());
+    for (const QString& group : affected)
+        if (group != kCustomerTable && group != kScheduleGroup && stale(group))
+            queue(group); // the customer and schedule tables are read into memory instead
     return changes;
 }
 
@@ -190,22 +256,28 @@ bool InquiryEngine::indexPending(int budgetMs) {
         return false;
     QElapsedTimer clock;
     clock.start();
-    index_.begin();
+    // One transaction spans many slices: queries between them read what is written so
+    // far, and the index is written out about once a second and when the queue runs empty.
+    if (!index_.inTransaction()) {
+        index_.begin();
+        transactionClock_.start();
+    }
     while (!pending_.isEmpty() && clock.elapsed() < budgetMs) {
         const QString group = pending_.takeFirst();
         queued_.remove(group);
         indexGroup(group);
         ++done_;
     }
-    index_.commit();
+    if (pending_.isEmpty() || transactionClock_.elapsed() >= kCommitEveryMs)
+        index_.commit();
     if (index_.damaged())
         ensureIndex();
     return !pending_.isEmpty();
 }
 
 void InquiryEngine::indexGroup(const QString& group) {
-    const bool present = folderStamps_.contains(group);
-    const quint64 stamp = folderStamps_.value(group);
+    const bool present = folderGroups_.contains(group);
+    const quint64 stamp = folderGroups_.value(group).stamp;
     bool recorded = false;
     problems_.remove(group);
     if (!present) {
@@ -214,21 +286,18 @@ void InquiryEngine::indexGroup(const QString& group) {
             indexedStamps_.remove(group);
         return;
     }
-    if (group == kScheduleGroup) {
-        recorded = index_.replaceGroup(group, scheduleDocs(), stamp);
-    } else if (group == kPartsTable) {
-        recorded = index_.replaceGroup(group, {}, stamp);
+    if (group == kPartsTable) {
+        recorded = index_.replaceGroup(group, {}, {}, stamp);
     } else if (group.startsWith(kHistoryPrefix)) {
-        index_.setGroupIsNew(!indexedStamps_.contains(group));
+        const QString code = group.mid(kHistoryPrefix.size());
         QStringList problems;
         bool unreadable = false;
-        const QVector<IndexedDoc> docs =
-            historyDocs(group.mid(kHistoryPrefix.size()), problems, unreadable);
+        const QVector<IndexedDoc> docs = historyDocs(code, problems, unreadable);
         if (!problems.isEmpty())
             problems_.insert(group, problems);
         // An unreadable history keeps what was indexed before until it can be read.
         if (!unreadable)
-            recorded = index_.replaceGroup(group, docs, stamp);
+            recorded = index_.replaceGroup(group, code, docs, stamp);
     }
     if (recorded)
         indexedStamps_.insert(group, stamp);
@@ -250,7 +319,7 @@ QVector<IndexedDoc> InquiryEngine::historyDocs(const QString& code, QStringList&
         problems.append(QFileInfo(files.historyPath()).fileName());
     docs.reserve(history->entries.size());
     for (const UserLogRow& entry : history->entries) {
-        IndexedDoc doc{code, entry.LogDate, {}};
+        IndexedDoc doc{entry.LogDate, {}};
         const auto add = [&doc](MatchField field, const QString& text) {
             if (!text.isEmpty())
                 doc.parts.append({field, text});
@@ -268,32 +337,16 @@ QVector<IndexedDoc> InquiryEngine::historyDocs(const QString& code, QStringList&
         if (isLogKey(entry.LogKey)) {
             // Only the files the last look at the folder saw are opened: most entries
             // have none, and asking the file system for each would cost more than reading.
-            const auto seen = [this](const QString& path) {
-                return entryFiles_.contains(QFileInfo(path).fileName());
-            };
             for (const int which : {1, 2})
-                if (const QString memo = files.memoPath(entry.LogKey, which); seen(memo))
+                if (const QString memo = memoFileName(code, entry.LogKey, which);
+                    fileStamps_.contains(nameKey(memo)))
                     add(which == 1 ? MatchField::Content : MatchField::NextContent,
-                        memoText(memo, problems));
-            const QString listPath = files.attachmentListPath(entry.LogKey);
-            if (seen(listPath))
-                for (const QString& path : attachmentLines(listPath, problems))
+                        memoText(dataFolder_ + memo, problems));
+            if (const QString list = attachmentListFileName(code, entry.LogKey);
+                fileStamps_.contains(nameKey(list)))
+                for (const QString& path : attachmentLines(dataFolder_ + list, problems))
                     add(MatchField::Attachment, fileNameOf(path));
         }
-        docs.append(std::move(doc));
-    }
-    return docs;
-}
-
-QVector<IndexedDoc> InquiryEngine::scheduleDocs() const {
-    QVector<IndexedDoc> docs;
-    docs.reserve(schedule_.size());
-    for (const OverviewLine& line : schedule_) {
-        IndexedDoc doc{line.visit.UserCD, line.visit.NextDate, {}};
-        if (!line.visit.NextTitle.isEmpty())
-            doc.parts.append({MatchField::Schedule, line.visit.NextTitle});
-        if (!line.visit.Man.isEmpty())
-            doc.parts.append({MatchField::Staff, line.visit.Man});
         docs.append(std::move(doc));
     }
     return docs;
@@ -315,15 +368,57 @@ void InquiryEngine::readCustomers() {
     if (table->damage)
         problems_.insert(kCustomerTable, {kCustomerTable});
     customers_ = table->customers;
-    keys_.clear();
-    keys_.reserve(customers_.size());
     customerOfCode_.clear();
     customerOfCode_.reserve(customers_.size());
-    for (qsizetype i = 0; i < customers_.size(); ++i) {
-        keys_.append(CustomerKeys::of(customers_[i]));
+    for (qsizetype i = 0; i < customers_.size(); ++i)
         if (!customerOfCode_.contains(customers_[i].UserCD)) // the first line of a code counts
             customerOfCode_.insert(customers_[i].UserCD, i);
+    buildCustomerText();
+}
+
+void InquiryEngine::buildCustomerText() {
+    customerKeys_.clear();
+    customerDigits_.clear();
+    keysStart_.clear();
+    digitsStart_.clear();
+    keysStart_.reserve(size_t(customers_.size()) + 1);
+    digitsStart_.reserve(size_t(customers_.size()) + 1);
+    for (const UserRow& customer : customers_) {
+        const CustomerKeys keys = CustomerKeys::of(customer);
+        keysStart_.push_back(customerKeys_.size());
+        for (const QString* field : {&keys.code, &keys.name, &keys.kana, &keys.address})
+            customerKeys_ += u'\n' + *field;
+        digitsStart_.push_back(customerDigits_.size());
+        for (const QString* field : {&keys.zipDigits, &keys.tel1Digits, &keys.tel2Digits})
+            customerDigits_ += u'\n' + *field;
     }
+    customerKeys_ += u'\n';
+    customerDigits_ += u'\n';
+    keysStart_.push_back(customerKeys_.size());
+    digitsStart_.push_back(customerDigits_.size());
+    customerKeys_.squeeze();
+    customerDigits_.squeeze();
+}
+
+CustomerKeys InquiryEngine::keysAt(qsizetype customer) const {
+    // Views into the texts: no copies for the customers a query looks at.
+    const auto fields = [](const QString& text, qsizetype from, qsizetype to) {
+        QVector<QString> pieces;
+        qsizetype at = from + 1;
+        while (at <= to) {
+            qsizetype end = text.indexOf(u'\n', at);
+            if (end < 0 || end > to)
+                end = to;
+            pieces.append(QString::fromRawData(text.constData() + at, end - at));
+            at = end + 1;
+        }
+        return pieces;
+    };
+    const size_t i = size_t(customer);
+    const QVector<QString> keys = fields(customerKeys_, keysStart_[i], keysStart_[i + 1]);
+    const QVector<QString> digits = fields(customerDigits_, digitsStart_[i], digitsStart_[i + 1]);
+    return {keys.value(0),   keys.value(1),   keys.value(2),  keys.value(3),
+            digits.value(0), digits.value(1), digits.value(2)};
 }
 
 void InquiryEngine::readSchedule() {
@@ -341,6 +436,21 @@ void InquiryEngine::readSchedule() {
         if (it == firstVisitOfCode_.cend() || visit.NextDate < schedule_[it.value()].visit.NextDate)
             firstVisitOfCode_.insert(visit.UserCD, i);
     }
+    buildScheduleText();
+}
+
+void InquiryEngine::buildScheduleText() {
+    scheduleKeys_.clear();
+    scheduleStart_.clear();
+    scheduleStart_.reserve(size_t(schedule_.size()) + 1);
+    for (const OverviewLine& line : schedule_) {
+        scheduleStart_.push_back(scheduleKeys_.size());
+        scheduleKeys_ +=
+            u'\n' + searchKey(line.visit.NextTitle) + u'\n' + searchKey(line.visit.Man);
+    }
+    scheduleKeys_ += u'\n';
+    scheduleStart_.push_back(scheduleKeys_.size());
+    scheduleKeys_.squeeze();
 }
 
 void InquiryEngine::readParts() {
@@ -355,21 +465,25 @@ void InquiryEngine::readParts() {
 void InquiryEngine::markChanged(const QString& group) {
     if (queued_.contains(group))
         return;
+    if (pending_.isEmpty())
+        done_ = queuedTotal_ = 0;
     queued_.insert(group);
     pending_.append(group);
+    ++queuedTotal_;
 }
 
-void InquiryEngine::retryProblems() {
-    for (auto it = problems_.cbegin(); it != problems_.cend(); ++it) {
-        if (it.key() == kCustomerTable || it.key() == kScheduleGroup) {
-            folderStamps_.remove(it.key()); // the next scan reads the table again
-            continue;
-        }
-        if (!queued_.contains(it.key())) {
-            queued_.insert(it.key());
-            pending_.append(it.key());
-        }
-    }
+bool InquiryEngine::retryProblems() {
+    const bool customers = problems_.contains(kCustomerTable);
+    const bool schedule = problems_.contains(kScheduleGroup);
+    for (auto it = problems_.cbegin(); it != problems_.cend(); ++it)
+        if (it.key() != kCustomerTable && it.key() != kScheduleGroup)
+            markChanged(it.key());
+    // The tables are read again at once, as a change to them would.
+    if (customers)
+        readCustomers();
+    if (schedule)
+        readSchedule();
+    return customers || schedule;
 }
 
 QStringList InquiryEngine::problemFiles() const {
@@ -381,22 +495,134 @@ QStringList InquiryEngine::problemFiles() const {
     return names;
 }
 
+namespace {
+
+// Calls visit with the number of each part of text (parts start at `starts`, the last entry
+// being the end of text) that holds needle, once per part, in order.
+template <typename Visit>
+void forEachPartHolding(const QString& text, const std::vector<qsizetype>& starts,
+                        QStringView needle, Visit visit) {
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype at = text.indexOf(needle, from);
+        if (at < 0)
+            return;
+        const auto next = std::upper_bound(starts.begin(), starts.end(), at);
+        visit(qsizetype(next - starts.begin()) - 1);
+        if (next == starts.end())
+            return;
+        from = *next;
+    }
+}
+
+struct HistoryFound {
+    int date = 0;
+    qsizetype customer = 0;
+    qint64 row = 0;    // of the index
+    qsizetype doc = 0; // within the row
+};
+
+// Newer first, then the customers' order, as the results list has them.
+bool foundBefore(const HistoryFound& a, const HistoryFound& b) {
+    return a.date != b.date ? a.date > b.date : a.customer < b.customer;
+}
+
+} // namespace
+
+QVector<RankedHit> InquiryEngine::customerHits(const SearchQuery& query) const {
+    // The texts are searched for the key (and the digits of a number); only the customers
+    // found there are matched field by field.
+    std::vector<bool> seen(size_t(customers_.size()), false);
+    std::vector<qsizetype> candidates;
+    const auto note = [&](qsizetype customer) {
+        if (customer >= 0 && customer < customers_.size() && !seen[size_t(customer)]) {
+            seen[size_t(customer)] = true;
+            candidates.push_back(customer);
+        }
+    };
+    forEachPartHolding(customerKeys_, keysStart_, query.key, note);
+    if (query.isNumber()) {
+        // Fewer than three digits match a phone or postal code only as a whole.
+        if (query.digits.size() >= 3)
+            forEachPartHolding(customerDigits_, digitsStart_, query.digits, note);
+        else
+            forEachPartHolding(customerDigits_, digitsStart_, u'\n' + query.digits + u'\n', note);
+    }
+    QVector<RankedHit> hits;
+    hits.reserve(qsizetype(candidates.size()));
+    for (const qsizetype customer : candidates)
+        if (const auto match = matchCustomer(keysAt(customer), query))
+            hits.append({*match, customer});
+    return hits;
+}
+
 void InquiryEngine::addHistoryHits(const SearchQuery& query, QVector<RankedHit>& hits,
-                                   QHash<qsizetype, qint64>& docOfCustomer, int limit) {
+                                   QHash<qsizetype, HistorySource>& sources, qsizetype need) {
     QSet<qsizetype> found;
     for (const RankedHit& hit : hits)
         found.insert(hit.position);
-    int added = 0;
-    for (const DocRef& doc : index_.matchRefs(query.key, kHistoryMatchLimit)) {
-        const auto customer = customerOfCode_.constFind(doc.code);
-        if (customer == customerOfCode_.cend() || found.contains(customer.value()))
+    // The best `need` customers of the index so far in a heap, the one ranked last on top.
+    std::vector<HistoryFound> best;
+    int read = 0;
+    index_.forEachCandidate(query.key, [&](qint64 row, const QString& code, int newestDate,
+                                           QStringView keys, QStringView dates) {
+        const qsizetype customer = customerOfCode_.value(code, -1);
+        if (customer < 0 || found.contains(customer))
+            return true;
+        // Candidates come by their newest entry: once that is older than the last of a
+        // full list, no later candidate can enter it.
+        if (qsizetype(best.size()) >= need && newestDate < best.front().date)
+            return false;
+        if (++read > kMaxCandidatesRead)
+            return false;
+        const qsizetype doc = StoredDocs::newestHolding(keys, query.key);
+        if (doc < 0)
+            return true;
+        const HistoryFound entry{StoredDocs::dateAt(dates, doc), customer, row, doc};
+        if (qsizetype(best.size()) < need) {
+            best.push_back(entry);
+            std::push_heap(best.begin(), best.end(), foundBefore);
+        } else if (foundBefore(entry, best.front())) {
+            std::pop_heap(best.begin(), best.end(), foundBefore);
+            best.back() = entry;
+            std::push_heap(best.begin(), best.end(), foundBefore);
+        }
+        return true;
+    });
+    QHash<qsizetype, qsizetype> historyOf; // customer -> place in best
+    for (qsizetype i = 0; i < qsizetype(best.size()); ++i)
+        historyOf.insert(best[size_t(i)].customer, i);
+
+    // The schedule lines, in memory: each customer's newest line that holds the key.
+    QHash<qsizetype, qsizetype> lineOf;
+    forEachPartHolding(scheduleKeys_, scheduleStart_, query.key, [&](qsizetype line) {
+        if (line < 0 || line >= schedule_.size())
+            return;
+        const qsizetype customer = customerOfCode_.value(schedule_[line].visit.UserCD, -1);
+        if (customer < 0 || found.contains(customer))
+            return;
+        const auto known = lineOf.constFind(customer);
+        if (known == lineOf.cend() ||
+            schedule_[line].visit.NextDate > schedule_[known.value()].visit.NextDate)
+            lineOf.insert(customer, line);
+    });
+    for (auto it = lineOf.cbegin(); it != lineOf.cend(); ++it) {
+        const YoteiRow& visit = schedule_[it.value()].visit;
+        const auto history = historyOf.constFind(it.key());
+        if (history != historyOf.cend() &&
+            best[size_t(history.value())].date >= dateNumber(visit.NextDate))
             continue;
-        found.insert(customer.value());
-        hits.append({CustomerMatch{MatchRank::History, false, MatchField::Content, doc.date},
-                     customer.value()});
-        docOfCustomer.insert(customer.value(), doc.id);
-        if (++added >= limit)
-            break;
+        hits.append({CustomerMatch{MatchRank::History, false, MatchField::Schedule, visit.NextDate},
+                     it.key()});
+        sources.insert(it.key(), {it.value(), 0, 0});
+    }
+    for (const HistoryFound& entry : best) {
+        if (sources.contains(entry.customer))
+            continue; // a newer schedule line
+        hits.append(
+            {CustomerMatch{MatchRank::History, false, MatchField::Content, dateText(entry.date)},
+             entry.customer});
+        sources.insert(entry.customer, {-1, entry.row, entry.doc});
     }
 }
 
@@ -406,24 +632,26 @@ SearchResults InquiryEngine::search(QStringView typed, int limit) {
     results.typed = query.typed;
     if (query.isEmpty())
         return results;
-    QVector<RankedHit> hits;
-    for (qsizetype i = 0; i < keys_.size(); ++i)
-        if (const auto match = matchCustomer(keys_[i], query))
-            hits.append({*match, i});
-    QHash<qsizetype, qint64> docOfCustomer;
-    if (query.key.size() >= 3 && index_.isOpen()) {
-        results.historySearched = true;
-        addHistoryHits(query, hits, docOfCustomer, limit);
-    }
+    QVector<RankedHit> hits = customerHits(query);
+    QHash<qsizetype, HistorySource> sources;
+    results.historySearched = index_.isOpen();
+    // History matches rank after every customer-data match: with the list full of those,
+    // the history cannot add to it.
+    if (hits.size() < limit)
+        addHistoryHits(query, hits, sources, limit - hits.size());
     const auto shown = std::min<qsizetype>(limit, hits.size());
     std::partial_sort(hits.begin(), hits.begin() + shown, hits.end(), ranksBefore);
     results.rows.reserve(shown);
-    for (qsizetype i = 0; i < shown; ++i)
-        results.rows.append(resultOf(hits[i], query, docOfCustomer.value(hits[i].position, -1)));
+    for (qsizetype i = 0; i < shown; ++i) {
+        const auto source = sources.constFind(hits[i].position);
+        results.rows.append(
+            resultOf(hits[i], query, source == sources.cend() ? nullptr : &source.value()));
+    }
     return results;
 }
 
-SearchResult InquiryEngine::resultOf(const RankedHit& hit, const SearchQuery& query, qint64 doc) {
+SearchResult InquiryEngine::resultOf(const RankedHit& hit, const SearchQuery& query,
+                                     const HistorySource* source) {
     SearchResult result;
     result.customer = customers_[hit.position];
     result.rank = hit.match.rank;
@@ -434,15 +662,19 @@ SearchResult InquiryEngine::resultOf(const RankedHit& hit, const SearchQuery& qu
         result.nextDate = schedule_[visit.value()].visit.NextDate;
         result.nextMark = schedule_[visit.value()].mark;
     }
-    if (doc < 0) {
+    if (!source) {
         const QString text = customerFieldText(result.customer, result.field);
         result.snippet = snippetAround(text, findQueryIn(text, query).value_or(TextRange{}));
         return result;
     }
-    const std::optional<DocHit> found = index_.document(doc);
-    if (!found)
-        return result;
-    for (const IndexedPart& part : found->parts) {
+    QVector<IndexedPart> parts;
+    if (source->line >= 0) {
+        const YoteiRow& visit = schedule_[source->line].visit;
+        parts = {{MatchField::Schedule, visit.NextTitle}, {MatchField::Staff, visit.Man}};
+    } else {
+        parts = partsOf(index_.partsOf(source->row, source->doc));
+    }
+    for (const IndexedPart& part : parts) {
         if (const auto range = findQueryIn(part.text, query)) {
             result.field = part.field;
             result.snippet = snippetAround(part.text, *range);

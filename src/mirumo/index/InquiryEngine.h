@@ -6,11 +6,13 @@
 #include "store/search/SearchRanking.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <vector>
 
 namespace kivora::search {
 
@@ -27,7 +29,7 @@ struct SearchResult {
 struct SearchResults {
     QString typed; // the query as searched (cut, cleaned)
     QVector<SearchResult> rows;
-    // History and memos take part only from three characters on.
+    // Whether the history and memos were searched (they are, whenever the index is open).
     bool historySearched = false;
 };
 
@@ -53,9 +55,9 @@ struct FolderChanges {
     qsizetype groupsQueued = 0;
 };
 
-// Everything Mirumo knows of one data folder: the customers (in memory, searched directly
-// for any length of query) and the history, memos and schedule (in the index, searched
-// from three characters). Reads the data folder only; the index is its own file.
+// Everything Mirumo knows of one data folder: the customers and the schedule (in memory,
+// searched directly) and the history and memos (in the index). Any length of query
+// searches all of them. Reads the data folder only; the index is its own file.
 class InquiryEngine {
 public:
     InquiryEngine(QString dataFolder, QString indexPath, QDate today);
@@ -65,10 +67,14 @@ public:
     // Reads the customer, schedule and parts tables, so customers can be searched before
     // the first look at the whole folder has ended.
     void readTables();
-    // Compares the data folder with what was indexed: re-reads the customer and schedule
-    // tables when they changed and queues every group of files that changed, appeared or
-    // went away.
+    // Compares the whole data folder with what was indexed: re-reads the customer and
+    // schedule tables when they changed and queues every group of files that changed,
+    // appeared or went away. Looks at every file: done at the start, and when the folder
+    // cannot tell which files changed.
     FolderChanges scanFolder();
+    // The same for the named files of the data folder only (written, created, deleted or
+    // renamed): costs what changed, whatever the size of the folder.
+    FolderChanges filesChanged(const QStringList& names);
     // Indexes queued groups for about budgetMs; false once nothing is left.
     bool indexPending(int budgetMs);
     qsizetype pendingCount() const { return pending_.size(); }
@@ -77,8 +83,9 @@ public:
     qsizetype queuedTotal() const { return queuedTotal_; }
     // Queues one group as a look at the folder would when its files changed.
     void markChanged(const QString& group);
-    // Puts the groups whose files could not be read (cleanly) back into the queue.
-    void retryProblems();
+    // Puts the groups whose files could not be read (cleanly) back into the queue and reads
+    // a table that could not be read again; true when it did (the results may change).
+    bool retryProblems();
     // Files that could not be read or held damaged bytes, as their names.
     QStringList problemFiles() const;
 
@@ -100,10 +107,20 @@ private:
     void readParts();
     void indexGroup(const QString& group);
     QVector<IndexedDoc> historyDocs(const QString& code, QStringList& problems, bool& unreadable);
-    QVector<IndexedDoc> scheduleDocs() const;
+    void buildCustomerText();
+    void buildScheduleText();
+    QVector<RankedHit> customerHits(const SearchQuery& query) const;
+    CustomerKeys keysAt(qsizetype customer) const;
+    // Where a history-rank hit was found: a history entry's parts, or a schedule line.
+    struct HistorySource {
+        qsizetype line = -1; // in schedule_, when the hit is a schedule line
+        qint64 row = 0;      // otherwise the index row and the document in it
+        qsizetype doc = 0;
+    };
     void addHistoryHits(const SearchQuery& query, QVector<RankedHit>& hits,
-                        QHash<qsizetype, qint64>& docOfCustomer, int limit);
-    SearchResult resultOf(const RankedHit& hit, const SearchQuery& query, qint64 doc);
+                        QHash<qsizetype, HistorySource>& sources, qsizetype need);
+    SearchResult resultOf(const RankedHit& hit, const SearchQuery& query,
+                          const HistorySource* source);
 
     QString dataFolder_;
     QString indexPath_;
@@ -111,20 +128,36 @@ private:
     SearchIndex index_;
 
     QVector<UserRow> customers_;
-    QVector<CustomerKeys> keys_;
     QHash<QString, qsizetype> customerOfCode_;
+    // The customers' search keys in one text, each customer's part starting with a line
+    // break: code, name, reading and address; and their digits (postal code, phones).
+    // A query is looked for in the whole text at once.
+    QString customerKeys_, customerDigits_;
+    std::vector<qsizetype> keysStart_, digitsStart_;
     QVector<OverviewLine> schedule_;
     QHash<QString, qsizetype> firstVisitOfCode_;
+    // The schedule lines' keys (content, staff), one line break before each line's part.
+    QString scheduleKeys_;
+    std::vector<qsizetype> scheduleStart_;
     QHash<QString, QString> partNames_;
 
     QHash<QString, quint64> indexedStamps_; // as recorded in the index
-    QHash<QString, quint64> folderStamps_;  // as the last scan found them
+    struct GroupSeen {
+        quint64 stamp = 0; // the sum of its files' stamps
+        int files = 0;
+    };
+    FolderChanges applyChanges(const QSet<QString>& affected,
+                               const QHash<QString, GroupSeen>& before, bool first);
+    QHash<QString, GroupSeen> folderGroups_; // as the data folder holds them now
+    // The stamp of every file of a group, by a hash of its name: memo and attachment list
+    // files are opened only when they are there.
+    QHash<quint64, quint64> fileStamps_;
     bool scannedOnce_ = false;
-    QSet<QString> entryFiles_; // memo and attachment list files the last scan saw
     QStringList pending_;
     QSet<QString> queued_;
     qsizetype done_ = 0, queuedTotal_ = 0;
     QHash<QString, QStringList> problems_; // group -> file names
+    QElapsedTimer transactionClock_;
 };
 
 } // namespace kivora::search

@@ -5,15 +5,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
-#include <utility>
 
 namespace kivora::search {
 
 namespace {
 
-// Ids carry the date in their high bits, so the full-text table lists newest first by id.
+// Row ids carry the newest document's date in their high bits, so the full-text table
+// lists the customers with the newest entries first.
 constexpr int kIdDateShift = 20;
+// Longer keys are looked up by this many of their two-character pieces at most; the
+// documents found are checked against the whole key anyway.
+constexpr qsizetype kMaxQueryGrams = 16;
 
 QString partsText(const QVector<IndexedPart>& parts) {
     QString text;
@@ -24,19 +28,6 @@ QString partsText(const QVector<IndexedPart>& parts) {
         text += part.text;
     }
     return text;
-}
-
-QVector<IndexedPart> partsOf(const QString& text) {
-    QVector<IndexedPart> parts;
-    for (const QStringView piece : QStringView(text).split(QChar(0x1F))) {
-        if (piece.isEmpty())
-            continue;
-        const int field = piece[0].unicode() - u'A';
-        if (field < 0 || field > int(MatchField::Schedule))
-            continue;
-        parts.append({MatchField(field), piece.sliced(1).toString()});
-    }
-    return parts;
 }
 
 // The search key of a document: the keys of its parts, one per line, so that no match
@@ -63,15 +54,189 @@ bool removeDatabaseFiles(const QString& path) {
     return removed;
 }
 
+void appendHex(QByteArray& out, quint32 value, int digits) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out.append(kHex[(value >> shift) & 0xF]);
+}
+
+// Pieces as numbers: one unit, two units, or three units with a tag bit above them.
+constexpr quint64 kUnigramTag = quint64(1) << 62;
+constexpr quint64 kTrigramTag = quint64(1) << 63;
+
+quint64 unigram(QChar c) {
+    return kUnigramTag | c.unicode();
+}
+
+quint64 bigram(QChar first, QChar second) {
+    return (quint64(first.unicode()) << 16) | second.unicode();
+}
+
+quint64 trigram(QChar first, QChar second, QChar third) {
+    return kTrigramTag | (quint64(first.unicode()) << 32) | (quint64(second.unicode()) << 16) |
+           third.unicode();
+}
+
+void appendGramWord(QByteArray& out, quint64 gram) {
+    if (gram & kUnigramTag) {
+        appendHex(out, quint32(gram & 0xFFFF), 4);
+    } else if (gram & kTrigramTag) {
+        appendHex(out, quint32((gram >> 32) & 0xFFFF), 4);
+        appendHex(out, quint32(gram), 8);
+    } else {
+        appendHex(out, quint32(gram), 8);
+    }
+}
+
+bool isBreak(QChar c) {
+    return c == u'\n' || c == StoredDocs::kDocMark;
+}
+
+QByteArray wordsOf(std::vector<quint64>& grams) {
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    QByteArray words;
+    words.reserve(qsizetype(grams.size()) * 10);
+    for (const quint64 gram : grams) {
+        if (!words.isEmpty())
+            words.append(' ');
+        appendGramWord(words, gram);
+    }
+    return words;
+}
+
+// Lengths inside the stored text take two UTF-16 units.
+void appendLength(QString& out, qsizetype length) {
+    out.append(QChar(char16_t(quint32(length) >> 16)));
+    out.append(QChar(char16_t(quint32(length) & 0xFFFF)));
+}
+
 } // namespace
 
-int dateNumber(const QString& date) {
+int dateNumber(QStringView date) {
     if (date.size() != 10 || date[4] != u'/' || date[7] != u'/')
         return 0;
-    bool ok = false;
-    const int number = QString(date.left(4) + date.mid(5, 2) + date.mid(8, 2)).toInt(&ok);
-    return ok ? number : 0;
+    int number = 0;
+    for (const qsizetype i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t c = date[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
 }
+
+QByteArray gramWords(QStringView keys) {
+    std::vector<quint64> grams;
+    grams.reserve(size_t(keys.size()) * 3);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (isBreak(keys[i]))
+            continue;
+        grams.push_back(unigram(keys[i]));
+        if (i + 1 >= keys.size() || isBreak(keys[i + 1]))
+            continue;
+        grams.push_back(bigram(keys[i], keys[i + 1]));
+        if (i + 2 < keys.size() && !isBreak(keys[i + 2]))
+            grams.push_back(trigram(keys[i], keys[i + 1], keys[i + 2]));
+    }
+    return wordsOf(grams);
+}
+
+QByteArray gramQuery(QStringView key) {
+    std::vector<quint64> grams;
+    switch (key.size()) {
+    case 0:
+        return {};
+    case 1:
+        grams.push_back(unigram(key[0]));
+        break;
+    case 2:
+        grams.push_back(bigram(key[0], key[1]));
+        break;
+    default: {
+        const qsizetype pieces = key.size() - 2;
+        const qsizetype step =
+            std::max<qsizetype>(1, (pieces + kMaxQueryGrams - 1) / kMaxQueryGrams);
+        for (qsizetype i = 0; i < pieces; i += step)
+            grams.push_back(trigram(key[i], key[i + 1], key[i + 2]));
+        grams.push_back(trigram(key[pieces - 1], key[pieces], key[pieces + 1]));
+    }
+    }
+    return wordsOf(grams);
+}
+
+QString dateText(int number) {
+    if (number <= 0)
+        return {};
+    return QStringLiteral("%1/%2/%3")
+        .arg(number / 10000, 4, 10, QChar(u'0'))
+        .arg(number / 100 % 100, 2, 10, QChar(u'0'))
+        .arg(number % 100, 2, 10, QChar(u'0'));
+}
+
+// ---- Stored documents ------------------------------------------------------------------
+
+StoredDocs StoredDocs::of(const QVector<IndexedDoc>& docs) {
+    struct Keyed {
+        const IndexedDoc* doc;
+        QString key;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(docs.size()));
+    for (auto it = docs.crbegin(); it != docs.crend(); ++it)
+        if (QString key = documentKey(it->parts); !key.isEmpty())
+            keyed.push_back({&*it, std::move(key)});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.doc->date > b.doc->date; });
+    StoredDocs stored;
+    for (const Keyed& entry : keyed) {
+        stored.keys += kDocMark;
+        stored.keys += entry.key;
+        appendLength(stored.dates, dateNumber(entry.doc->date));
+        stored.parts += kDocMark;
+        stored.parts += partsText(entry.doc->parts);
+    }
+    return stored;
+}
+
+qsizetype StoredDocs::newestHolding(QStringView keys, QStringView key) {
+    const qsizetype at = keys.indexOf(key);
+    if (at < 0)
+        return -1;
+    return keys.first(at).count(kDocMark) - 1;
+}
+
+int StoredDocs::dateAt(QStringView dates, qsizetype doc) {
+    if (doc < 0 || doc * 2 + 1 >= dates.size())
+        return 0;
+    return int((quint32(dates[doc * 2].unicode()) << 16) | dates[doc * 2 + 1].unicode());
+}
+
+QStringView StoredDocs::partsAt(QStringView parts, qsizetype doc) {
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= doc; ++i) {
+        start = parts.indexOf(kDocMark, start + 1);
+        if (start < 0)
+            return {};
+    }
+    const qsizetype end = parts.indexOf(kDocMark, start + 1);
+    return parts.sliced(start + 1, (end < 0 ? parts.size() : end) - start - 1);
+}
+
+QVector<IndexedPart> partsOf(QStringView text) {
+    QVector<IndexedPart> parts;
+    for (const QStringView piece : text.split(QChar(0x1F))) {
+        if (piece.isEmpty())
+            continue;
+        const int field = piece[0].unicode() - u'A';
+        if (field < 0 || field > int(MatchField::Schedule))
+            continue;
+        parts.append({MatchField(field), piece.sliced(1).toString()});
+    }
+    return parts;
+}
+
+// ---- The database ----------------------------------------------------------------------
 
 SearchIndex::SearchIndex() = default;
 
@@ -80,10 +245,22 @@ SearchIndex::~SearchIndex() {
 }
 
 void SearchIndex::close() {
+    for (auto* slot :
+         {&rowOfGroup_, &keysOfRow_, &insertRow_, &insertParts_, &deleteRow_, &deleteParts_,
+          &insertGrams_, &deleteGrams_, &recordGroup_, &forgetGroup_, &matchGrams_, &partsOfRow_})
+        slot->reset();
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+    inTransaction_ = false;
     nextIdOfDate_.clear();
+}
+
+Statement& SearchIndex::statement(std::unique_ptr<Statement>& slot, const char* sql) {
+    if (!slot)
+        slot = std::make_unique<Statement>(db_, sql);
+    slot->reset();
+    return *slot;
 }
 
 void SearchIndex::noteError(int code) {
@@ -134,7 +311,7 @@ void SearchIndex::configure() {
     execute(db_, "PRAGMA journal_mode=WAL");
     execute(db_, "PRAGMA synchronous=OFF");
     execute(db_, "PRAGMA temp_store=MEMORY");
-    execute(db_, "PRAGMA cache_size=-65536");
+    execute(db_, "PRAGMA cache_size=-16384");
 }
 
 bool SearchIndex::createSchema() {
@@ -142,26 +319,28 @@ bool SearchIndex::createSchema() {
     const bool made =
         execute(db_, "BEGIN") &&
         execute(db_, "CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL)") &&
-        execute(db_, "CREATE TABLE groups(name TEXT PRIMARY KEY, stamp INTEGER NOT NULL)") &&
-        execute(db_, "CREATE TABLE docs(id INTEGER PRIMARY KEY, grp TEXT NOT NULL, "
-                     "code TEXT NOT NULL, date TEXT NOT NULL, parts TEXT NOT NULL, "
-                     "skey TEXT NOT NULL)") &&
-        execute(db_, "CREATE INDEX docs_grp ON docs(grp)") &&
-        execute(db_, "CREATE VIRTUAL TABLE fts USING fts5(skey, content='docs', "
-                     "content_rowid='id', tokenize='trigram')") &&
-        execute(db_, "PRAGMA user_version=1") &&
+        execute(db_, "CREATE TABLE groups(name TEXT PRIMARY KEY, stamp INTEGER NOT NULL, "
+                     "rid INTEGER)") &&
+        execute(db_, "CREATE TABLE docsets(rid INTEGER PRIMARY KEY, code TEXT NOT NULL, "
+                     "keys BLOB NOT NULL, dates BLOB NOT NULL)") &&
+        execute(db_, "CREATE TABLE docparts(rid INTEGER PRIMARY KEY, parts BLOB NOT NULL)") &&
+        execute(db_, "CREATE VIRTUAL TABLE grams USING fts5(g, content='', detail=none, "
+                     "tokenize='ascii')") &&
+        execute(db_, "PRAGMA user_version=3") &&
         execute(db_, "INSERT INTO meta VALUES('complete-schema','1')") && execute(db_, "COMMIT");
-    static_assert(kSchemaVersion == 1, "the schema text names the version");
+    static_assert(kSchemaVersion == 3, "the schema text names the version");
     return made;
 }
 
 bool SearchIndex::begin() {
-    return db_ && execute(db_, "BEGIN");
+    inTransaction_ = db_ && execute(db_, "BEGIN");
+    return inTransaction_;
 }
 
 bool SearchIndex::commit() {
-    if (!db_)
+    if (!db_ || !inTransaction_)
         return false;
+    inTransaction_ = false;
     const int code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     noteError(code);
     return code == SQLITE_OK;
@@ -190,110 +369,124 @@ bool SearchIndex::setMeta(const QString& name, const QString& value) {
     return row.run();
 }
 
-bool SearchIndex::deleteDocs(const QString& group) {
-    Statement old(db_, "SELECT id, skey FROM docs WHERE grp=?1");
-    Statement unindex(db_, "INSERT INTO fts(fts, rowid, skey) VALUES('delete', ?1, ?2)");
-    old.bind(1, group);
-    while (old.next()) {
-        unindex.bind(1, old.integer(0)).bind(2, old.text(1));
+// Takes a group's row out of the full-text table (a table without stored content is told
+// the words it was given) and out of the documents.
+bool SearchIndex::deleteRow(const QString& group) {
+    Statement& row = statement(rowOfGroup_, "SELECT rid FROM groups WHERE name=?1");
+    row.bind(1, group);
+    if (!row.next() || row.isNull(0)) {
+        noteError(row.lastCode());
+        return row.lastCode() == SQLITE_DONE || row.lastCode() == SQLITE_ROW;
+    }
+    const qint64 rid = row.integer(0);
+    row.reset();
+    Statement& keys = statement(keysOfRow_, "SELECT code, keys, dates FROM docsets WHERE rid=?1");
+    keys.bind(1, rid);
+    if (keys.next()) {
+        const QByteArray words = gramWords(keys.utf16Blob(1));
+        keys.reset();
+        Statement& unindex =
+            statement(deleteGrams_, "INSERT INTO grams(grams, rowid, g) VALUES('delete', ?1, ?2)");
+        unindex.bind(1, rid).bindUtf8(2, words);
         if (!unindex.run()) {
             noteError(unindex.lastCode());
             return false;
         }
     }
-    noteError(old.lastCode());
-    Statement drop(db_, "DELETE FROM docs WHERE grp=?1");
-    drop.bind(1, group);
-    return drop.run();
+    noteError(keys.lastCode());
+    Statement& drop = statement(deleteRow_, "DELETE FROM docsets WHERE rid=?1");
+    drop.bind(1, rid);
+    Statement& dropParts = statement(deleteParts_, "DELETE FROM docparts WHERE rid=?1");
+    dropParts.bind(1, rid);
+    return drop.run() && dropParts.run();
 }
 
-qint64 SearchIndex::newId(const QString& date) {
-    const int day = dateNumber(date);
-    auto it = nextIdOfDate_.find(day);
+qint64 SearchIndex::newRowId(int newestDate) {
+    auto it = nextIdOfDate_.find(newestDate);
     if (it == nextIdOfDate_.end()) {
-        const qint64 first = qint64(day) << kIdDateShift;
-        Statement last(db_, "SELECT max(id) FROM docs WHERE id BETWEEN ?1 AND ?2");
+        const qint64 first = qint64(newestDate) << kIdDateShift;
+        Statement last(db_, "SELECT max(rid) FROM docsets WHERE rid BETWEEN ?1 AND ?2");
         last.bind(1, first).bind(2, first + (qint64(1) << kIdDateShift) - 1);
         qint64 next = first;
-        if (last.next() && last.integer(0) > 0)
+        if (last.next() && !last.isNull(0))
             next = last.integer(0) + 1;
-        it = nextIdOfDate_.insert(day, next);
+        it = nextIdOfDate_.insert(newestDate, next);
     }
     return it.value()++;
 }
 
-bool SearchIndex::replaceGroup(const QString& group, const QVector<IndexedDoc>& docs,
-                               quint64 stamp) {
-    const bool isNew = std::exchange(groupIsNew_, false);
-    if (!db_ || (!isNew && !deleteDocs(group)))
+bool SearchIndex::replaceGroup(const QString& group, const QString& code,
+                               const QVector<IndexedDoc>& docs, quint64 stamp) {
+    if (!db_ || !deleteRow(group))
         return false;
-    Statement insert(db_, "INSERT INTO docs(id, grp, code, date, parts, skey) "
-                          "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    Statement index(db_, "INSERT INTO fts(rowid, skey) VALUES(?1, ?2)");
-    for (const IndexedDoc& doc : docs) {
-        const QString key = documentKey(doc.parts);
-        if (key.isEmpty())
-            continue;
-        const qint64 id = newId(doc.date);
-        insert.bind(1, id).bind(2, group).bind(3, doc.code).bind(4, doc.date);
-        insert.bind(5, partsText(doc.parts)).bind(6, key);
-        index.bind(1, id).bind(2, key);
-        if (!insert.run() || !index.run()) {
+    const StoredDocs stored = StoredDocs::of(docs);
+    Statement& record = statement(
+        recordGroup_, "INSERT OR REPLACE INTO groups(name, stamp, rid) VALUES(?1, ?2, ?3)");
+    record.bind(1, group).bind(2, qint64(stamp));
+    if (!stored.isEmpty()) {
+        const qint64 rid = newRowId(stored.newestDate());
+        Statement& insert = statement(
+            insertRow_, "INSERT INTO docsets(rid, code, keys, dates) VALUES(?1, ?2, ?3, ?4)");
+        insert.bind(1, rid).bind(2, code).bindUtf16Blob(3, stored.keys);
+        insert.bindUtf16Blob(4, stored.dates);
+        Statement& parts =
+            statement(insertParts_, "INSERT INTO docparts(rid, parts) VALUES(?1, ?2)");
+        parts.bind(1, rid).bindUtf16Blob(2, stored.parts);
+        Statement& index = statement(insertGrams_, "INSERT INTO grams(rowid, g) VALUES(?1, ?2)");
+        index.bind(1, rid).bindUtf8(2, gramWords(stored.keys));
+        if (!insert.run() || !parts.run() || !index.run()) {
             noteError(insert.lastCode());
+            noteError(parts.lastCode());
             noteError(index.lastCode());
             return false;
         }
+        record.bind(3, rid);
     }
-    Statement record(db_, "INSERT OR REPLACE INTO groups(name, stamp) VALUES(?1, ?2)");
-    record.bind(1, group).bind(2, qint64(stamp));
     return record.run();
 }
 
 bool SearchIndex::removeGroup(const QString& group) {
-    if (!db_ || !deleteDocs(group))
+    if (!db_ || !deleteRow(group))
         return false;
-    Statement forget(db_, "DELETE FROM groups WHERE name=?1");
+    Statement& forget = statement(forgetGroup_, "DELETE FROM groups WHERE name=?1");
     forget.bind(1, group);
     return forget.run();
 }
 
-QVector<qint64> SearchIndex::match(const QString& key, int limit) {
-    QVector<qint64> ids;
-    if (!db_ || key.size() < 3)
-        return ids;
-    // The whole key as one quoted phrase: quotes doubled, so nothing the user typed is
-    // read as query syntax.
-    QString phrase = key;
-    phrase.replace(u'"', QStringLiteral("\"\""));
-    phrase = u'"' + phrase + u'"';
-    Statement rows(db_, "SELECT rowid FROM fts WHERE fts MATCH ?1 ORDER BY rowid DESC LIMIT ?2");
-    rows.bind(1, phrase).bind(2, qint64(limit));
-    while (rows.next())
-        ids.append(rows.integer(0));
-    noteError(rows.lastCode());
-    return ids;
-}
-
-QVector<DocRef> SearchIndex::matchRefs(const QString& key, int limit) {
-    QVector<DocRef> refs;
-    const QVector<qint64> ids = match(key, limit);
-    Statement row(db_, "SELECT code, date FROM docs WHERE id=?1");
-    refs.reserve(ids.size());
-    for (const qint64 id : ids) {
+void SearchIndex::forEachCandidate(const QString& key, const CandidateVisitor& visit) {
+    const QByteArray query = gramQuery(key);
+    if (!db_ || query.isEmpty())
+        return;
+    Statement& match =
+        statement(matchGrams_, "SELECT rowid FROM grams WHERE grams MATCH ?1 ORDER BY rowid DESC");
+    match.bindUtf8(1, query);
+    Statement& row = statement(keysOfRow_, "SELECT code, keys, dates FROM docsets WHERE rid=?1");
+    while (match.next()) {
+        const qint64 rid = match.integer(0);
         row.reset();
-        row.bind(1, id);
-        if (row.next())
-            refs.append({id, row.text(0), row.text(1)});
+        row.bind(1, rid);
+        if (!row.next()) {
+            noteError(row.lastCode());
+            continue;
+        }
+        if (!visit(rid, row.text(0), int(rid >> kIdDateShift), row.utf16Blob(1), row.utf16Blob(2)))
+            break;
     }
-    return refs;
+    noteError(match.lastCode());
+    match.reset();
+    row.reset();
 }
 
-std::optional<DocHit> SearchIndex::document(qint64 id) {
-    Statement row(db_, "SELECT code, date, parts FROM docs WHERE id=?1");
-    row.bind(1, id);
-    if (!row.next())
-        return std::nullopt;
-    return DocHit{row.text(0), row.text(1), partsOf(row.text(2))};
+QString SearchIndex::partsOf(qint64 rid, qsizetype doc) {
+    Statement& row = statement(partsOfRow_, "SELECT parts FROM docparts WHERE rid=?1");
+    row.bind(1, rid);
+    if (!row.next()) {
+        noteError(row.lastCode());
+        return {};
+    }
+    const QString parts = row.utf16Blob(0);
+    row.reset();
+    return StoredDocs::partsAt(parts, doc).toString();
 }
 
 } // namespace kivora::search

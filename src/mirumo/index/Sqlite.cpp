@@ -1,5 +1,7 @@
 #include "Sqlite.h"
 
+#include <cstring>
+
 namespace kivora::search {
 
 Statement::Statement(sqlite3* db, const char* sql) {
@@ -19,6 +21,16 @@ Statement& Statement::bind(int index, const QString& text) {
 
 Statement& Statement::bind(int index, qint64 number) {
     sqlite3_bind_int64(stmt_, index, number);
+    return *this;
+}
+
+Statement& Statement::bindUtf8(int index, const QByteArray& text) {
+    sqlite3_bind_text(stmt_, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::bindUtf16Blob(int index, const QString& text) {
+    sqlite3_bind_blob(stmt_, index, text.constData(), int(text.size() * 2), SQLITE_TRANSIENT);
     return *this;
 }
 
@@ -51,6 +63,19 @@ QString Statement::text(int column) const {
 
 qint64 Statement::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
+}
+
+QString Statement::utf16Blob(int column) const {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const qsizetype units = sqlite3_column_bytes(stmt_, column) / 2;
+    QString text(units, Qt::Uninitialized);
+    if (units > 0)
+        std::memcpy(text.data(), data, size_t(units) * 2); // the blob may be unaligned
+    return text;
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
 bool execute(sqlite3* db, const char* sql) {

@@ -52,21 +52,24 @@ bool leftOut(char32_t c) {
     return QChar::isSpace(c) || c < 0x20 || c == 0x7F || c == 0xFEFF;
 }
 
+// Appends the plain form of c; the key's source positions only when they are asked for.
+template <bool withSources>
 void appendCharacter(FoldedText& out, char32_t c, qsizetype from, qsizetype to) {
     c = plainCharacter(c);
     if (leftOut(c))
         return;
-    if (QChar::requiresSurrogates(c)) {
+    const int units = QChar::requiresSurrogates(c) ? 2 : 1;
+    if (units == 2) {
         out.key.append(QChar(QChar::highSurrogate(c)));
         out.key.append(QChar(QChar::lowSurrogate(c)));
-        out.source.append(from);
-        out.source.append(from);
-        out.sourceEnd.append(to);
-        out.sourceEnd.append(to);
     } else {
         out.key.append(QChar(char16_t(c)));
-        out.source.append(from);
-        out.sourceEnd.append(to);
+    }
+    if constexpr (withSources) {
+        for (int i = 0; i < units; ++i) {
+            out.source.append(from);
+            out.sourceEnd.append(to);
+        }
     }
 }
 
@@ -80,20 +83,33 @@ char32_t codePointAt(QStringView text, qsizetype i, qsizetype* width) {
     return c.unicode();
 }
 
-} // namespace
-
-FoldedText foldForSearch(QStringView text) {
+template <bool withSources> FoldedText fold(QStringView text) {
     FoldedText out;
     out.key.reserve(text.size());
-    out.source.reserve(text.size());
-    out.sourceEnd.reserve(text.size());
+    if constexpr (withSources) {
+        out.source.reserve(text.size());
+        out.sourceEnd.reserve(text.size());
+    }
     qsizetype i = 0;
     while (i < text.size()) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) { // the common case: plain ASCII
+            const char32_t plain = plainCharacter(unit);
+            if (!leftOut(plain)) {
+                out.key.append(QChar(char16_t(plain)));
+                if constexpr (withSources) {
+                    out.source.append(i);
+                    out.sourceEnd.append(i + 1);
+                }
+            }
+            ++i;
+            continue;
+        }
         qsizetype width = 1;
         const char32_t c = codePointAt(text, i, &width);
         qsizetype clusterEnd = i + width;
         if (!needsCompatibilityForm(c) && !isVoicedMark(c)) {
-            appendCharacter(out, c, i, clusterEnd);
+            appendCharacter<withSources>(out, c, i, clusterEnd);
             i = clusterEnd;
             continue;
         }
@@ -106,7 +122,7 @@ FoldedText foldForSearch(QStringView text) {
             qsizetype w = 1;
             const char32_t p = codePointAt(plain, k, &w);
             if (p != 0x3099 && p != 0x309A) // a mark left alone after NFKC carries no letter
-                appendCharacter(out, p, i, clusterEnd);
+                appendCharacter<withSources>(out, p, i, clusterEnd);
             k += w;
         }
         i = clusterEnd;
@@ -114,8 +130,14 @@ FoldedText foldForSearch(QStringView text) {
     return out;
 }
 
+} // namespace
+
+FoldedText foldForSearch(QStringView text) {
+    return fold<true>(text);
+}
+
 QString searchKey(QStringView text) {
-    return foldForSearch(text).key;
+    return fold<false>(text).key;
 }
 
 QString digitsOf(QStringView text) {
