@@ -14,12 +14,13 @@ Section outputsSection();
 Section backupSection();
 Section duplicateSection();
 Section importSection();
+Section restorePointsSection();
 
 const std::vector<Section>& sections() {
     static const std::vector<Section> list{
         startupSection(),   customerListSection(), gridSortSection(), ledgerWriteSection(),
         historySection(),   queriesSection(),      outputsSection(),  backupSection(),
-        duplicateSection(), importSection(),
+        duplicateSection(), importSection(),      restorePointsSection(),
     };
     return list;
 }
