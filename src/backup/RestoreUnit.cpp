@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
+
+#include <memory>
 
 namespace kivora {
 
@@ -26,6 +29,8 @@ constexpr int kListTop = 92;
 constexpr int kListHeight = 250;
 // The path, check box and message sit below the list.
 constexpr int kBelowList = kListTop + kListHeight + 18;
+
+const QString kPointsCaption = QStringLiteral("リストアーできるバックアップ（新しい順）");
 
 QString countText(qsizetype count) {
     return QStringLiteral("%L1").arg(count);
@@ -89,9 +94,8 @@ void TRestoreForm::createPointList() {
          {QStringLiteral("状態"), 140, restorePointStateText},
          {QStringLiteral("フォルダ"), 260, shownFolder}},
         this);
-    auto* label = makeLabel(this, QStringLiteral("Lbl_Points"),
-                            QStringLiteral("リストアーできるバックアップ（新しい順）"),
-                            {20, kListTop - 26, 400, 22});
+    Lbl_Points = makeLabel(this, QStringLiteral("Lbl_Points"), kPointsCaption,
+                           {20, kListTop - 26, 400, 22});
     StringGrid_Points = new QTableView(this);
     StringGrid_Points->setObjectName(QStringLiteral("StringGrid_Points"));
     StringGrid_Points->setAccessibleName(QStringLiteral("リストアーできるバックアップ"));
@@ -109,16 +113,34 @@ void TRestoreForm::createPointList() {
     StringGrid_Points->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < points_->columnCount(); ++column)
         StringGrid_Points->setColumnWidth(column, points_->columnWidth(column));
-    label->setBuddy(StringGrid_Points);
+    Lbl_Points->setBuddy(StringGrid_Points);
     // Only a row the user selects fills the path; the current cell a focus change sets
     // without selecting does not.
     connect(StringGrid_Points->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TRestoreForm::pointChosen);
 }
 
+// Counting the files of thirty copies of a large data folder takes a second or more, so
+// the list is read on a thread of its own and the window stays usable meanwhile. Only the
+// latest reading fills the list; a window closed before it ends drops the result.
 void TRestoreForm::fillPointList() {
     const MainState& state = context_.state;
-    points_->setRecords(listRestorePoints({state.BkupFolder, state.settings.ManualBackupFolder}));
+    const RestorePointPlaces places{state.BkupFolder, state.settings.ManualBackupFolder};
+    const int round = ++pointListRound_;
+    pointListReady_ = false;
+    Lbl_Points->setText(kPointsCaption + QStringLiteral("　読み込み中…"));
+    auto listed = std::make_shared<QVector<RestorePoint>>();
+    QThread* reader = QThread::create([places, listed] { *listed = listRestorePoints(places); });
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    connect(reader, &QThread::finished, this, [this, round, listed] {
+        if (round != pointListRound_)
+            return;
+        points_->setRecords(std::move(*listed));
+        Lbl_Points->setText(kPointsCaption);
+        pointListReady_ = true;
+        emit pointListFilled();
+    });
+    reader->start();
 }
 
 void TRestoreForm::pointChosen() {

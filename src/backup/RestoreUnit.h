@@ -23,6 +23,13 @@ class TRestoreForm final : public QDialog {
 public:
     explicit TRestoreForm(AppContext& context, QWidget* parent = nullptr);
 
+    // Whether the list of backups has been read (it is read off the window's thread, as the
+    // folders of a large data set take a while to count).
+    bool pointListReady() const { return pointListReady_; }
+
+signals:
+    void pointListFilled();
+
 public slots:
     // Only 戻る closes the window.
     void reject() override {}
@@ -41,6 +48,9 @@ private:
     QLabel* Lbl_Msg = nullptr;
     QTableView* StringGrid_Points = nullptr;
     RecordTableModel<RestorePoint>* points_ = nullptr;
+    QLabel* Lbl_Points = nullptr;
+    bool pointListReady_ = false;
+    int pointListRound_ = 0;
 };
 
 } // namespace kivora

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -61,6 +62,15 @@ protected:
         return form.findChild<T*>(name);
     }
 
+    // The list is read off the window's thread; waits until it is filled.
+    static void waitForPoints(TRestoreForm& form) {
+        if (!form.pointListReady()) {
+            QSignalSpy filled(&form, &TRestoreForm::pointListFilled);
+            ASSERT_TRUE(filled.wait(10000)) << "the list of backups was never filled";
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     TestEnv env;
 };
 
@@ -76,7 +86,14 @@ TEST_F(RestorePointsWindow, ChoosingABackupFillsThePathAndTheRestoreTakesItsData
     auto* grid = child<QTableView>(form, u"StringGrid_Points"_s);
     ASSERT_NE(grid, nullptr);
     EXPECT_FALSE(grid->accessibleName().isEmpty());
-    EXPECT_EQ(child<QLabel>(form, u"Lbl_Points"_s)->buddy(), grid);
+    auto* caption = child<QLabel>(form, u"Lbl_Points"_s);
+    EXPECT_EQ(caption->buddy(), grid);
+    // The window is up before the folders are counted, and says it is reading them.
+    EXPECT_FALSE(form.pointListReady());
+    EXPECT_TRUE(cell(grid, 0, 0).isEmpty());
+    EXPECT_TRUE(caption->text().contains(u"読み込み中"_s));
+    waitForPoints(form);
+    EXPECT_FALSE(caption->text().contains(u"読み込み中"_s));
     ASSERT_EQ(grid->model()->rowCount(), 4);
     const QStringList newestFirst{cell(grid, 0, 0), cell(grid, 1, 0), cell(grid, 2, 0),
                                   cell(grid, 3, 0)};
@@ -112,6 +129,7 @@ TEST_F(RestorePointsWindow, AFolderFromTheBrowserTakesThePlaceOfTheChosenBackup)
     env.writeFile(other + u"/User.Tbl"_s, "C7,other\r\n");
     TRestoreForm form(env.context);
     form.show();
+    waitForPoints(form);
     auto* grid = child<QTableView>(form, u"StringGrid_Points"_s);
     clickRow(grid, 0);
     ASSERT_FALSE(grid->selectionModel()->selectedRows().isEmpty());
@@ -135,6 +153,7 @@ TEST_F(RestorePointsWindow, TheManualBackupIsListedOnceMade) {
     EXPECT_EQ(IniFile(env.state.SizeIniPath).readString(u"SYUDOU"_s, u"PATH"_s, {}), target);
 
     TRestoreForm form(env.context);
+    waitForPoints(form);
     auto* grid = child<QTableView>(form, u"StringGrid_Points"_s);
     ASSERT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(cell(grid, 0, 0), u"手動バックアップ"_s);
