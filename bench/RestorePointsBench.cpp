@@ -1,7 +1,8 @@
 // The restore window's list of restore points: thirty generations, two monthly copies and a
 // safety folder of an earlier restore, each a full copy of the main data set (its files
-// linked, not copied, so the folders cost no disk), against the least work the list needs:
-// listing each folder and reading its User.Tbl once.
+// linked, not copied, so the folders cost no disk). The window shows the list with times
+// and customers first (against reading each User.Tbl once), then counts the history files
+// of every folder (against listing the folders).
 #include "BenchData.h"
 #include "Registry.h"
 
@@ -69,6 +70,7 @@ const QStringList& restorePointFolders() {
     return folders;
 }
 
+// What the user waits for before choosing: the points with their times and customers.
 void BM_ListRestorePoints(benchmark::State& st) {
     if (restorePointFolders().isEmpty()) {
         st.SkipWithError("the backup folders could not be made");
@@ -78,7 +80,7 @@ void BM_ListRestorePoints(benchmark::State& st) {
     places.bkupFolder = restoreBenchBkupFolder();
     qsizetype points = 0;
     for (auto _ : st) {
-        const QVector<RestorePoint> list = listRestorePoints(places);
+        const QVector<RestorePoint> list = listRestorePoints(places, HistoryCount::Later);
         benchmark::DoNotOptimize(list.data());
         points = list.size();
     }
@@ -89,8 +91,38 @@ void BM_ListRestorePoints(benchmark::State& st) {
     st.counters["points"] = double(points);
 }
 
-// Baseline: each folder listed once and its User.Tbl read whole.
-void BM_ListFoldersReadTables(benchmark::State& st) {
+// Baseline: each folder's User.Tbl read whole.
+void BM_ReadEveryCustomerTable(benchmark::State& st) {
+    const QStringList& folders = restorePointFolders();
+    if (folders.isEmpty()) {
+        st.SkipWithError("the backup folders could not be made");
+        return;
+    }
+    for (auto _ : st)
+        for (const QString& folder : folders) {
+            QFile table(folder + QStringLiteral("/User.Tbl"));
+            if (table.open(QIODevice::ReadOnly))
+                benchmark::DoNotOptimize(table.readAll().size());
+        }
+}
+
+// Then, while the list is shown: the history files of every point.
+void BM_CountHistoryFiles(benchmark::State& st) {
+    const QStringList& folders = restorePointFolders();
+    if (folders.isEmpty()) {
+        st.SkipWithError("the backup folders could not be made");
+        return;
+    }
+    for (auto _ : st)
+        for (const QString& folder : folders)
+            if (countHistoryFiles(folder) <= 0) {
+                st.SkipWithError("a folder without history files");
+                return;
+            }
+}
+
+// Baseline: each folder listed once.
+void BM_ListEveryFolder(benchmark::State& st) {
     const QStringList& folders = restorePointFolders();
     if (folders.isEmpty()) {
         st.SkipWithError("the backup folders could not be made");
@@ -104,9 +136,6 @@ void BM_ListFoldersReadTables(benchmark::State& st) {
                      QFile::encodeName(folder).toStdString(), error);
                  !error && it != std::filesystem::directory_iterator(); it.increment(error))
                 ++entries;
-            QFile table(folder + QStringLiteral("/User.Tbl"));
-            if (table.open(QIODevice::ReadOnly))
-                benchmark::DoNotOptimize(table.readAll().size());
         }
         benchmark::DoNotOptimize(entries);
     }
@@ -116,12 +145,16 @@ void BM_ListFoldersReadTables(benchmark::State& st) {
 
 Section restorePointsSection() {
     return {"Restore points",
-            {{"restore window's list of 33 backups vs listing them and reading User.Tbl",
+            {{"restore window's list of 33 backups vs reading each User.Tbl",
               {"list_restore_points", BM_ListRestorePoints},
-              {"list_folders_read_tables", BM_ListFoldersReadTables},
-              2.0,
+              {"read_every_customer_table", BM_ReadEveryCustomerTable},
+              0,
               false,
-              200.0}},
+              200.0},
+             {"their history files counted vs listing the folders",
+              {"count_history_files", BM_CountHistoryFiles},
+              {"list_every_folder", BM_ListEveryFolder},
+              1.5}},
             {},
             {}};
 }

@@ -89,7 +89,9 @@ void TRestoreForm::createPointList() {
           [](const RestorePoint& p) { return p.usable() ? countText(p.customers) : QString(); }},
          {QStringLiteral("対応記録"), 70,
           [](const RestorePoint& p) {
-              return p.state == RestorePoint::State::Missing ? QString() : countText(p.histories);
+              return p.state == RestorePoint::State::Missing || p.histories < 0
+                         ? QString()
+                         : countText(p.histories);
           }},
          {QStringLiteral("状態"), 140, restorePointStateText},
          {QStringLiteral("フォルダ"), 260, shownFolder}},
@@ -120,9 +122,22 @@ void TRestoreForm::createPointList() {
             &TRestoreForm::pointChosen);
 }
 
-// Counting the files of thirty copies of a large data folder takes a second or more, so
-// the list is read on a thread of its own and the window stays usable meanwhile. Only the
-// latest reading fills the list; a window closed before it ends drops the result.
+// The list is read on a thread of its own, so the window is usable at once: first the
+// folders with their times and customers, then, on another pass, their history files
+// (listing thirty copies of a large data folder takes a second or more). Only the latest
+// reading fills the list; a window closed before it ends drops the result.
+namespace {
+
+template <typename Work, typename Done>
+void runOffThread(QObject* receiver, Work work, Done done) {
+    QThread* worker = QThread::create(std::move(work));
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(worker, &QThread::finished, receiver, std::move(done));
+    worker->start();
+}
+
+} // namespace
+
 void TRestoreForm::fillPointList() {
     const MainState& state = context_.state;
     const RestorePointPlaces places{state.BkupFolder, state.settings.ManualBackupFolder};
@@ -130,17 +145,41 @@ void TRestoreForm::fillPointList() {
     pointListReady_ = false;
     Lbl_Points->setText(kPointsCaption + QStringLiteral("　読み込み中…"));
     auto listed = std::make_shared<QVector<RestorePoint>>();
-    QThread* reader = QThread::create([places, listed] { *listed = listRestorePoints(places); });
-    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-    connect(reader, &QThread::finished, this, [this, round, listed] {
-        if (round != pointListRound_)
-            return;
-        points_->setRecords(std::move(*listed));
-        Lbl_Points->setText(kPointsCaption);
-        pointListReady_ = true;
-        emit pointListFilled();
-    });
-    reader->start();
+    runOffThread(
+        this, [places, listed] { *listed = listRestorePoints(places, HistoryCount::Later); },
+        [this, round, listed] {
+            if (round != pointListRound_)
+                return;
+            points_->setRecords(std::move(*listed));
+            countHistories(round);
+        });
+}
+
+void TRestoreForm::countHistories(int round) {
+    QStringList folders;
+    for (int row = 0; row < points_->recordCount(); ++row)
+        folders.append(points_->recordAt(row)->folder);
+    auto counts = std::make_shared<QVector<qsizetype>>();
+    runOffThread(
+        this,
+        [folders, counts] {
+            for (const QString& folder : folders)
+                counts->append(countHistoryFiles(folder));
+        },
+        [this, round, folders, counts] {
+            if (round != pointListRound_)
+                return;
+            for (int row = 0; row < points_->recordCount() && row < counts->size(); ++row) {
+                RestorePoint point = *points_->recordAt(row);
+                if (point.folder != folders[row])
+                    continue;
+                point.histories = counts->at(row) < 0 ? 0 : counts->at(row);
+                points_->setRecord(row, std::move(point));
+            }
+            Lbl_Points->setText(kPointsCaption);
+            pointListReady_ = true;
+            emit pointListFilled();
+        });
 }
 
 void TRestoreForm::pointChosen() {

@@ -23,8 +23,9 @@ class TRestoreForm final : public QDialog {
 public:
     explicit TRestoreForm(AppContext& context, QWidget* parent = nullptr);
 
-    // Whether the list of backups has been read (it is read off the window's thread, as the
-    // folders of a large data set take a while to count).
+    // Whether the list of backups has been read and its history files counted. Both happen
+    // off the window's thread: the list first, then the counts (the copies of a large data
+    // set hold tens of thousands of files each).
     bool pointListReady() const { return pointListReady_; }
 
 signals:
@@ -40,6 +41,7 @@ private:
     void showProgress(const QString& text);
     void createPointList();
     void fillPointList();
+    void countHistories(int round);
     void pointChosen();
 
     AppContext& context_;

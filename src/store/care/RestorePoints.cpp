@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -78,6 +79,21 @@ FolderScan scanFolder(const QString& folder) {
     return scan;
 }
 
+// Only the customer table's name: the exact spelling is looked up first, so a folder of a
+// large data set need not be listed.
+FolderScan findCustomerTable(const QString& folder) {
+    if (QFileInfo(joinPath(folder, QStringLiteral("User.Tbl"))).isFile()) {
+        FolderScan scan;
+        scan.listed = true;
+        scan.customerTable = QStringLiteral("User.Tbl");
+        scan.histories = -1;
+        return scan;
+    }
+    FolderScan scan = scanFolder(folder);
+    scan.histories = -1;
+    return scan;
+}
+
 // Times of the copies as the backup log records them: automatic lines by generation,
 // monthly lines by the name of their folder. The log is newest first, so the first line
 // of a folder is its latest copy.
@@ -127,13 +143,14 @@ QDateTime safetyFolderTime(const QString& name) {
 }
 
 // Reads User.Tbl (when there is one), counts its lines and dates the point.
-void inspect(RestorePoint& point, const QDateTime& logged) {
+void inspect(RestorePoint& point, const QDateTime& logged, HistoryCount histories) {
     const QFileInfo folderInfo(point.folder);
     if (!folderInfo.isDir()) {
         point.state = RestorePoint::State::Missing;
         return;
     }
-    const FolderScan scan = scanFolder(point.folder);
+    const FolderScan scan = histories == HistoryCount::Now ? scanFolder(point.folder)
+                                                           : findCustomerTable(point.folder);
     point.histories = scan.histories;
     // Every copy rewrites User.Tbl, so its time tells a copy newer than its log line.
     QDateTime tableTime;
@@ -221,8 +238,32 @@ bool newerFirst(const RestorePoint& a, const RestorePoint& b) {
 
 } // namespace
 
+namespace {
+
+// Lines of single-byte line ends: every LF, every CR not followed by LF, and a last line
+// without an end. memchr keeps this at the speed of reading the bytes.
+qsizetype countByteLines(const QByteArray& bytes) {
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    qsizetype lines = 0;
+    for (const char* p = begin; (p = static_cast<const char*>(memchr(p, '\n', size_t(end - p))));
+         ++p)
+        ++lines;
+    for (const char* p = begin; (p = static_cast<const char*>(memchr(p, '\r', size_t(end - p))));
+         ++p)
+        if (p + 1 == end || p[1] != '\n')
+            ++lines;
+    if (!bytes.isEmpty() && bytes.back() != '\n' && bytes.back() != '\r')
+        ++lines;
+    return lines;
+}
+
+} // namespace
+
 qsizetype countTableLines(const QByteArray& bytes) {
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!utf16)
+        return countByteLines(bytes);
     const qsizetype unit = utf16 ? 2 : 1;
     // In UTF-16 the byte of a line end sits at the low half of its unit.
     const qsizetype low = utf16 && bytes.startsWith("\xFE\xFF") ? 1 : 0;
@@ -248,7 +289,13 @@ qsizetype countTableLines(const QByteArray& bytes) {
     return lines;
 }
 
-QVector<RestorePoint> listRestorePoints(const RestorePointPlaces& places) {
+qsizetype countHistoryFiles(const QString& folder) {
+    const FolderScan scan = scanFolder(folder);
+    return scan.listed ? scan.histories : -1;
+}
+
+QVector<RestorePoint> listRestorePoints(const RestorePointPlaces& places,
+                                        HistoryCount histories) {
     const LoggedTimes logged = readLoggedTimes(places.bkupFolder);
     QVector<RestorePoint> points;
     for (const QString& name : subfolderNames(places.bkupFolder)) {
@@ -260,14 +307,14 @@ QVector<RestorePoint> listRestorePoints(const RestorePointPlaces& places) {
             time = logged.generations.value(point->generation);
         else if (point->kind == RestorePoint::Kind::Monthly)
             time = logged.monthly.value(name.toLower());
-        inspect(*point, time);
+        inspect(*point, time, histories);
         points.append(*point);
     }
     if (!places.manualFolder.isEmpty()) {
         RestorePoint manual;
         manual.kind = RestorePoint::Kind::Manual;
         manual.folder = QDir::cleanPath(QDir::fromNativeSeparators(places.manualFolder));
-        inspect(manual, {});
+        inspect(manual, {}, histories);
         points.append(manual);
     }
     std::stable_sort(points.begin(), points.end(), newerFirst);

@@ -35,7 +35,7 @@ struct RestorePoint {
     QDateTime taken;    // invalid when unknown
     TimeFrom timeFrom = TimeFrom::Unknown;
     qsizetype customers = 0; // lines of User.Tbl
-    qsizetype histories = 0; // history files User_<code>.Dat
+    qsizetype histories = 0; // history files User_<code>.Dat; -1 while not counted
     State state = State::Usable;
     QString detail; // the system's reason when unreadable
 
@@ -55,7 +55,16 @@ struct RestorePointPlaces {
 // than the folder's User.Tbl (a log line lost after a copy would otherwise date the copy
 // by an earlier one), else from the safety folder's name or the files' times. Customers
 // are counted as the lines of User.Tbl, never decoded.
-QVector<RestorePoint> listRestorePoints(const RestorePointPlaces& places);
+// With HistoryCount::Later the folders are not listed (a copy of a large data set holds
+// tens of thousands of files): every point gets histories = -1, to be filled in by
+// countHistoryFiles while the list is already shown.
+enum class HistoryCount { Now, Later };
+QVector<RestorePoint> listRestorePoints(const RestorePointPlaces& places,
+                                        HistoryCount histories = HistoryCount::Now);
+
+// The history files User_<code>.Dat directly inside the folder (any letter case); -1 when the
+// folder cannot be listed.
+qsizetype countHistoryFiles(const QString& folder);
 
 // Counts the records of a table file's bytes: lines ended by CR LF, CR or LF, a last line
 // without an end counted when not empty. A byte-order mark of UTF-16 is honoured.

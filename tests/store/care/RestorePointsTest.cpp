@@ -150,6 +150,32 @@ TEST_F(RestorePoints, FoldersThatCannotBeRestoredFromAreListedWithTheirReason) {
     EXPECT_EQ(restorePointTimeText(points.last()), QString());
 }
 
+TEST_F(RestorePoints, AListWithHistoriesCountedLaterMatchesTheFullListOnceCounted) {
+    ASSERT_TRUE(QFile::remove(bkup(QStringLiteral("BkupAuto05/User.Tbl"))));
+    ASSERT_TRUE(QFile::rename(bkup(QStringLiteral("BkupAuto08/User.Tbl")),
+                              bkup(QStringLiteral("BkupAuto08/user.tbl"))));
+    ASSERT_TRUE(QFile::remove(bkup(QStringLiteral("BkupAuto09/User_C1.Dat"))));
+    const RestorePointPlaces places{env.state.BkupFolder,
+                                    env.appFolder() + QStringLiteral("usb/SekoBKUP")};
+    const QVector<RestorePoint> full = listRestorePoints(places);
+    const QVector<RestorePoint> quick = listRestorePoints(places, HistoryCount::Later);
+    ASSERT_EQ(quick.size(), full.size());
+    for (qsizetype i = 0; i < full.size(); ++i) {
+        const std::string name = QFileInfo(full[i].folder).fileName().toStdString();
+        EXPECT_EQ(quick[i].folder, full[i].folder) << name;
+        EXPECT_EQ(quick[i].state, full[i].state) << name;
+        EXPECT_EQ(quick[i].taken, full[i].taken) << name;
+        EXPECT_EQ(quick[i].customers, full[i].customers) << name;
+        if (full[i].state != State::Missing) {
+            EXPECT_EQ(quick[i].histories, -1) << name;
+            EXPECT_EQ(countHistoryFiles(full[i].folder), full[i].histories) << name;
+        }
+    }
+    EXPECT_EQ(find(full, QStringLiteral("BkupAuto08"))->customers, 8) << "found in any case";
+    EXPECT_EQ(find(full, QStringLiteral("BkupAuto09"))->histories, kHistories - 1);
+    EXPECT_EQ(countHistoryFiles(env.appFolder() + QStringLiteral("none")), -1);
+}
+
 TEST_F(RestorePoints, ACopyNewerThanItsLogLineIsDatedByItsFiles) {
     // Generation 10 was written again later, but its log line was never written.
     const QDateTime rewritten(QDate(2024, 7, 15), QTime(8, 30, 0));
@@ -224,6 +250,8 @@ TEST(CountTableLines, CountsRecordsAsTheTableReaderSplitsThem) {
         {"a\rb\r", 2},
         {"a\n\nb\n", 3},
         {"\r\n\r\n", 2},
+        {"a\r\r\nb", 3},
+        {"\n", 1},
         {"\xEF\xBB\xBF"
          "a\r\nb\r\n",
          2},
