@@ -154,7 +154,7 @@ TEST(DelimitedText, WhatIsNoTextIsRefusedWithItsReason) {
                     "abc",
                     13),
          Cause::NotText, u"NUL"_s},
-        {"UTF-16 without a mark", QByteArray("a\0,\0b\0\r\0\n\0c\0,\0d\0", 18), Cause::NotText,
+        {"UTF-16 without a mark", QByteArray("a\0,\0b\0\r\0\n\0c\0,\0d\0", 16), Cause::NotText,
          u"NUL"_s},
         {"bytes of neither encoding, on line 2", sjis(u"a,b\r\n"_s) + QByteArray("c,\x81\x7F\r\n"),
          Cause::UnknownEncoding, u"2行目"_s},
