@@ -4,6 +4,7 @@
 #include "store/base/Clock.h"
 #include "store/base/Dialogs.h"
 #include "store/files/StorableText.h"
+#include "store/records/DataStore.h"
 #include "widgets/FormControls.h"
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <type_traits>
 
 namespace kivora {
 
@@ -289,7 +291,6 @@ template <MasterRecord Record> void MasterMaintenanceWindow<Record>::Sub_Read() 
 
 template <MasterRecord Record>
 bool MasterMaintenanceWindow<Record>::Sub_Output(const QVector<Record>& records) {
-    context_.state.ChangedFlag = 1;
     messageLabel_->setText(QStringLiteral("テーブル更新中です。"));
     messageLabel_->repaint();
     setEnabled(false);
@@ -303,6 +304,10 @@ bool MasterMaintenanceWindow<Record>::Sub_Output(const QVector<Record>& records)
         context_.report(result.failure());
         return false;
     }
+    // The pickers and the history editor take the master from the store's lines.
+    if (context_.store)
+        context_.store->announceMasterChange(
+            std::is_same_v<Record, SekoRow> ? DataStore::Master::Works : DataStore::Master::Parts);
     return true;
 }
 

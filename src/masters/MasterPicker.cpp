@@ -75,7 +75,11 @@ template <MasterRecord Record> void MasterPickerWindow<Record>::CheckBox1Click()
 
 template <MasterRecord Record> void MasterPickerWindow<Record>::SpeedB_NewClick() {
     const Record* chosen = model_->recordAt(grid_->currentRowOrFirst());
-    takeChoice(chosen ? *chosen : Record());
+    // The one empty row of an empty list chooses nothing.
+    if (chosen && !chosen->SNo.isEmpty())
+        chosen_ = *chosen;
+    else
+        chosen_.reset();
     accept();
 }
 
@@ -88,8 +92,14 @@ template <MasterRecord Record> void MasterPickerWindow<Record>::SpeedB_ExitClick
 }
 
 template <MasterRecord Record> void MasterPickerWindow<Record>::reject() {
-    clearChoice();
+    chosen_.reset();
     QDialog::reject();
+}
+
+template <MasterRecord Record> std::optional<Record> MasterPickerWindow<Record>::pick() {
+    chosen_.reset();
+    exec();
+    return chosen_;
 }
 
 template class MasterPickerWindow<SekoRow>;

@@ -19,17 +19,4 @@ TSel_SekoForm::TSel_SekoForm(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("TSel_SekoForm"));
 }
 
-void TSel_SekoForm::takeChoice(const SekoRow& chosen) {
-    SekoPickGroup& pick = context_.state.SekoPick;
-    pick.SNo = chosen.SNo;
-    pick.SName = chosen.SName;
-    pick.Mekar = chosen.Mekar;
-    pick.Cycle = chosen.Cycle;
-    pick.TorikesiDate = chosen.TorikesiDate;
-}
-
-void TSel_SekoForm::clearChoice() {
-    context_.state.SekoPick.clear();
-}
-
 } // namespace kivora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/queries/FollowUp.h"
+#include "store/records/Records.h"
 
 #include "widgets/RecordTableModel.h"
 
@@ -46,8 +47,8 @@ private:
     void Edt_SNOKeyUp();
     void partSearchClick(int line);
     void partNumberKeyUp(int line);
-    void applyWork();
-    void applyPart(int line);
+    void applyWork(const SekoRow& work);
+    void applyPart(int line, const ZairyoRow& part, bool cancelled);
     void sortBy(FollowUpSort sort);
     void setOutputsEnabled(bool enabled);
 

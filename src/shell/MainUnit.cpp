@@ -391,34 +391,22 @@ void TMainForm::customersChanged() {
     Yotei_Load();
 }
 
+// The maintenance windows' saves reach the store, which reads the master again
+// (mastersChanged); the schedule list's save is announced as scheduleChanged, from which the
+// overview refreshes.
 void TMainForm::SpeedB_SekouClick() {
-    state_.ChangedFlag = 0;
-    {
-        TSub_MenSekoForm form(context_, this);
-        form.exec();
-    }
-    if (state_.ChangedFlag == 1)
-        store_.reloadWorkMaster();
+    TSub_MenSekoForm form(context_, this);
+    form.exec();
 }
 
 void TMainForm::SpeedB_ZairyoClick() {
-    state_.ChangedFlag = 0;
-    {
-        TSub_MenZairyoForm form(context_, this);
-        form.exec();
-    }
-    if (state_.ChangedFlag == 1)
-        store_.reloadPartsMaster();
+    TSub_MenZairyoForm form(context_, this);
+    form.exec();
 }
 
 void TMainForm::SpeedB_YoyeiMClick() {
-    state_.ChangedFlag = 0;
-    {
-        TYoteiMForm form(context_, this);
-        form.exec();
-    }
-    if (state_.ChangedFlag == 1)
-        Yotei_Load();
+    TYoteiMForm form(context_, this);
+    form.exec();
 }
 
 void TMainForm::SpeedB_YoteiClick() {
@@ -479,12 +467,12 @@ void TMainForm::N10Click() {
 }
 
 void TMainForm::N12Click() {
-    state_.PassResult.clear();
+    TPassWForm::Outcome outcome = TPassWForm::Outcome::Unchanged;
     {
         TPassWForm form(context_, this);
-        form.exec();
+        outcome = form.run();
     }
-    if (state_.PassResult != u"RESET")
+    if (outcome != TPassWForm::Outcome::Reset)
         return;
     context_.services.dialogs.message(
         QStringLiteral("パスワードが変更されました\r\nシステムは一旦終了します"));
@@ -509,14 +497,10 @@ void TMainForm::N24Click() {
     close();
 }
 
+// A written schedule is announced (scheduleChanged) and the overview refreshes from it.
 void TMainForm::N22Click() {
-    state_.ChangedFlag = 0;
-    {
-        TTantoForm form(context_, this);
-        form.exec();
-    }
-    if (state_.ChangedFlag == 1)
-        Yotei_Load();
+    TTantoForm form(context_, this);
+    form.exec();
 }
 
 // The store announces the added customers; the overview refreshes from that.

@@ -55,6 +55,8 @@ public:
         env.state.Memo_Man = {u"佐藤"_s, u"鈴木"_s};
         env.state.Memo_Syu = defaultSyubetsuKinds();
         env.context.reloadOverview = [this] { ++overviewReloads; };
+        QObject::connect(&env.store, &DataStore::historyChanged,
+                         [this](const QString& userCd) { historyAnnounced.append(userCd); });
     }
 
     TSub_UserLogForm& open() {
@@ -129,6 +131,7 @@ public:
     TestEnv env;
     std::unique_ptr<TSub_UserLogForm> window;
     int overviewReloads = 0;
+    QStringList historyAnnounced; // the customers whose history the store announced as changed
 };
 
 } // namespace
@@ -173,7 +176,7 @@ TEST_F(UserLogWindow, EntriesAddedAreWrittenInKeyOrderAndShownNewestFirst) {
         << "the safety copy holds the file as it was before the last save";
     EXPECT_EQ(env.state.CurrentCustomer.LastDate, u"20240301"_s)
         << "the date of the entry added last";
-    EXPECT_EQ(env.state.ChangedFlag, 1);
+    EXPECT_EQ(historyAnnounced, QStringList(3, u"C001"_s)) << "each save announced";
     EXPECT_EQ(env.state.DataUpdated, 1);
     EXPECT_FALSE(env.exists(u"Kivo.dat"_s)) << "no next visit, no schedule change";
 
@@ -687,7 +690,7 @@ TEST_F(UserLogWindow, FailedHistoryWriteKeepsFileAndInput) {
     EXPECT_EQ(text(u"Memo1"_s), u"残すべき入力"_s);
     EXPECT_EQ(entries()->text(0, 2), u"点検"_s) << "the list still matches the file";
     EXPECT_FALSE(env.exists(memoFileName(kCode, u"20240401_090000"_s, 1)));
-    EXPECT_EQ(env.state.ChangedFlag, 0);
+    EXPECT_TRUE(historyAnnounced.isEmpty());
     EXPECT_TRUE(window->isEnabled());
 
     env.dialogs.answers.enqueue(true);
@@ -753,7 +756,7 @@ TEST_F(UserLogWindow, DeletingTheOnlyEntryRemovesFileMemosAndScheduleLine) {
     EXPECT_EQ(mode(), QString());
     EXPECT_TRUE(find<QPushButton>(u"SpeedB_New"_s)->isEnabled());
     EXPECT_EQ(env.state.CurrentCustomer.LastDate, u"20240401"_s);
-    EXPECT_EQ(env.state.ChangedFlag, 1);
+    EXPECT_EQ(historyAnnounced, QStringList{u"C001"_s});
 }
 
 TEST_F(UserLogWindow, MalformedLinesOpenWithoutHarm) {

@@ -268,7 +268,7 @@ TEST_F(MainFormFixture, PasswordGateAcceptsTheStoredPassword) {
     });
     auto form = create();
     EXPECT_FALSE(form->closeRequested());
-    EXPECT_EQ(state.PassResult, QStringLiteral("OK"));
+    EXPECT_FALSE(state.PasswordRefused);
     EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("パスワードが違います。")});
 }
 
@@ -352,7 +352,7 @@ TEST_F(MainFormFixture, SizeIniThatCannotBeReadEndsStartUpBeforeAnythingElse) {
         ASSERT_EQ(fresh.dialogs.boxes.size(), 1) << folder;
         EXPECT_EQ(fresh.dialogs.boxes[0].kind, QStringLiteral("エラー"));
         EXPECT_TRUE(fresh.dialogs.boxes[0].text.contains(ini)) << folder;
-        EXPECT_NE(freshState.PassResult, QStringLiteral("OK"));
+        EXPECT_EQ(freshState.CurrentPassword, QString()); // the gate was never reached
         EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("Data"))) << folder;
         if (folder)
             EXPECT_TRUE(QFileInfo(ini).isDir());
@@ -385,15 +385,17 @@ TEST_F(MainFormFixture, TablesAndSetupRecordThatCannotBeReadAreNamedAtStartUpAnd
     EXPECT_EQ(env.dialogs.boxes.size(), shown); // each file is reported once
 }
 
-// What a master window reports decides whether the main window reads its table again.
-TEST_F(MainFormFixture, MasterWindowsReloadTheirTableOnlyWhenTheyReportASave) {
+// What a master window announces through the store decides whether its table is read again.
+TEST_F(MainFormFixture, MasterWindowsReloadTheirTableOnlyWhenTheyAnnounceASave) {
     auto form = create();
     for (const bool saved : {false, true}) {
         writeData(QStringLiteral("Sekou.Tbl"), {QStringLiteral("1,点検,,,180,,,,,,")});
         writeData(QStringLiteral("Zairyo.Tbl"), {QStringLiteral("Z1,フィルター,,,,,,,,")});
-        const auto closeReporting = [this, saved](QDialog* window) {
+        const auto closeReporting = [&form, saved](QDialog* window) {
             if (saved)
-                state.ChangedFlag = 1;
+                form->context().store->announceMasterChange(qobject_cast<TSub_MenSekoForm*>(window)
+                                                                ? DataStore::Master::Works
+                                                                : DataStore::Master::Parts);
             closeDirectly(window);
         };
         whenShown<TSub_MenSekoForm>(closeReporting);

@@ -121,4 +121,16 @@ void DataStore::announceScheduleChange() {
     emit scheduleChanged();
 }
 
+void DataStore::announceMasterChange(Master which) {
+    if (which == Master::Works)
+        reloadWorkMaster();
+    else
+        reloadPartsMaster();
+    emit mastersChanged(which);
+}
+
+void DataStore::announceHistoryChange(const QString& userCd) {
+    emit historyChanged(userCd);
+}
+
 } // namespace kivora

@@ -78,9 +78,22 @@ public:
     void reloadWorkMaster();
     void reloadPartsMaster();
 
+    // ---- Announcements of what the windows wrote ----------------------------------------
+    // (They replace the ChangedFlag of earlier versions, which each opener polled after
+    // exec().)
+
+    // A maintenance window wrote the work or parts master: its lines are read again and
+    // mastersChanged() is announced.
+    enum class Master { Works, Parts };
+    void announceMasterChange(Master which);
+    // The history editor wrote a customer's history (an entry saved or deleted).
+    void announceHistoryChange(const QString& userCd);
+
 signals:
     void customersChanged();
     void scheduleChanged();
+    void mastersChanged(kivora::DataStore::Master which);
+    void historyChanged(const QString& userCd);
 
 private:
     void ensureCustomers();

@@ -23,9 +23,15 @@ QByteArray legacy(const QString& name) {
 struct Announcements {
     int customers = 0;
     int schedule = 0;
+    QVector<DataStore::Master> masters;
+    QStringList histories;
     explicit Announcements(DataStore& store) {
         QObject::connect(&store, &DataStore::customersChanged, [this] { ++customers; });
         QObject::connect(&store, &DataStore::scheduleChanged, [this] { ++schedule; });
+        QObject::connect(&store, &DataStore::mastersChanged,
+                         [this](DataStore::Master which) { masters.append(which); });
+        QObject::connect(&store, &DataStore::historyChanged,
+                         [this](const QString& userCd) { histories.append(userCd); });
     }
 };
 
@@ -82,13 +88,44 @@ TEST(DataStore, ATableThatCannotBeReadIsNeverWrittenOver) {
 TEST(DataStore, AWrittenScheduleChangeIsAnnounced) {
     TestEnv env;
     Announcements heard(env.store);
-    env.state.YoteiOp = u"A"_s;
-    env.state.YoteiRequest = {u"20240501_143005"_s, u"C001"_s, u"2024/11/01"_s, u"点検"_s,
-                              u"佐藤"_s};
-    ASSERT_TRUE(env.context.Yotei_Update());
+    ASSERT_TRUE(
+        env.context.Yotei_Update(ScheduleChange::Add, {u"20240501_143005"_s, u"C001"_s,
+                                                       u"2024/11/01"_s, u"点検"_s, u"佐藤"_s}));
     EXPECT_EQ(heard.schedule, 1);
     EXPECT_EQ(env.store.loadSchedule().exists, true);
     EXPECT_EQ(env.state.Memo_Yotei.size(), 1);
+}
+
+// A maintenance window's save reaches the store, which reads that master again (for the
+// pickers and the history editor) and says which one changed; the other stays as held.
+TEST(DataStore, AWrittenMasterIsReadAgainAndAnnouncedByKind) {
+    TestEnv env;
+    Announcements heard(env.store);
+    env.state.Memo_Seko = {u"old,古い,,,0,,,,,,"_s};
+    env.state.Memo_Zairyo = {u"P-old,古い部品,,,,,,,,"_s};
+    env.writeLines(u"Sekou.Tbl"_s, {u"S1,点検,,,180,,,,,,"_s, u"S2,清掃,,,0,,,,,,"_s});
+    env.writeLines(u"Zairyo.Tbl"_s, {u"P1,フィルター,,,,,,,,"_s});
+
+    env.store.announceMasterChange(DataStore::Master::Works);
+    EXPECT_EQ(heard.masters, QVector<DataStore::Master>{DataStore::Master::Works});
+    EXPECT_EQ(env.state.Memo_Seko, (QStringList{u"S1,点検,,,180,,,,,,"_s, u"S2,清掃,,,0,,,,,,"_s}));
+    EXPECT_EQ(env.state.Memo_Zairyo, QStringList{u"P-old,古い部品,,,,,,,,"_s});
+
+    env.store.announceMasterChange(DataStore::Master::Parts);
+    EXPECT_EQ(heard.masters,
+              (QVector<DataStore::Master>{DataStore::Master::Works, DataStore::Master::Parts}));
+    EXPECT_EQ(env.state.Memo_Zairyo, QStringList{u"P1,フィルター,,,,,,,,"_s});
+    EXPECT_EQ(heard.customers + heard.schedule, 0);
+    EXPECT_TRUE(heard.histories.isEmpty());
+}
+
+TEST(DataStore, AHistoryChangeIsAnnouncedWithItsCustomer) {
+    TestEnv env;
+    Announcements heard(env.store);
+    env.store.announceHistoryChange(u"C001"_s);
+    env.store.announceHistoryChange(u"C002"_s);
+    EXPECT_EQ(heard.histories, (QStringList{u"C001"_s, u"C002"_s}));
+    EXPECT_EQ(heard.customers + heard.schedule, 0);
 }
 
 TEST(DataStore, KeepsItsDuplicateIndexCurrentThroughSavesAndRereads) {
