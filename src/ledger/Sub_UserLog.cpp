@@ -126,8 +126,10 @@ TSub_UserLogForm::TSub_UserLogForm(AppContext& context, QWidget* parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
 
-    masters_.works = indexByFirstField(context_.state.Memo_Seko);
-    masters_.parts = indexByFirstField(context_.state.Memo_Zairyo);
+    workRecords_ = context_.store->works();
+    partRecords_ = context_.store->parts();
+    masters_.works = indexByNumber(workRecords_);
+    masters_.parts = indexByNumber(partRecords_);
     context_.state.UserLogPath = files_.historyPath();
     applyStoredGeometry();
     layoutControls();
@@ -443,7 +445,7 @@ void TSub_UserLogForm::storeGeometry() {
 // ---- Loading and modes ----------------------------------------------------------------
 
 void TSub_UserLogForm::UserLog_Load() {
-    Result<CustomerHistory> history = readCustomerHistory(files_.historyPath());
+    Result<CustomerHistory> history = context_.store->history(files_);
     historyUnreadable_ = !history.ok();
     if (historyUnreadable_) {
         context_.report(history.failure());
@@ -575,8 +577,7 @@ void TSub_UserLogForm::showEntry(const UserLogRow& entry) {
     Lbl_Next->setText(entry.hasNext() ? nextDateCaption(DateTimeP2->date()) : QString());
 
     const auto work = masters_.works.constFind(entry.SNo);
-    Lbl_SMekar->setText(
-        work == masters_.works.cend() ? QString() : fieldOf(context_.state.Memo_Seko[*work], 3));
+    Lbl_SMekar->setText(work == masters_.works.cend() ? QString() : workRecords_[*work].Mekar);
     for (size_t i = 0; i < partLines_.size(); ++i) {
         partLines_[i].number->setText(entry.parts[i].ZNo);
         partLines_[i].model->setText(entry.parts[i].Kataban);
@@ -634,7 +635,7 @@ QString TSub_UserLogForm::partName(const QString& number) const {
     const auto part = masters_.parts.constFind(number);
     if (part == masters_.parts.cend())
         return {};
-    return fieldOf(context_.state.Memo_Zairyo[*part], 2);
+    return partRecords_[*part].SName;
 }
 
 // ---- Moving through the list ----------------------------------------------------------
@@ -678,7 +679,7 @@ void TSub_UserLogForm::Edt_SNOKeyUp() {
     const auto work = masters_.works.constFind(Edt_SNO->text());
     if (work == masters_.works.cend())
         return;
-    applyWork(SekoRow::fromLine(context_.state.Memo_Seko[*work]));
+    applyWork(workRecords_[*work]);
 }
 
 void TSub_UserLogForm::SpeedB_SNOClick() {
@@ -723,7 +724,7 @@ void TSub_UserLogForm::partNumberKeyUp(int line) {
     if (part == masters_.parts.cend())
         return;
     // Typed in: the part's cancel mark warns.
-    const ZairyoRow row = ZairyoRow::fromLine(context_.state.Memo_Zairyo[*part]);
+    const ZairyoRow& row = partRecords_[*part];
     applyPart(line, row, !row.Torikesi.isEmpty());
 }
 
@@ -842,16 +843,13 @@ bool TSub_UserLogForm::writeHistory(const QVector<UserLogRow>& newestFirst) {
     Status saved;
     {
         const BusyScope busy(*this, *StatusBar1);
-        saved = saveCustomerHistory(files_.historyPath(), fileOrderOf(newestFirst),
-                                    context_.state.BkupSystemFolder, historyDamaged_);
+        // The store writes the file and announces the change (historyChanged).
+        saved = context_.store->saveHistory(files_, fileOrderOf(newestFirst), historyDamaged_);
     }
     if (!saved.ok()) {
         context_.report(saved.failure());
         return false;
     }
-    context_.state.DataUpdated = 1;
-    if (context_.store)
-        context_.store->announceHistoryChange(context_.state.CurrentCustomer.UserCD);
     return true;
 }
 

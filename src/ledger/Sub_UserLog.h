@@ -121,6 +121,9 @@ private:
     bool historyUnreadable_ = false;
     bool damageReported_ = false; // replaced bytes of the history are told once per opening
     bool historyDamaged_ = false; // the history file was read with bytes that fit no character
+    // The masters as the store held them when the window opened, and their indexes.
+    QVector<SekoRow> workRecords_;
+    QVector<ZairyoRow> partRecords_;
     MasterIndexes masters_;
     SekoRow work_; // the work last applied, for the title proposed when 次回予定 is ticked
     Mode mode_ = Mode::View;

@@ -13,8 +13,8 @@ namespace kivora {
 struct AppContext;
 class StringGridView;
 
-// A picker over one of the masters: pick() shows it and returns the chosen record, or nothing
-// when the window is left without a choice (or the chosen row is the empty one).
+// A picker over one of the masters the data store holds: pick() shows it and returns the chosen
+// record, or nothing when the window is left without a choice (or the chosen row is the empty one).
 class MasterPickerForm : public QDialog {
     Q_OBJECT
 protected:
@@ -32,7 +32,6 @@ public:
 protected:
     using Column = typename RecordTableModel<Record>::Column;
     struct Setup {
-        const QStringList* lines;     // the master's line list, in stored order
         QString word;                 // the user's word for the records
         QVector<Column> extraColumns; // the columns after number and name
     };
@@ -49,7 +48,7 @@ private:
     void CheckBox1Click();
     void Tbl_Load();
 
-    const QStringList& lines_;
+    QVector<Record> records_; // the master as the store holds it, in stored order
     std::optional<Record> chosen_;
     QCheckBox* excludeCancelled_ = nullptr;
     RecordTableModel<Record>* model_ = nullptr;

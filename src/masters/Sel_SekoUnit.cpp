@@ -10,8 +10,7 @@ using Model = RecordTableModel<SekoRow>;
 
 TSel_SekoForm::TSel_SekoForm(AppContext& context, QWidget* parent)
     : MasterPickerWindow(context,
-                         {&context.state.Memo_Seko,
-                          context.state.settings.SekoWord,
+                         {context.state.settings.SekoWord,
                           {Model::field(QStringLiteral("メーカー"), 170, &SekoRow::Mekar),
                            Model::field(QStringLiteral("ｻｲｸﾙ"), 50, &SekoRow::Cycle),
                            Model::field(QStringLiteral("取消日付"), 100, &SekoRow::TorikesiDate)}},

@@ -6,8 +6,7 @@ namespace kivora {
 
 TSel_ZairyoForm::TSel_ZairyoForm(AppContext& context, QWidget* parent)
     : MasterPickerWindow(context,
-                         {&context.state.Memo_Zairyo,
-                          context.state.settings.ZairyoWord,
+                         {context.state.settings.ZairyoWord,
                           {RecordTableModel<ZairyoRow>::field(QStringLiteral("取消日付"), 100,
                                                               &ZairyoRow::TorikesiDate)}},
                          parent) {

@@ -9,6 +9,7 @@
 #include "store/base/Clock.h"
 #include "store/base/Dialogs.h"
 #include "store/documents/Labels.h"
+#include "store/records/DataStore.h"
 #include "store/records/Records.h"
 #include "widgets/FormControls.h"
 #include "widgets/StringGridView.h"
@@ -56,8 +57,9 @@ const QVector<int> kColumnWidths{10, 100, 120, 50, 90, 180, 90, 200, 120, 0,   0
 } // namespace
 
 TIVentForm::TIVentForm(AppContext& context, QWidget* parent)
-    : QDialog(parent), context_(context), works_(indexByFirstField(context.state.Memo_Seko)),
-      partsByNumber_(indexByFirstField(context.state.Memo_Zairyo)) {
+    : QDialog(parent), context_(context), workRecords_(context.store->works()),
+      partRecords_(context.store->parts()), works_(indexByNumber(workRecords_)),
+      partsByNumber_(indexByNumber(partRecords_)) {
     setObjectName(QStringLiteral("IVentForm"));
     setWindowTitle(QStringLiteral("顧客フォローアップ"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -212,7 +214,7 @@ void TIVentForm::SpeedB_NewClick() {
         FollowUpInput input;
         input.userLines = state.Memo_User;
         input.userTableExists = QFileInfo::exists(state.UserPath);
-        input.zairyoLines = state.Memo_Zairyo;
+        input.parts = partRecords_;
         input.dataFolder = state.DataFolder;
         result = extractFollowUps(conditions(), input);
         setEnabled(true);
@@ -288,7 +290,7 @@ void TIVentForm::Edt_SNOKeyUp() {
     const auto found = works_.constFind(Edt_SNO->text());
     if (found == works_.cend())
         return;
-    applyWork(SekoRow::fromLine(context_.state.Memo_Seko[*found]));
+    applyWork(workRecords_[*found]);
 }
 
 void TIVentForm::applyWork(const SekoRow& work) {
@@ -317,7 +319,7 @@ void TIVentForm::partNumberKeyUp(int line) {
     if (found == partsByNumber_.cend())
         return;
     // Typed in: the part's cancel mark warns.
-    const ZairyoRow row = ZairyoRow::fromLine(context_.state.Memo_Zairyo[*found]);
+    const ZairyoRow& row = partRecords_[*found];
     applyPart(line, row, !row.Torikesi.isEmpty());
 }
 

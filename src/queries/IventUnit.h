@@ -58,7 +58,10 @@ private:
 
     AppContext& context_;
     Model* model_ = nullptr;
-    QHash<QString, qsizetype> works_, partsByNumber_; // master lines by number
+    // The masters as the store held them when the window opened, and their indexes.
+    QVector<SekoRow> workRecords_;
+    QVector<ZairyoRow> partRecords_;
+    QHash<QString, qsizetype> works_, partsByNumber_; // the records above by number
 
     QDateEdit* DateTimeP1 = nullptr;
     QDateEdit* DateTimeP2 = nullptr;

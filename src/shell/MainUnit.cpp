@@ -296,14 +296,13 @@ bool TMainForm::FormCreate(const StartupFolders& folders) {
 
     CheckB_Auto->setChecked(flagAsBoolean(state_.settings.YoteiAuto));
     updateTradeWordCaptions();
-    for (const Failure& problem : loadMasterTables(state_))
+    for (const Failure& problem : loadMasterTables(state_, store_))
         reportReadProblemOnce(problem);
     setupOverviewGrid();
     Yotei_Load();
     if (const Status kinds = ensureDefaultKinds(state_); !kinds)
         context_.report(kinds.failure());
     buildPostalList(state_);
-    state_.Memo_wk.clear();
 
     if (!passwordGate())
         closeRequested_ = true;
@@ -316,19 +315,16 @@ void TMainForm::updateTradeWordCaptions() {
 }
 
 void TMainForm::Yotei_Load() {
-    const QString path = state_.kivoPath();
-    SourcedLines schedule = readSourcedLines(path);
-    if (schedule.info.damage)
-        reportReadProblemOnce(*schedule.info.damage);
-    if (!schedule.info.exists || schedule.info.failure) {
+    // The store reads Kivo.dat into the schedule lines (with the bytes of each line).
+    const DataStore::ScheduleRead schedule = store_.loadSchedule();
+    if (schedule.damage)
+        reportReadProblemOnce(*schedule.damage);
+    if (!schedule.exists || schedule.failure) {
         overviewModel_->setRecords({});
-        if (schedule.info.failure)
-            reportReadProblemOnce(*schedule.info.failure);
+        if (schedule.failure)
+            reportReadProblemOnce(*schedule.failure);
         return;
     }
-    state_.Memo_Yotei = std::move(schedule.lines);
-    state_.YoteiSources = std::move(schedule.sources);
-    state_.YoteiDamaged = schedule.info.damage.has_value();
     OverviewRows overview =
         buildOverviewRows(state_.Memo_Yotei, state_.Memo_User, context_.services.clock.today());
     // Sorted by date before the grid is filled, so the grid is reset once.

@@ -47,11 +47,13 @@ public:
         env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(14, 30, 5)));
         env.state.CurrentCustomer = UserRow::fromLine(
             u"C001,山田太郎,ﾔﾏﾀﾞﾀﾛｳ,100-0001,東京都千代田区1-1,03-1111-2222,,19000101"_s);
-        env.state.Memo_Seko = {
-            u"S01,エアコン点検,ダイキン,D-1,180,,,,,,"_s, u"S02,配管工事,,,0,,,,,,"_s,
-            u"S03,旧型点検,旧社,,365,,,,取消,2023/01/01,"_s, u"S10,年次点検,,,365,,,,,,"_s};
-        env.state.Memo_Zairyo = {u"Z01,フィルター,,,,,,,,"_s,
-                                 u"Z02,旧部品,,,,,,取消,2023/01/01,"_s};
+        // The masters reach the window through the store.
+        env.writeLines(u"Sekou.Tbl"_s,
+                       {u"S01,エアコン点検,ダイキン,D-1,180,,,,,,"_s, u"S02,配管工事,,,0,,,,,,"_s,
+                        u"S03,旧型点検,旧社,,365,,,,取消,2023/01/01,"_s,
+                        u"S10,年次点検,,,365,,,,,,"_s});
+        env.writeLines(u"Zairyo.Tbl"_s,
+                       {u"Z01,フィルター,,,,,,,,"_s, u"Z02,旧部品,,,,,,取消,2023/01/01,"_s});
         env.state.Memo_Man = {u"佐藤"_s, u"鈴木"_s};
         env.state.Memo_Syu = defaultSyubetsuKinds();
         env.context.reloadOverview = [this] { ++overviewReloads; };
@@ -815,6 +817,8 @@ TEST_F(UserLogWindow, PreviousAndNextStepThroughTheList) {
 }
 
 TEST_F(UserLogWindow, CustomerCodeOutsideTheDataFolderIsRefused) {
+    // Only the masters the fixture wrote are there.
+    const QStringList dataFiles = QDir(env.dataFolder()).entryList(QDir::Files);
     for (const QString& code : {u"../C001"_s, u"a/b"_s}) {
         env.dialogs.boxes.clear();
         env.state.CurrentCustomer.UserCD = code;
@@ -824,7 +828,8 @@ TEST_F(UserLogWindow, CustomerCodeOutsideTheDataFolderIsRefused) {
         EXPECT_TRUE(env.dialogs.lastText().contains(code));
     }
     EXPECT_EQ(QDir(env.appFolder()).entryList(QDir::Files), QStringList());
-    EXPECT_EQ(QDir(env.dataFolder()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(env.dataFolder()).entryList(QDir::Files), dataFiles);
+    EXPECT_EQ(dataFiles, (QStringList{u"Sekou.Tbl"_s, u"Zairyo.Tbl"_s}));
 }
 
 TEST_F(UserLogWindow, OpensAtTheStoredOuterSize) {

@@ -80,8 +80,9 @@ TEST_F(SekoWindow, EmptyTableStartsAddingAndTheFirstSaveCreatesTheFile) {
     EXPECT_EQ(form->editState(), State::Browse);
     EXPECT_EQ(announced, QVector<DataStore::Master>{DataStore::Master::Works});
     // The store holds the saved master for the pickers.
-    EXPECT_EQ(env.state.Memo_Seko,
-              QStringList{u"K-1,エアコン点検,メーカーA,MX-20,0,12000,9800,年1回,,,"_s});
+    ASSERT_EQ(env.store.works().size(), 1);
+    EXPECT_EQ(env.store.works()[0].toLine(),
+              u"K-1,エアコン点検,メーカーA,MX-20,0,12000,9800,年1回,,,"_s);
     EXPECT_EQ(env.state.DataUpdated, 1);
     EXPECT_TRUE(ui.text(u"Edt_SNo"_s).isEmpty());
     EXPECT_TRUE(ui.text(u"Lbl_Msg"_s).isEmpty());
@@ -549,7 +550,7 @@ TEST_F(ZairyoWindow, PartsWindowHasNoCycleAndWritesTenFields) {
     EXPECT_EQ(env.readFile(u"Zairyo.Tbl"_s),
               sjis(u"P1,ナット,,,120,,,,,\r\nP2,ナット,,,,,,取消,2024/01/01,\r\n"_s));
     EXPECT_EQ(announced, QVector<DataStore::Master>{DataStore::Master::Parts});
-    EXPECT_EQ(env.state.Memo_Zairyo.size(), 2);
+    EXPECT_EQ(env.store.parts().size(), 2);
     EXPECT_EQ(env.state.DataUpdated, 1);
 
     ui.click(u"SpeedB_New"_s);

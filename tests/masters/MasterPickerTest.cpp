@@ -17,9 +17,10 @@ namespace {
 class SekoPicker : public ::testing::Test {
 protected:
     SekoPicker() {
-        env.state.Memo_Seko = {u"1,点検,メーカーA,M1,0,,,,,,"_s,
-                               u"10,交換,メーカーB,M2,365,,,,取消,2024/03/31,廃止"_s,
-                               u"2,清掃,,,180,,,,,,"_s};
+        works = {u"1,点検,メーカーA,M1,0,,,,,,"_s,
+                 u"10,交換,メーカーB,M2,365,,,,取消,2024/03/31,廃止"_s, u"2,清掃,,,180,,,,,,"_s};
+        // The pickers list the master the store holds.
+        env.writeLines(u"Sekou.Tbl"_s, works);
     }
     std::unique_ptr<TSel_SekoForm> open() {
         auto form = std::make_unique<TSel_SekoForm>(env.context);
@@ -27,6 +28,7 @@ protected:
         return form;
     }
     TestEnv env;
+    QStringList works;
 };
 
 } // namespace
@@ -63,7 +65,7 @@ TEST_F(SekoPicker, ChoosingACancelledWorkReturnsItsCancelDate) {
     EXPECT_EQ(pick.Cycle, u"365");
     EXPECT_EQ(pick.TorikesiDate, u"2024/03/31");
     // The whole row comes back, as stored.
-    EXPECT_EQ(pick.toLine(), env.state.Memo_Seko[1]);
+    EXPECT_EQ(pick.toLine(), works[1]);
 }
 
 TEST_F(SekoPicker, DoubleClickChoosesAndACycleOfZeroComesBackAsZero) {
@@ -96,7 +98,8 @@ TEST_F(SekoPicker, LeavingWithoutAChoiceReturnsNothing) {
 }
 
 TEST_F(SekoPicker, WithEveryWorkCancelledOnlyAnEmptyRowCanBeChosen) {
-    env.state.Memo_Seko = {u"1,a,,,0,,,,取消,2024/01/01,"_s, u"2,b,,,0,,,,取消,2024/01/02,"_s};
+    env.writeLines(u"Sekou.Tbl"_s,
+                   {u"1,a,,,0,,,,取消,2024/01/01,"_s, u"2,b,,,0,,,,取消,2024/01/02,"_s});
     auto form = open();
     WindowDriver ui(*form);
     EXPECT_EQ(ui.model()->rowCount(), 1);
@@ -107,7 +110,7 @@ TEST_F(SekoPicker, WithEveryWorkCancelledOnlyAnEmptyRowCanBeChosen) {
 }
 
 TEST_F(SekoPicker, AnEmptyTableShowsOneEmptyRow) {
-    env.state.Memo_Seko.clear();
+    env.writeFile(u"Sekou.Tbl"_s, QByteArray());
     auto form = open();
     WindowDriver ui(*form);
     ui.click(u"CheckBox1"_s);
@@ -138,7 +141,7 @@ TEST_F(SekoPicker, PickReturnsThePickedRowOrNothing) {
 TEST(ZairyoPicker, HidesPartsByTheirMarkAndReturnsTheCancelDate) {
     TestEnv env;
     env.state.settings.ZairyoWord = u"材料"_s;
-    env.state.Memo_Zairyo = {u"P1,ボルト,,,,,,取消,2024/05/06,"_s, u"P2,ナット,,,,,,,,"_s};
+    env.writeLines(u"Zairyo.Tbl"_s, {u"P1,ボルト,,,,,,取消,2024/05/06,"_s, u"P2,ナット,,,,,,,,"_s});
     {
         TSel_ZairyoForm form(env.context);
         form.show();

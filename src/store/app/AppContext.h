@@ -54,8 +54,10 @@ struct MainState {
     // it into a temporary folder).
     QString DocumentsFolder;
 
-    QStringList Memo_User, Memo_Seko, Memo_Zairyo, Memo_Man, Memo_Syu, Memo_Zip, Memo_Yotei,
-        Memo_Bkup, Memo_wk;
+    // The work and parts masters (Memo_Seko, Memo_Zairyo of earlier versions) are held by the
+    // data store as SekoRow and ZairyoRow records (DataStore::works(), parts()); the scratch
+    // lists Memo_Bkup and Memo_wk had no reader left and are gone.
+    QStringList Memo_User, Memo_Man, Memo_Syu, Memo_Zip, Memo_Yotei;
     // The bytes each line of Memo_Yotei was read from, and whether Kivo.dat held bytes that
     // fit no character: the schedule writers put untouched lines back as they were read.
     LineSources YoteiSources;

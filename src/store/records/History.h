@@ -126,8 +126,8 @@ QStringList tableTexts(const EntryInput& input);
 QString nextDateProblem(const EntryInput& input);
 
 struct MasterIndexes {
-    QHash<QString, qsizetype> works; // Memo_Seko by number
-    QHash<QString, qsizetype> parts; // Memo_Zairyo by number
+    QHash<QString, qsizetype> works; // the store's works() by number
+    QHash<QString, qsizetype> parts; // the store's parts() by number
 };
 
 // The remaining checks of a save, on the cleaned input, in the order the user sees them;
