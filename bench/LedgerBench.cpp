@@ -85,15 +85,14 @@ void BM_ScheduleUpdate(benchmark::State& st) {
         return;
     }
     const YoteiRow target = YoteiRow::fromLine(s.Memo_Yotei[s.Memo_Yotei.size() / 2]);
-    s.YoteiOp = QStringLiteral("U");
-    s.YoteiRequest = {target.LogKey, target.UserCD, target.NextDate, target.NextTitle, target.Man};
+    YoteiRow request{target.LogKey, target.UserCD, target.NextDate, target.NextTitle, target.Man};
     const QStringList dates{target.NextDate, formatTableDate(benchToday().addDays(45))};
     FixedClock clock;
     int round = 0;
     for (auto _ : st) {
         // Every round really changes the line: its date flips between two values.
-        s.YoteiRequest.NextDate = dates[round++ % 2];
-        const Status result = updateSchedule(s, clock, 0);
+        request.NextDate = dates[round++ % 2];
+        const Status result = updateSchedule(s, ScheduleChange::Update, request, clock, 0);
         if (!result.ok()) {
             skipWithFailure(st, failureMessage(result.failure()));
             return;

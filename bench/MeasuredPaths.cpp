@@ -6,6 +6,7 @@
 #include "store/app/Startup.h"
 #include "store/files/TableFile.h"
 #include "store/records/Customers.h"
+#include "store/records/DataStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +59,10 @@ StartupData startupDataPath(const DataSet& set) {
         s.settings = *settings;
     s.deriveFolders();
     (void)createDataFolders(s);
-    (void)loadMasterTables(s);
+    {
+        DataStore store(s);
+        (void)loadMasterTables(s, store);
+    }
     data.overview = std::make_unique<RecordTableModel<OverviewLine>>(TMainForm::columns());
     loadOverview(s, *data.overview);
     (void)ensureDefaultKinds(s);

@@ -11,6 +11,7 @@
 #include "store/files/Zsubrtn.h"
 #include "store/queries/OutputRequest.h"
 #include "store/records/History.h"
+#include "store/records/Masters.h"
 
 #include <QFile>
 
@@ -140,7 +141,8 @@ void BM_LedgerDocument(benchmark::State& st) {
     source.customer = UserRow::fromLine(QStringLiteral(
         "9000500,山田太郎,ﾔﾏﾀﾞﾀﾛｳ,100-0001,東京都千代田区1-1,03-1111-2222,,20240501"));
     source.dataFolder = stateFor(history->appFolder).DataFolder;
-    source.zairyoLines = readTableLines(benchData().main().state().ZairyoPath);
+    source.parts =
+        masterRecordsFromLines<ZairyoRow>(readTableLines(benchData().main().state().ZairyoPath));
     source.sekoWord = QStringLiteral("作業");
     source.zairyoWord = QStringLiteral("部品");
     const QString path = history->appFolder + QStringLiteral("ledger.docx");

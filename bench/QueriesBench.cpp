@@ -9,6 +9,7 @@
 #include "store/files/Zsubrtn.h"
 #include "store/queries/FollowUp.h"
 #include "store/queries/ScheduleQuery.h"
+#include "store/records/DataStore.h"
 #include "store/rules/ScheduleList.h"
 
 namespace kivora::bench {
@@ -30,10 +31,11 @@ FollowUpConditions wideFollowUp() {
 // The extraction as the window runs it on the main window's line lists, then the date sort.
 void BM_FollowUpExtraction(benchmark::State& st) {
     MainState s = benchData().main().state();
-    loadMasterTables(s);
+    DataStore store(s);
+    loadMasterTables(s, store);
     FollowUpInput input;
     input.userLines = s.Memo_User;
-    input.zairyoLines = s.Memo_Zairyo;
+    input.parts = store.parts();
     input.dataFolder = s.DataFolder;
     qsizetype rows = 0;
     for (auto _ : st) {
@@ -74,7 +76,8 @@ void BM_HistoryFilesMinimalRead(benchmark::State& st) {
 // the lines are in memory, as the window has them from the main window.
 void BM_ScheduleQuery(benchmark::State& st) {
     MainState s = benchData().main().state();
-    loadMasterTables(s);
+    DataStore store(s);
+    loadMasterTables(s, store);
     s.Memo_Yotei = readTableLines(s.kivoPath());
     const ScheduleQueryConditions c{
         QStringLiteral("0000/00/00"), QStringLiteral("9999/99/99"), {}, {}};
@@ -91,7 +94,8 @@ void BM_ScheduleQuery(benchmark::State& st) {
 // The schedule list as the window opens it: Kivo.dat read, marks, customers, date order.
 void BM_ScheduleListLoad(benchmark::State& st) {
     MainState s = benchData().main().state();
-    loadMasterTables(s);
+    DataStore store(s);
+    loadMasterTables(s, store);
     qsizetype rows = 0;
     for (auto _ : st) {
         const TableText schedule = readTableFile(s.kivoPath());

@@ -349,8 +349,8 @@ void TImportForm::SpeedB_ImportClick() {
         recheck();
         return;
     }
+    // The store has announced the added customers (customersChanged).
     rememberMapping(chosenMapping());
-    context_.state.ChangedFlag = 1;
     dialogs.message(QStringLiteral("%1件の顧客を取り込みました。").arg(count));
     done(QDialog::Accepted);
 }

@@ -32,6 +32,7 @@ constexpr int kFirstRowTop = 86;
 constexpr int kRowStep = 46;
 constexpr int kRowHeight = 32;
 
+const QString kAddMode = u"追加"_s;
 const QString kChangeMode = u"変更"_s;
 const QString kEmptyTel1 = u"   -   -    "_s;
 const QString kEmptyTel2 = u"   -    -    "_s;
@@ -42,9 +43,10 @@ QRect rowRect(int row, int left, int width) {
 
 } // namespace
 
-TSub_UserHedform::TSub_UserHedform(AppContext& context, QWidget* parent)
+TSub_UserHedform::TSub_UserHedform(AppContext& context, std::optional<UserRow> customer,
+                                   QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      context_(context) {
+      context_(context), customer_(customer.value_or(UserRow{})), adding_(!customer) {
     setObjectName(u"TSub_UserHedform"_s);
     setWindowTitle(u"顧客台帳（基本情報）"_s);
     setFont(QFont(u"ＭＳ Ｐゴシック"_s, 12));
@@ -122,13 +124,18 @@ void TSub_UserHedform::createControls() {
 }
 
 bool TSub_UserHedform::isAddMode() const {
-    return context_.state.UserHedMode != kChangeMode;
+    return adding_;
+}
+
+std::optional<CustomerEdit> TSub_UserHedform::edit() {
+    result_.reset();
+    exec();
+    return result_;
 }
 
 void TSub_UserHedform::FormCreate() {
-    MainState& state = context_.state;
-    state.UserHedResult = u"CANCEL"_s;
-    Lbl_Syu->setText(state.UserHedMode);
+    result_.reset();
+    Lbl_Syu->setText(adding_ ? kAddMode : kChangeMode);
     if (isAddMode()) {
         SpeedB_Next->setEnabled(false);
         SpeedB_Mae->setEnabled(false);
@@ -136,7 +143,7 @@ void TSub_UserHedform::FormCreate() {
         setZipText(UserRow::emptyZip());
         return;
     }
-    showCustomer(state.CurrentCustomer);
+    showCustomer(customer_);
     Edt_UserCD->setEnabled(false);
     Lbl_UserCD->setEnabled(false);
     SpeedB_Del->setEnabled(true);
@@ -166,7 +173,7 @@ void TSub_UserHedform::message(const QString& text) {
 }
 
 bool TSub_UserHedform::cancelConfirmed() {
-    const UserRow& current = context_.state.CurrentCustomer;
+    const UserRow& current = customer_;
     bool changed = false;
     if (isAddMode())
         changed = !Edt_UserCD->text().isEmpty() || !Edt_UserName->text().isEmpty() ||
@@ -233,7 +240,7 @@ bool TSub_UserHedform::cleanAndCheckInput() {
             return false;
         }
     }
-    context_.state.CurrentCustomer.LastDate = UserRow::noLastDate();
+    customer_.LastDate = UserRow::noLastDate();
     return true;
 }
 
@@ -250,7 +257,7 @@ bool TSub_UserHedform::registerDespiteLikeCustomers() {
                             Edt_Addrees->text(), Edt_Tel1->text(),     Edt_tel2->text(), {}};
     QVector<int> found = duplicates.probableDuplicates(candidate);
     if (!isAddMode()) {
-        const QVector<int> before = duplicates.probableDuplicates(context_.state.CurrentCustomer);
+        const QVector<int> before = duplicates.probableDuplicates(customer_);
         found.removeIf([&](int i) { return before.contains(i); });
     }
     if (found.isEmpty())
@@ -264,8 +271,7 @@ bool TSub_UserHedform::registerDespiteLikeCustomers() {
 void TSub_UserHedform::SpeedB_SaveClick() {
     if (!cleanAndCheckInput() || !registerDespiteLikeCustomers())
         return;
-    MainState& state = context_.state;
-    UserRow& customer = state.CurrentCustomer;
+    UserRow& customer = customer_;
     customer.UserCD = Edt_UserCD->text();
     customer.UserName = Edt_UserName->text();
     customer.Kana = Edt_Kana->text();
@@ -273,16 +279,16 @@ void TSub_UserHedform::SpeedB_SaveClick() {
     customer.Address = Edt_Addrees->text();
     customer.Tel1 = Edt_Tel1->text() == kEmptyTel1 ? QString() : Edt_Tel1->text();
     customer.Tel2 = Edt_tel2->text() == kEmptyTel2 ? QString() : Edt_tel2->text();
-    state.UserHedResult = u"OK"_s;
-    state.ChangedFlag = 1;
-    state.DataUpdated = 1;
+    result_ =
+        CustomerEdit{adding_ ? CustomerEdit::Done::Added : CustomerEdit::Done::Changed, customer};
+    context_.state.DataUpdated = 1;
     QDialog::accept();
 }
 
 void TSub_UserHedform::SpeedB_ExitClick() {
     if (!cancelConfirmed())
         return;
-    context_.state.UserHedResult = u"CANCEL"_s;
+    result_.reset();
     QDialog::reject();
 }
 
@@ -323,8 +329,8 @@ void TSub_UserHedform::stepTo(int listRow) {
     if (!customers || listRow < 1 || listRow > customers->size())
         return;
     grid_->setCurrentRowKeepingColumn(listRow - 1);
-    context_.state.CurrentCustomer = (*customers)[listRow - 1];
-    showCustomer(context_.state.CurrentCustomer);
+    customer_ = (*customers)[listRow - 1];
+    showCustomer(customer_);
     Edt_UserCD->setEnabled(false);
 }
 
@@ -348,13 +354,10 @@ void TSub_UserHedform::SpeedB_DelClick() {
         if (!removal.historyRemoved())
             return;
     }
-    UserRow& customer = state.CurrentCustomer;
-    const QString lastDate = customer.LastDate;
-    customer = UserRow{};
-    customer.UserCD = code;
-    customer.LastDate = lastDate;
-    state.UserHedResult = u"DEL"_s;
-    state.ChangedFlag = 1;
+    UserRow deleted;
+    deleted.UserCD = code;
+    deleted.LastDate = customer_.LastDate;
+    result_ = CustomerEdit{CustomerEdit::Done::Deleted, deleted};
     state.DataUpdated = 1;
     message(u"指定の顧客台帳は削除されました。"_s);
     QDialog::accept();

@@ -14,15 +14,30 @@ namespace kivora {
 struct AppContext;
 class StringGridView;
 
+// What the header editor did, with the customer as it now is (for a deletion: its code and
+// last visit). It replaces UserHedMode / UserHedResult ("OK", "DEL", "CANCEL") and the
+// CurrentCustomer hand-over of earlier versions.
+struct CustomerEdit {
+    enum class Done { Added, Changed, Deleted };
+    Done done = Done::Changed;
+    UserRow customer;
+};
+
 // Editor of one customer's basic data, opened by the customer list to add a customer
-// ("追加") or to change or delete the one in CurrentCustomer ("変更"). It hands the
-// result back through CurrentCustomer and UserHedResult; the list writes User.Tbl.
+// ("追加", no customer given) or to change or delete the given one ("変更"). edit() returns
+// what was done, nothing when the window was left without a change; the list writes User.Tbl.
 class TSub_UserHedform final : public QDialog {
     Q_OBJECT
 public:
     // A parent that holds the customer list's grid (objectName "StringGrid1") lends it to
     // the editor for the code check and the previous/next steps.
-    explicit TSub_UserHedform(AppContext& context, QWidget* parent = nullptr);
+    explicit TSub_UserHedform(AppContext& context, std::optional<UserRow> customer = std::nullopt,
+                              QWidget* parent = nullptr);
+
+    // Shows the editor modally and returns what was done.
+    std::optional<CustomerEdit> edit();
+    // What was done once the window closed; nothing before or when left without a change.
+    const std::optional<CustomerEdit>& result() const { return result_; }
 
     void setCustomerGrid(StringGridView* grid) { grid_ = grid; }
     // Esc and the window manager's close go through the same check as "戻る".
@@ -55,6 +70,10 @@ private:
     void message(const QString& text);
 
     AppContext& context_;
+    // The customer shown: the one given (or stepped to), or the one being added.
+    UserRow customer_;
+    bool adding_ = true;
+    std::optional<CustomerEdit> result_;
     StringGridView* grid_ = nullptr;
     std::optional<PostalIndex> postal_;
     bool regionNoticeShown_ = false;

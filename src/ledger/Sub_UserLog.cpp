@@ -12,6 +12,7 @@
 #include "store/files/IniFile.h"
 #include "store/files/StorableText.h"
 #include "store/files/Zsubrtn.h"
+#include "store/records/DataStore.h"
 #include "store/rules/Schedule.h"
 #include "widgets/FormControls.h"
 #include "widgets/RecordTableModel.h"
@@ -125,8 +126,10 @@ TSub_UserLogForm::TSub_UserLogForm(AppContext& context, QWidget* parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
 
-    masters_.works = indexByFirstField(context_.state.Memo_Seko);
-    masters_.parts = indexByFirstField(context_.state.Memo_Zairyo);
+    workRecords_ = context_.store->works();
+    partRecords_ = context_.store->parts();
+    masters_.works = indexByNumber(workRecords_);
+    masters_.parts = indexByNumber(partRecords_);
     context_.state.UserLogPath = files_.historyPath();
     applyStoredGeometry();
     layoutControls();
@@ -442,7 +445,7 @@ void TSub_UserLogForm::storeGeometry() {
 // ---- Loading and modes ----------------------------------------------------------------
 
 void TSub_UserLogForm::UserLog_Load() {
-    Result<CustomerHistory> history = readCustomerHistory(files_.historyPath());
+    Result<CustomerHistory> history = context_.store->history(files_);
     historyUnreadable_ = !history.ok();
     if (historyUnreadable_) {
         context_.report(history.failure());
@@ -574,8 +577,7 @@ void TSub_UserLogForm::showEntry(const UserLogRow& entry) {
     Lbl_Next->setText(entry.hasNext() ? nextDateCaption(DateTimeP2->date()) : QString());
 
     const auto work = masters_.works.constFind(entry.SNo);
-    Lbl_SMekar->setText(
-        work == masters_.works.cend() ? QString() : fieldOf(context_.state.Memo_Seko[*work], 3));
+    Lbl_SMekar->setText(work == masters_.works.cend() ? QString() : workRecords_[*work].Mekar);
     for (size_t i = 0; i < partLines_.size(); ++i) {
         partLines_[i].number->setText(entry.parts[i].ZNo);
         partLines_[i].model->setText(entry.parts[i].Kataban);
@@ -633,7 +635,7 @@ QString TSub_UserLogForm::partName(const QString& number) const {
     const auto part = masters_.parts.constFind(number);
     if (part == masters_.parts.cend())
         return {};
-    return fieldOf(context_.state.Memo_Zairyo[*part], 2);
+    return partRecords_[*part].SName;
 }
 
 // ---- Moving through the list ----------------------------------------------------------
@@ -677,20 +679,17 @@ void TSub_UserLogForm::Edt_SNOKeyUp() {
     const auto work = masters_.works.constFind(Edt_SNO->text());
     if (work == masters_.works.cend())
         return;
-    const SekoRow row = SekoRow::fromLine(context_.state.Memo_Seko[*work]);
-    context_.state.SekoPick = {row.SNo, row.SName, row.Mekar, row.Cycle, row.TorikesiDate};
-    applyWork();
+    applyWork(workRecords_[*work]);
 }
 
 void TSub_UserLogForm::SpeedB_SNOClick() {
     TSel_SekoForm picker(context_, this);
-    picker.exec();
-    if (!context_.state.SekoPick.SNo.isEmpty())
-        applyWork();
+    if (const std::optional<SekoRow> work = picker.pick())
+        applyWork(*work);
 }
 
-void TSub_UserLogForm::applyWork() {
-    const SekoPickGroup& work = context_.state.SekoPick;
+void TSub_UserLogForm::applyWork(const SekoRow& work) {
+    work_ = work;
     if (!work.TorikesiDate.isEmpty())
         context_.services.dialogs.message(QStringLiteral("指定の") +
                                           context_.state.settings.SekoWord +
@@ -717,32 +716,31 @@ void TSub_UserLogForm::CheckB_NextClick(bool checked) {
     }
     Lbl_Next->setText(nextDateCaption(DateTimeP2->date()));
     if (Edt_Next->text().isEmpty())
-        Edt_Next->setText(nextTitleOnTick(context_.state.SekoPick));
+        Edt_Next->setText(nextTitleOnTick(work_));
 }
 
 void TSub_UserLogForm::partNumberKeyUp(int line) {
     const auto part = masters_.parts.constFind(partLines_[size_t(line)].number->text());
     if (part == masters_.parts.cend())
         return;
-    const ZairyoRow row = ZairyoRow::fromLine(context_.state.Memo_Zairyo[*part]);
-    context_.state.ZairyoPick = {row.SNo, row.SName, row.Torikesi};
-    applyPart(line);
+    // Typed in: the part's cancel mark warns.
+    const ZairyoRow& row = partRecords_[*part];
+    applyPart(line, row, !row.Torikesi.isEmpty());
 }
 
 void TSub_UserLogForm::partSearchClick(int line) {
     TSel_ZairyoForm picker(context_, this);
-    picker.exec();
-    if (!context_.state.ZairyoPick.SNo.isEmpty())
-        applyPart(line);
+    // Picked: the cancel date the picker shows warns.
+    if (const std::optional<ZairyoRow> part = picker.pick())
+        applyPart(line, *part, !part->TorikesiDate.isEmpty());
 }
 
-void TSub_UserLogForm::applyPart(int line) {
-    const ZairyoPickGroup& part = context_.state.ZairyoPick;
+void TSub_UserLogForm::applyPart(int line, const ZairyoRow& part, bool cancelled) {
     PartLine& p = partLines_[size_t(line)];
     if (p.number->text() != part.SNo)
         p.number->setText(part.SNo);
     p.name->setText(part.SName);
-    if (!part.Torikesi.isEmpty())
+    if (cancelled)
         context_.services.dialogs.message(QStringLiteral("指定の") +
                                           context_.state.settings.ZairyoWord +
                                           QStringLiteral("番号は取消されています。"));
@@ -845,15 +843,13 @@ bool TSub_UserLogForm::writeHistory(const QVector<UserLogRow>& newestFirst) {
     Status saved;
     {
         const BusyScope busy(*this, *StatusBar1);
-        saved = saveCustomerHistory(files_.historyPath(), fileOrderOf(newestFirst),
-                                    context_.state.BkupSystemFolder, historyDamaged_);
+        // The store writes the file and announces the change (historyChanged).
+        saved = context_.store->saveHistory(files_, fileOrderOf(newestFirst), historyDamaged_);
     }
     if (!saved.ok()) {
         context_.report(saved.failure());
         return false;
     }
-    context_.state.ChangedFlag = 1;
-    context_.state.DataUpdated = 1;
     return true;
 }
 
@@ -929,28 +925,22 @@ void TSub_UserLogForm::keepSavedEntryOpen(int row, const UserLogRow& entry) {
     setMode(Mode::Changing);
 }
 
-bool TSub_UserLogForm::applyScheduleChange(const QString& operation, const EntryInput& input) {
-    if (operation.isEmpty())
+bool TSub_UserLogForm::applyScheduleChange(std::optional<ScheduleChange> operation,
+                                           const EntryInput& input) {
+    if (!operation)
         return true;
     if (input.nextTicked && input.nextDate < context_.services.clock.today() &&
         !context_.services.dialogs.confirm(
             QStringLiteral("次回予定日が過去ですが、\r\n次回予定の更新(作成)は行いますか?")))
         return true;
-    sendScheduleRequest(operation, CurrentLogKey, input);
-    const bool written = context_.Yotei_Update();
+    const bool written = context_.Yotei_Update(*operation, scheduleRequest(CurrentLogKey, input));
     fillScheduleList();
     return written;
 }
 
-void TSub_UserLogForm::sendScheduleRequest(const QString& operation, const QString& logKey,
-                                           const EntryInput& input) {
-    MainState& state = context_.state;
-    state.YoteiOp = operation;
-    state.YoteiRequest.LogKey = logKey;
-    state.YoteiRequest.UserCD = state.CurrentCustomer.UserCD;
-    state.YoteiRequest.NextDate = formatTableDate(input.nextDate);
-    state.YoteiRequest.NextTitle = input.nextTitle;
-    state.YoteiRequest.Man = input.man;
+YoteiRow TSub_UserLogForm::scheduleRequest(const QString& logKey, const EntryInput& input) const {
+    return {logKey, context_.state.CurrentCustomer.UserCD, formatTableDate(input.nextDate),
+            input.nextTitle, input.man};
 }
 
 bool TSub_UserLogForm::writeEntryFiles(const QString& logKey) {
@@ -994,12 +984,12 @@ void TSub_UserLogForm::SpeedB_DelClick() {
         return;
     }
     const EntryDeletion& deletion = outcome->value();
-    context_.state.ChangedFlag = 1;
     context_.state.DataUpdated = 1;
+    if (context_.store)
+        context_.store->announceHistoryChange(context_.state.CurrentCustomer.UserCD);
     UserLog_Load();
     if (!deletion.keyStillUsed) {
-        sendScheduleRequest(QStringLiteral("D"), key, input);
-        context_.Yotei_Update();
+        context_.Yotei_Update(ScheduleChange::Delete, scheduleRequest(key, input));
         context_.Yotei_Load();
         fillScheduleList();
     }

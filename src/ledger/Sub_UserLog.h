@@ -98,8 +98,8 @@ private:
     void SpeedB_FolderClick();
 
     // Work and parts.
-    void applyWork();
-    void applyPart(int line);
+    void applyWork(const SekoRow& work);
+    void applyPart(int line, const ZairyoRow& part, bool cancelled);
     QString partName(const QString& number) const;
 
     // Saving.
@@ -107,11 +107,11 @@ private:
     EntryScreen screenEntry() const;
     void showCleanedTexts(const EntryInput& input);
     bool writeHistory(const QVector<UserLogRow>& newestFirst);
-    bool applyScheduleChange(const QString& operation, const EntryInput& input);
+    bool applyScheduleChange(std::optional<ScheduleChange> operation, const EntryInput& input);
     bool writeEntryFiles(const QString& logKey);
     void keepSavedEntryOpen(int row, const UserLogRow& entry);
-    void sendScheduleRequest(const QString& operation, const QString& logKey,
-                             const EntryInput& input);
+    // The schedule line of the entry `logKey` as the input asks for it.
+    YoteiRow scheduleRequest(const QString& logKey, const EntryInput& input) const;
     QString selectedAttachment() const;
     void storeGeometry();
 
@@ -121,7 +121,11 @@ private:
     bool historyUnreadable_ = false;
     bool damageReported_ = false; // replaced bytes of the history are told once per opening
     bool historyDamaged_ = false; // the history file was read with bytes that fit no character
+    // The masters as the store held them when the window opened, and their indexes.
+    QVector<SekoRow> workRecords_;
+    QVector<ZairyoRow> partRecords_;
     MasterIndexes masters_;
+    SekoRow work_; // the work last applied, for the title proposed when 次回予定 is ticked
     Mode mode_ = Mode::View;
     QString CurrentLogKey;
     int openRow_ = -1; // list row of the open entry, -1 while none is open

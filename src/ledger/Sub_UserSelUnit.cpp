@@ -40,9 +40,6 @@ constexpr int kGridTop = 262;
 constexpr int kGridWidthAllowance = 70;
 constexpr int kGridHeightAllowance = 332;
 
-const QString kAddMode = QStringLiteral("追加");
-const QString kChangeMode = QStringLiteral("変更");
-
 } // namespace
 
 TSub_UserSelForm::TSub_UserSelForm(AppContext& context, QWidget* parent)
@@ -266,19 +263,17 @@ void TSub_UserSelForm::copyCurrentRowToCustomer() {
 }
 
 void TSub_UserSelForm::SpeedB_NewClick() {
-    MainState& state = context_.state;
-    state.UserHedMode = kAddMode;
-    state.UserHedResult.clear();
+    std::optional<CustomerEdit> edit;
     {
-        TSub_UserHedform editor(context_, this);
-        editor.exec();
+        TSub_UserHedform editor(context_, std::nullopt, this);
+        edit = editor.edit();
     }
-    if (state.UserHedResult != u"OK")
+    if (!edit || edit->done != CustomerEdit::Done::Added)
         return;
-    model_->appendRecord(state.CurrentCustomer);
-    state.UserCount = int(model_->recordCount());
+    model_->appendRecord(edit->customer);
+    context_.state.UserCount = int(model_->recordCount());
     Sub_Output();
-    selectCustomer(state.CurrentCustomer.UserCD);
+    selectCustomer(edit->customer.UserCD);
     setRowButtonsEnabled(true);
 }
 
@@ -286,20 +281,21 @@ void TSub_UserSelForm::SpeedB_UpdClick() {
     if (model_->isEmpty())
         return;
     MainState& state = context_.state;
-    state.UserHedMode = kChangeMode;
-    state.UserHedResult.clear();
-    copyCurrentRowToCustomer();
+    const UserRow* shownCustomer = model_->recordAt(StringGrid1->currentRowOrFirst());
+    std::optional<CustomerEdit> edit;
     {
-        TSub_UserHedform editor(context_, this);
-        editor.exec();
+        TSub_UserHedform editor(context_, shownCustomer ? *shownCustomer : UserRow{}, this);
+        edit = editor.edit();
     }
+    if (!edit)
+        return;
     BusyCursor busy;
-    const QString code = state.CurrentCustomer.UserCD;
-    if (state.UserHedResult == u"OK") {
-        model_->setRecord(StringGrid1->currentRowOrFirst(), state.CurrentCustomer);
+    const QString code = edit->customer.UserCD;
+    if (edit->done == CustomerEdit::Done::Changed) {
+        model_->setRecord(StringGrid1->currentRowOrFirst(), edit->customer);
         Sub_Output();
         selectCustomer(code);
-    } else if (state.UserHedResult == u"DEL") {
+    } else if (edit->done == CustomerEdit::Done::Deleted) {
         // The customer leaves the list by its row, as a code may be empty (a blank line
         // of User.Tbl). The history is gone already: should User.Tbl refuse the write, the
         // list shows the deletion and keeps it pending until the file can be written.
@@ -329,13 +325,18 @@ void TSub_UserSelForm::SpeedB_LogClick() {
         return;
     }
     const int notedOrder = checkedSortIndex();
-    const int changedBefore = state.ChangedFlag;
-    state.ChangedFlag = 0;
+    // The history editor announces each save through the store.
+    bool historyChanged = false;
     {
         TSub_UserLogForm history(context_, this);
+        QMetaObject::Connection announced;
+        if (context_.store)
+            announced = connect(context_.store, &DataStore::historyChanged, this,
+                                [&](const QString& userCd) { historyChanged |= userCd == code; });
         history.exec();
+        disconnect(announced);
     }
-    if (state.ChangedFlag == 1) {
+    if (historyChanged) {
         BusyCursor busy;
         const int row = findCustomerCode(model_->records(), code);
         if (row >= 0) {
@@ -348,8 +349,6 @@ void TSub_UserSelForm::SpeedB_LogClick() {
         checkSortRadio(notedOrder);
         selectCustomer(code);
     }
-    if (changedBefore == 1)
-        state.ChangedFlag = 1;
 }
 
 QString TSub_UserSelForm::zipSearchText() const {

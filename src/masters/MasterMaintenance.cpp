@@ -4,6 +4,7 @@
 #include "store/base/Clock.h"
 #include "store/base/Dialogs.h"
 #include "store/files/StorableText.h"
+#include "store/records/DataStore.h"
 #include "widgets/FormControls.h"
 #include "widgets/RecordTableModel.h"
 #include "widgets/StringGridView.h"
@@ -96,7 +97,7 @@ template <MasterRecord Record> qsizetype cycleEditIndex() {
 template <MasterRecord Record>
 MasterMaintenanceWindow<Record>::MasterMaintenanceWindow(AppContext& context, const Setup& setup,
                                                          QWidget* parent)
-    : MasterMaintenanceForm(parent), context_(context), word_(setup.word), path_(setup.path) {
+    : MasterMaintenanceForm(parent), context_(context), word_(setup.word) {
     // FormCreate: a fixed window without a close box, left through 戻る.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -266,22 +267,21 @@ template <MasterRecord Record> void MasterMaintenanceWindow<Record>::buildGrid()
 }
 
 template <MasterRecord Record> void MasterMaintenanceWindow<Record>::Sub_Read() {
-    Result<MasterTable<Record>> table = readMasterTable<Record>(path_);
-    if (!table.ok()) {
+    DataStore& store = *context_.store;
+    const QVector<Record>& records = store.master<Record>();
+    if (const std::optional<Failure>& unreadable = store.masterUnreadable<Record>()) {
         // Saving over a file that could not be read would replace every record with the new one.
         readOnly_ = true;
         model_->setRecords({});
-        context_.report(table.failure());
+        context_.report(*unreadable);
         setEditState(EditState::Browse);
         messageLabel_->setText(QStringLiteral("ファイルを読み込めないため、変更できません。"));
         return;
     }
-    encoding_ = table->encoding;
-    damaged_ = table->damage.has_value();
-    if (table->damage)
-        context_.report(*table->damage);
-    const bool empty = table->records.isEmpty();
-    model_->setRecords(std::move(table).value().records);
+    if (const std::optional<Failure>& damage = store.masterDamage<Record>())
+        context_.report(*damage);
+    const bool empty = records.isEmpty();
+    model_->setRecords(records);
     setEditState(empty ? EditState::Adding : EditState::Browse);
     if (state_ == EditState::Adding)
         fieldEdits_.first()->setFocus();
@@ -289,13 +289,13 @@ template <MasterRecord Record> void MasterMaintenanceWindow<Record>::Sub_Read() 
 
 template <MasterRecord Record>
 bool MasterMaintenanceWindow<Record>::Sub_Output(const QVector<Record>& records) {
-    context_.state.ChangedFlag = 1;
     messageLabel_->setText(QStringLiteral("テーブル更新中です。"));
     messageLabel_->repaint();
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Status result =
-        saveMasterTable(path_, records, context_.state.BkupSystemFolder, encoding_, damaged_);
+    // The store writes the file and announces the change (mastersChanged) to the pickers and
+    // the history editor.
+    const Status result = context_.store->saveMaster(records);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     messageLabel_->clear();

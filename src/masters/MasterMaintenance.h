@@ -43,7 +43,6 @@ template <MasterRecord Record> class MasterMaintenanceWindow : public MasterMain
 protected:
     struct Setup {
         QString word; // the user's word for the records ("作業", "部品")
-        QString path; // the table file
         QSize clientSize;
     };
     MasterMaintenanceWindow(AppContext& context, const Setup& setup, QWidget* parent);
@@ -85,7 +84,6 @@ private:
 
     AppContext& context_;
     QString word_;
-    QString path_;
     TextEncoding encoding_ = TextEncoding::Cp932;
     bool damaged_ = false;  // the table was read with bytes that fit no character
     bool readOnly_ = false; // the file exists but could not be read: never overwrite it

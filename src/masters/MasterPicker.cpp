@@ -1,6 +1,7 @@
 #include "MasterPicker.h"
 
 #include "store/app/AppContext.h"
+#include "store/records/DataStore.h"
 #include "widgets/StringGridView.h"
 
 #include <QCheckBox>
@@ -26,7 +27,8 @@ QPushButton* speedButton(QWidget* parent, const QString& name, const QString& ca
 template <MasterRecord Record>
 MasterPickerWindow<Record>::MasterPickerWindow(AppContext& context, const Setup& setup,
                                                QWidget* parent)
-    : MasterPickerForm(parent), context_(context), lines_(*setup.lines) {
+    : MasterPickerForm(parent), context_(context),
+      records_(context.store->template master<Record>()) {
     // FormCreate
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -66,7 +68,7 @@ MasterPickerWindow<Record>::MasterPickerWindow(AppContext& context, const Setup&
 }
 
 template <MasterRecord Record> void MasterPickerWindow<Record>::Tbl_Load() {
-    model_->setRecords(pickerRecords<Record>(lines_, excludeCancelled_->isChecked()));
+    model_->setRecords(pickerRecords(records_, excludeCancelled_->isChecked()));
 }
 
 template <MasterRecord Record> void MasterPickerWindow<Record>::CheckBox1Click() {
@@ -75,7 +77,11 @@ template <MasterRecord Record> void MasterPickerWindow<Record>::CheckBox1Click()
 
 template <MasterRecord Record> void MasterPickerWindow<Record>::SpeedB_NewClick() {
     const Record* chosen = model_->recordAt(grid_->currentRowOrFirst());
-    takeChoice(chosen ? *chosen : Record());
+    // The one empty row of an empty list chooses nothing.
+    if (chosen && !chosen->SNo.isEmpty())
+        chosen_ = *chosen;
+    else
+        chosen_.reset();
     accept();
 }
 
@@ -88,8 +94,14 @@ template <MasterRecord Record> void MasterPickerWindow<Record>::SpeedB_ExitClick
 }
 
 template <MasterRecord Record> void MasterPickerWindow<Record>::reject() {
-    clearChoice();
+    chosen_.reset();
     QDialog::reject();
+}
+
+template <MasterRecord Record> std::optional<Record> MasterPickerWindow<Record>::pick() {
+    chosen_.reset();
+    exec();
+    return chosen_;
 }
 
 template class MasterPickerWindow<SekoRow>;

@@ -4,6 +4,7 @@
 #include "widgets/RecordTableModel.h"
 
 #include <QDialog>
+#include <optional>
 
 class QCheckBox;
 
@@ -12,8 +13,8 @@ namespace kivora {
 struct AppContext;
 class StringGridView;
 
-// A picker over one of the main window's master line lists: the chosen record goes into the
-// caller's result group, which is emptied when the window is left without a choice.
+// A picker over one of the masters the data store holds: pick() shows it and returns the chosen
+// record, or nothing when the window is left without a choice (or the chosen row is the empty one).
 class MasterPickerForm : public QDialog {
     Q_OBJECT
 protected:
@@ -22,18 +23,19 @@ protected:
 
 // The one implementation of the work and parts pickers, over their record type.
 template <MasterRecord Record> class MasterPickerWindow : public MasterPickerForm {
+public:
+    // Shows the picker modally and returns the chosen record.
+    std::optional<Record> pick();
+    // The record chosen when the window closed; nothing before that or without a choice.
+    const std::optional<Record>& chosen() const { return chosen_; }
+
 protected:
     using Column = typename RecordTableModel<Record>::Column;
     struct Setup {
-        const QStringList* lines;     // the master's line list, in stored order
         QString word;                 // the user's word for the records
         QVector<Column> extraColumns; // the columns after number and name
     };
     MasterPickerWindow(AppContext& context, const Setup& setup, QWidget* parent);
-
-    // Puts the chosen record into the result group; an empty record when the list is empty.
-    virtual void takeChoice(const Record& chosen) = 0;
-    virtual void clearChoice() = 0;
 
     AppContext& context_;
 
@@ -46,7 +48,8 @@ private:
     void CheckBox1Click();
     void Tbl_Load();
 
-    const QStringList& lines_;
+    QVector<Record> records_; // the master as the store holds it, in stored order
+    std::optional<Record> chosen_;
     QCheckBox* excludeCancelled_ = nullptr;
     RecordTableModel<Record>* model_ = nullptr;
     StringGridView* grid_ = nullptr;

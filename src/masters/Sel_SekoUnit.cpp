@@ -10,26 +10,12 @@ using Model = RecordTableModel<SekoRow>;
 
 TSel_SekoForm::TSel_SekoForm(AppContext& context, QWidget* parent)
     : MasterPickerWindow(context,
-                         {&context.state.Memo_Seko,
-                          context.state.settings.SekoWord,
+                         {context.state.settings.SekoWord,
                           {Model::field(QStringLiteral("メーカー"), 170, &SekoRow::Mekar),
                            Model::field(QStringLiteral("ｻｲｸﾙ"), 50, &SekoRow::Cycle),
                            Model::field(QStringLiteral("取消日付"), 100, &SekoRow::TorikesiDate)}},
                          parent) {
     setObjectName(QStringLiteral("TSel_SekoForm"));
-}
-
-void TSel_SekoForm::takeChoice(const SekoRow& chosen) {
-    SekoPickGroup& pick = context_.state.SekoPick;
-    pick.SNo = chosen.SNo;
-    pick.SName = chosen.SName;
-    pick.Mekar = chosen.Mekar;
-    pick.Cycle = chosen.Cycle;
-    pick.TorikesiDate = chosen.TorikesiDate;
-}
-
-void TSel_SekoForm::clearChoice() {
-    context_.state.SekoPick.clear();
 }
 
 } // namespace kivora

@@ -6,15 +6,12 @@ namespace kivora {
 
 struct AppContext;
 
-// Picks a work from Memo_Seko into SekoPick.
+// Picks a work of the work master (Seko.Tbl); pick() returns the chosen SekoRow. It
+// replaces the SekoPick hand-over group.
 class TSel_SekoForm final : public MasterPickerWindow<SekoRow> {
     Q_OBJECT
 public:
     explicit TSel_SekoForm(AppContext& context, QWidget* parent = nullptr);
-
-protected:
-    void takeChoice(const SekoRow& chosen) override;
-    void clearChoice() override;
 };
 
 } // namespace kivora

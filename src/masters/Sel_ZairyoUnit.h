@@ -6,15 +6,12 @@ namespace kivora {
 
 struct AppContext;
 
-// Picks a part from Memo_Zairyo into ZairyoPick.
+// Picks a part of the parts master (Zairyo.Tbl); pick() returns the chosen ZairyoRow. It
+// replaces the ZairyoPick hand-over group.
 class TSel_ZairyoForm final : public MasterPickerWindow<ZairyoRow> {
     Q_OBJECT
 public:
     explicit TSel_ZairyoForm(AppContext& context, QWidget* parent = nullptr);
-
-protected:
-    void takeChoice(const ZairyoRow& chosen) override;
-    void clearChoice() override;
 };
 
 } // namespace kivora

@@ -5,9 +5,8 @@
 namespace kivora {
 
 TSub_MenSekoForm::TSub_MenSekoForm(AppContext& context, QWidget* parent)
-    : MasterMaintenanceWindow(
-          context, {context.state.settings.SekoWord, context.state.SekoPath, QSize(1102, 666)},
-          parent) {
+    : MasterMaintenanceWindow(context, {context.state.settings.SekoWord, QSize(1102, 666)},
+                              parent) {
     setObjectName(QStringLiteral("TSub_MenSekoForm"));
 }
 

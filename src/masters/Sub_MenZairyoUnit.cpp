@@ -5,9 +5,8 @@
 namespace kivora {
 
 TSub_MenZairyoForm::TSub_MenZairyoForm(AppContext& context, QWidget* parent)
-    : MasterMaintenanceWindow(
-          context, {context.state.settings.ZairyoWord, context.state.ZairyoPath, QSize(1066, 661)},
-          parent) {
+    : MasterMaintenanceWindow(context, {context.state.settings.ZairyoWord, QSize(1066, 661)},
+                              parent) {
     setObjectName(QStringLiteral("TSub_MenZairyoForm"));
 }
 

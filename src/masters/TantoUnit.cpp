@@ -3,6 +3,7 @@
 #include "store/app/AppContext.h"
 #include "store/base/Dialogs.h"
 #include "store/care/StaffChange.h"
+#include "store/records/DataStore.h"
 #include "widgets/FormControls.h"
 
 #include <QComboBox>
@@ -90,6 +91,9 @@ void TTantoForm::SpeedB_NewClick() {
         progress.show = [this](const QString& a, const QString& b) { showProgress(a, b); };
         result = changeStaffEverywhere(context_.state, from, to, progress);
     }
+    // Even a stopped run may have written the schedule before it stopped.
+    if (result.scheduleWritten && context_.store)
+        context_.store->announceScheduleChange();
     if (!result.ok()) {
         context_.reportError(staffChangeFailureMessage(result));
     } else {

@@ -53,7 +53,7 @@ void TPassGForm::SpeedB_OKClick() {
                 context_.report(migrated.failure());
             state.CurrentPassword.clear();
         }
-        state.PassResult = QStringLiteral("OK");
+        outcome_ = Outcome::Passed;
         decided_ = true;
         accept();
         return;
@@ -64,7 +64,7 @@ void TPassGForm::SpeedB_OKClick() {
 }
 
 void TPassGForm::SpeedB_CancelClick() {
-    context_.state.PassResult = QStringLiteral("NG");
+    outcome_ = Outcome::Refused;
     decided_ = true;
     reject();
 }
@@ -72,7 +72,7 @@ void TPassGForm::SpeedB_CancelClick() {
 // A gate closed any other way than by its buttons refuses, like Cancel.
 void TPassGForm::closeEvent(QCloseEvent* event) {
     if (!decided_)
-        context_.state.PassResult = QStringLiteral("NG");
+        outcome_ = Outcome::Refused;
     event->accept();
 }
 
@@ -87,31 +87,29 @@ void TPassGForm::keyPressEvent(QKeyEvent* event) {
 
 bool TPassGForm::runGate(AppContext& context, QWidget* parent) {
     MainState& state = context.state;
-    if (state.settings.PassSw != u"1") {
-        state.PassResult = QStringLiteral("OK");
+    state.PasswordRefused = false;
+    if (state.settings.PassSw != u"1")
         return true;
-    }
     state.CurrentPassword.clear();
-    if (isPasswordHash(state.settings.PassKey)) {
+    const auto askGate = [&] {
         TPassGForm gate(context, parent);
         gate.exec();
-        return state.PassResult != u"NG";
-    }
+        state.PasswordRefused = gate.outcome() == Outcome::Refused;
+        return !state.PasswordRefused;
+    };
+    if (isPasswordHash(state.settings.PassKey))
+        return askGate();
     const QString file = legacyPasswordFilePath(state.AppFolder);
     if (file.isEmpty()) {
         context.reportError(QStringLiteral("パスワードの一部が不正な状態です。(2)"));
-        state.PassResult = QStringLiteral("NG");
+        state.PasswordRefused = true;
         return false;
     }
     const StoredPassword stored = readStoredPassword(state.settings.PassKey, file);
-    if (!stored.error.isEmpty()) {
+    if (!stored.error.isEmpty())
         context.reportError(stored.error);
-        state.PassResult = QStringLiteral("NG");
-    }
     state.CurrentPassword = stored.password;
-    TPassGForm gate(context, parent);
-    gate.exec();
-    return state.PassResult != u"NG";
+    return askGate();
 }
 
 } // namespace kivora

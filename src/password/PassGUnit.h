@@ -12,9 +12,16 @@ struct AppContext;
 class TPassGForm final : public QDialog {
     Q_OBJECT
 public:
+    // Passed when the right password was entered; Refused by Cancel, Esc or the close box
+    // (the PassResult "OK" / "NG" of earlier versions).
+    enum class Outcome { Refused, Passed };
+
     explicit TPassGForm(AppContext& context, QWidget* parent = nullptr);
 
-    // Runs the gate when the lock is on; false when the program must close.
+    Outcome outcome() const { return outcome_; }
+
+    // Runs the gate when the lock is on; false when the program must close. A refusal is
+    // kept for the run as MainState::PasswordRefused.
     static bool runGate(AppContext& context, QWidget* parent);
 
 protected:
@@ -28,6 +35,7 @@ private:
     AppContext& context_;
     QLineEdit* MaskEdit1 = nullptr;
     bool decided_ = false;
+    Outcome outcome_ = Outcome::Refused;
 };
 
 } // namespace kivora

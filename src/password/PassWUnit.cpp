@@ -77,9 +77,15 @@ void TPassWForm::SpeedB_NewClick() {
         context_.report(*outcome.failure);
     if (!outcome.changed)
         return;
-    state.PassResult = QStringLiteral("RESET");
+    outcome_ = Outcome::Reset;
     state.CurrentPassword.clear();
     done(QDialog::Accepted);
+}
+
+TPassWForm::Outcome TPassWForm::run() {
+    outcome_ = Outcome::Unchanged;
+    exec();
+    return outcome_;
 }
 
 } // namespace kivora

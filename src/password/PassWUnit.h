@@ -10,12 +10,18 @@ namespace kivora {
 
 struct AppContext;
 
-// Registers, changes or removes the start-up password. PassResult becomes "RESET" when
-// a change was stored.
+// Registers, changes or removes the start-up password. run() tells whether a change was
+// stored (Reset; the PassResult "RESET" of earlier versions).
 class TPassWForm final : public QDialog {
     Q_OBJECT
 public:
+    enum class Outcome { Unchanged, Reset };
+
     explicit TPassWForm(AppContext& context, QWidget* parent = nullptr);
+
+    // Shows the window modally and returns what was done.
+    Outcome run();
+    Outcome outcome() const { return outcome_; }
 
 public slots:
     // Only 戻る closes the window.
@@ -25,6 +31,7 @@ private:
     void SpeedB_NewClick();
 
     AppContext& context_;
+    Outcome outcome_ = Outcome::Unchanged;
     QCheckBox* CheckB_Upd = nullptr;
     QCheckBox* CheckB_Del = nullptr;
     QLineEdit* Edt_Pass = nullptr;

@@ -9,6 +9,7 @@
 #include "store/base/Dialogs.h"
 #include "store/base/Launcher.h"
 #include "store/queries/OutputRequest.h"
+#include "store/records/DataStore.h"
 #include "store/records/History.h"
 #include "widgets/FormControls.h"
 
@@ -93,7 +94,7 @@ void TDaichoForm::buildDocument() {
     source.schedules = schedules_;
     source.entries = entries_;
     source.dataFolder = state.DataFolder;
-    source.zairyoLines = state.Memo_Zairyo;
+    source.parts = context_.store->parts();
     source.sekoWord = state.settings.SekoWord;
     source.zairyoWord = state.settings.ZairyoWord;
     const LedgerDocument document = buildLedgerDocument(source);

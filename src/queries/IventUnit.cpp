@@ -9,6 +9,7 @@
 #include "store/base/Clock.h"
 #include "store/base/Dialogs.h"
 #include "store/documents/Labels.h"
+#include "store/records/DataStore.h"
 #include "store/records/Records.h"
 #include "widgets/FormControls.h"
 #include "widgets/StringGridView.h"
@@ -56,8 +57,9 @@ const QVector<int> kColumnWidths{10, 100, 120, 50, 90, 180, 90, 200, 120, 0,   0
 } // namespace
 
 TIVentForm::TIVentForm(AppContext& context, QWidget* parent)
-    : QDialog(parent), context_(context), works_(indexByFirstField(context.state.Memo_Seko)),
-      partsByNumber_(indexByFirstField(context.state.Memo_Zairyo)) {
+    : QDialog(parent), context_(context), workRecords_(context.store->works()),
+      partRecords_(context.store->parts()), works_(indexByNumber(workRecords_)),
+      partsByNumber_(indexByNumber(partRecords_)) {
     setObjectName(QStringLiteral("IVentForm"));
     setWindowTitle(QStringLiteral("顧客フォローアップ"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -212,7 +214,7 @@ void TIVentForm::SpeedB_NewClick() {
         FollowUpInput input;
         input.userLines = state.Memo_User;
         input.userTableExists = QFileInfo::exists(state.UserPath);
-        input.zairyoLines = state.Memo_Zairyo;
+        input.parts = partRecords_;
         input.dataFolder = state.DataFolder;
         result = extractFollowUps(conditions(), input);
         setEnabled(true);
@@ -275,25 +277,23 @@ bool TIVentForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TIVentForm::SpeedB_SnoClick() {
+    std::optional<SekoRow> work;
     {
         TSel_SekoForm picker(context_, this);
-        picker.exec();
+        work = picker.pick();
     }
-    if (!context_.state.SekoPick.SNo.isEmpty())
-        applyWork();
+    if (work)
+        applyWork(*work);
 }
 
 void TIVentForm::Edt_SNOKeyUp() {
     const auto found = works_.constFind(Edt_SNO->text());
     if (found == works_.cend())
         return;
-    const SekoRow row = SekoRow::fromLine(context_.state.Memo_Seko[*found]);
-    context_.state.SekoPick = {row.SNo, row.SName, row.Mekar, row.Cycle, row.TorikesiDate};
-    applyWork();
+    applyWork(workRecords_[*found]);
 }
 
-void TIVentForm::applyWork() {
-    const SekoPickGroup& work = context_.state.SekoPick;
+void TIVentForm::applyWork(const SekoRow& work) {
     if (!work.TorikesiDate.isEmpty())
         context_.services.dialogs.message(QStringLiteral("指定の") +
                                           context_.state.settings.SekoWord +
@@ -304,30 +304,31 @@ void TIVentForm::applyWork() {
 }
 
 void TIVentForm::partSearchClick(int line) {
+    std::optional<ZairyoRow> part;
     {
         TSel_ZairyoForm picker(context_, this);
-        picker.exec();
+        part = picker.pick();
     }
-    if (!context_.state.ZairyoPick.SNo.isEmpty())
-        applyPart(line);
+    // Picked: the cancel date the picker shows warns.
+    if (part)
+        applyPart(line, *part, !part->TorikesiDate.isEmpty());
 }
 
 void TIVentForm::partNumberKeyUp(int line) {
     const auto found = partsByNumber_.constFind(parts_[size_t(line)].edit->text());
     if (found == partsByNumber_.cend())
         return;
-    const ZairyoRow row = ZairyoRow::fromLine(context_.state.Memo_Zairyo[*found]);
-    context_.state.ZairyoPick = {row.SNo, row.SName, row.Torikesi};
-    applyPart(line);
+    // Typed in: the part's cancel mark warns.
+    const ZairyoRow& row = partRecords_[*found];
+    applyPart(line, row, !row.Torikesi.isEmpty());
 }
 
-void TIVentForm::applyPart(int line) {
-    const ZairyoPickGroup& part = context_.state.ZairyoPick;
+void TIVentForm::applyPart(int line, const ZairyoRow& part, bool cancelled) {
     PartControls& p = parts_[size_t(line)];
     if (p.edit->text() != part.SNo)
         p.edit->setText(part.SNo);
     p.name->setText(part.SName);
-    if (!part.Torikesi.isEmpty())
+    if (cancelled)
         context_.services.dialogs.message(QStringLiteral("指定の") +
                                           context_.state.settings.ZairyoWord +
                                           QStringLiteral("番号は取消されています。"));
@@ -336,13 +337,15 @@ void TIVentForm::applyPart(int line) {
 // ---- Outputs --------------------------------------------------------------------------
 
 void TIVentForm::SpeedB_ExcelClick() {
-    OutputRequest& request = context_.state.OutputRequest;
     if (!fitsWorkbook(context_, model_->records().size()))
         return;
-    if (!askForOutput(context_, this,
-                      {QStringLiteral("顧客フォローアップのExcelファイル名を指定して下さい"),
-                       QStringLiteral("顧客フォローアップ"), QStringLiteral("xls"), 0}))
+    const std::optional<OutputRequest> asked =
+        askForOutput(context_, this,
+                     {QStringLiteral("顧客フォローアップのExcelファイル名を指定して下さい"),
+                      QStringLiteral("顧客フォローアップ"), QStringLiteral("xls"), 0});
+    if (!asked)
         return;
+    const OutputRequest& request = *asked;
     const SizeSettings& words = context_.state.settings;
     Status written;
     WorkbookNotes notes;
@@ -359,11 +362,13 @@ void TIVentForm::SpeedB_ExcelClick() {
 }
 
 void TIVentForm::SpeedB_CsvClick() {
-    OutputRequest& request = context_.state.OutputRequest;
-    if (!askForOutput(context_, this,
-                      {QStringLiteral("顧客フォローアップ CSVデータファイル名を指定して下さい"),
-                       QStringLiteral("顧客フォローアップ"), QStringLiteral("csv"), 0}))
+    const std::optional<OutputRequest> asked =
+        askForOutput(context_, this,
+                     {QStringLiteral("顧客フォローアップ CSVデータファイル名を指定して下さい"),
+                      QStringLiteral("顧客フォローアップ"), QStringLiteral("csv"), 0});
+    if (!asked)
         return;
+    const OutputRequest& request = *asked;
     Status written;
     {
         BusyCursor busy;
@@ -376,13 +381,15 @@ void TIVentForm::SpeedB_CsvClick() {
 }
 
 void TIVentForm::SpeedB_DMClick() {
-    OutputRequest& request = context_.state.OutputRequest;
     // The dialog writes the labels itself on OK: one per run of rows of one customer.
-    if (!askForOutput(context_, this,
-                      {QStringLiteral("顧客フォローアップDMラベルのWordファイル名を指定して下さい"),
-                       QStringLiteral("顧客フォローアップDMラベル"), QStringLiteral("doc"), 1},
-                      followUpLabels(recordCells(model_->records()))))
+    const std::optional<OutputRequest> asked =
+        askForOutput(context_, this,
+                     {QStringLiteral("顧客フォローアップDMラベルのWordファイル名を指定して下さい"),
+                      QStringLiteral("顧客フォローアップDMラベル"), QStringLiteral("doc"), 1},
+                     followUpLabels(recordCells(model_->records())));
+    if (!asked)
         return;
+    const OutputRequest& request = *asked;
     Lbl_Msg->clear();
     reportWritten(context_, Status(), request.Path,
                   QStringLiteral("顧客フォローアップDMラベルが作成できました。\r\n"), true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/queries/FollowUp.h"
+#include "store/records/Records.h"
 
 #include "widgets/RecordTableModel.h"
 
@@ -46,8 +47,8 @@ private:
     void Edt_SNOKeyUp();
     void partSearchClick(int line);
     void partNumberKeyUp(int line);
-    void applyWork();
-    void applyPart(int line);
+    void applyWork(const SekoRow& work);
+    void applyPart(int line, const ZairyoRow& part, bool cancelled);
     void sortBy(FollowUpSort sort);
     void setOutputsEnabled(bool enabled);
 
@@ -57,7 +58,10 @@ private:
 
     AppContext& context_;
     Model* model_ = nullptr;
-    QHash<QString, qsizetype> works_, partsByNumber_; // master lines by number
+    // The masters as the store held them when the window opened, and their indexes.
+    QVector<SekoRow> workRecords_;
+    QVector<ZairyoRow> partRecords_;
+    QHash<QString, qsizetype> works_, partsByNumber_; // the records above by number
 
     QDateEdit* DateTimeP1 = nullptr;
     QDateEdit* DateTimeP2 = nullptr;

@@ -60,15 +60,14 @@ QString labelSaveFailureMessage(const Failure& failure) {
            failureMessage(failure);
 }
 
-TOutPutForm::TOutPutForm(AppContext& context, OutputRequest& request, QVector<MailingLabel> labels,
+TOutPutForm::TOutPutForm(AppContext& context, OutputRequest request, QVector<MailingLabel> labels,
                          QWidget* parent)
-    : QDialog(parent), context_(context), request_(request), labels_(std::move(labels)) {
+    : QDialog(parent), context_(context), request_(std::move(request)), labels_(std::move(labels)) {
     setObjectName(QStringLiteral("OutPutForm"));
     setWindowTitle(request_.Title);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(994, 328);
-    request_.Accepted = 0;
     createControls();
 }
 
@@ -183,11 +182,11 @@ void TOutPutForm::SpeedB_OKClick() {
     request_.Postcards = GroupBox3->isVisibleTo(this) && RadioB_Hagaki->isChecked() ? 1 : 0;
     request_.Path = pathForKind(Edt_Path->text(), request_.Kind);
     if (request_.BuildLabels == 1 && !writeLabels()) {
-        request_.Accepted = 0;
+        answer_.reset();
         reject();
         return;
     }
-    request_.Accepted = 1;
+    answer_ = request_;
     accept();
 }
 
@@ -210,8 +209,14 @@ bool TOutPutForm::writeLabels() {
 }
 
 void TOutPutForm::SpeedB_CancelClick() {
-    request_.Accepted = 0;
+    answer_.reset();
     reject();
+}
+
+std::optional<OutputRequest> TOutPutForm::ask() {
+    answer_.reset();
+    exec();
+    return answer_;
 }
 
 } // namespace kivora

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QVector>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -22,15 +23,20 @@ struct Failure;
 QString labelSaveFailureMessage(const Failure& failure);
 
 // The output dialog: asks where a list output goes and with which options. The caller
-// fills Title, BaseName, Kind and BuildLabels of the request, runs exec() and acts only
-// when request.Accepted is 1; request.Path then names the file to write, with the
-// extension of its kind. With BuildLabels 1 the dialog writes the label document of
-// `labels` itself on OK; when that fails it reports why and Accepted stays 0.
+// fills Title, BaseName, Kind and BuildLabels of the request and runs ask(), which returns
+// the request with the answers when the dialog ended with OK: its Path then names the file
+// to write, with the extension of its kind. With BuildLabels 1 the dialog writes the label
+// document of `labels` itself on OK; when that fails it reports why and returns nothing.
 class TOutPutForm final : public QDialog {
     Q_OBJECT
 public:
-    TOutPutForm(AppContext& context, OutputRequest& request, QVector<MailingLabel> labels = {},
+    TOutPutForm(AppContext& context, OutputRequest request, QVector<MailingLabel> labels = {},
                 QWidget* parent = nullptr);
+
+    // Shows the dialog modally; the answered request on OK, nothing otherwise.
+    std::optional<OutputRequest> ask();
+    // The answered request once the dialog ended with OK; nothing before or otherwise.
+    const std::optional<OutputRequest>& answer() const { return answer_; }
 
 private:
     void createControls();
@@ -42,7 +48,8 @@ private:
     QString documentsFolder() const;
 
     AppContext& context_;
-    OutputRequest& request_;
+    OutputRequest request_;
+    std::optional<OutputRequest> answer_;
     QVector<MailingLabel> labels_;
 
     QLabel* Lbl_File = nullptr;

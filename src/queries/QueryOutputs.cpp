@@ -11,19 +11,15 @@
 
 namespace kivora {
 
-bool askForOutput(AppContext& context, QWidget* parent, const OutputAsk& ask,
-                  QVector<MailingLabel> labels) {
-    OutputRequest& request = context.state.OutputRequest;
+std::optional<OutputRequest> askForOutput(AppContext& context, QWidget* parent,
+                                          const OutputAsk& ask, QVector<MailingLabel> labels) {
+    OutputRequest request;
     request.Title = ask.title;
     request.BaseName = ask.baseName;
     request.Kind = ask.kind;
     request.BuildLabels = ask.buildLabels;
-    request.Accepted = 0;
-    {
-        TOutPutForm dialog(context, request, std::move(labels), parent);
-        dialog.exec();
-    }
-    return request.Accepted == 1;
+    TOutPutForm dialog(context, std::move(request), std::move(labels), parent);
+    return dialog.ask();
 }
 
 void reportWritten(AppContext& context, const Status& written, const QString& path,

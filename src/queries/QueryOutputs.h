@@ -2,9 +2,11 @@
 
 #include "store/base/Result.h"
 #include "store/documents/Labels.h"
+#include "store/queries/OutputRequest.h"
 
 #include <QString>
 #include <QVector>
+#include <optional>
 
 class QWidget;
 
@@ -18,10 +20,10 @@ struct OutputAsk {
     int buildLabels = 0;
 };
 
-// Fills the shared output request, shows the output dialog and tells whether the user
-// accepted it (with labels asked for, whether the dialog also wrote them).
-bool askForOutput(AppContext& context, QWidget* parent, const OutputAsk& ask,
-                  QVector<MailingLabel> labels = {});
+// Shows the output dialog for the request and returns it answered when the user accepted
+// it (with labels asked for, only when the dialog also wrote them).
+std::optional<OutputRequest> askForOutput(AppContext& context, QWidget* parent,
+                                          const OutputAsk& ask, QVector<MailingLabel> labels = {});
 
 // Reports a written output: the failure with its reason, or the success text followed by
 // the path and the note (what had to be changed to fit the file), and then opens the file

@@ -173,6 +173,8 @@ void TYoteiMForm::SpeedB_SaveClick() {
         context_.report(saved.failure());
         return;
     }
+    if (context_.store)
+        context_.store->announceScheduleChange();
     dialogs.message(QStringLiteral("予定一覧を更新しました。"));
     accept();
 }

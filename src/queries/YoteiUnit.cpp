@@ -187,11 +187,13 @@ void TYoteiForm::setOutputsEnabled(bool enabled) {
 // ---- Outputs --------------------------------------------------------------------------
 
 void TYoteiForm::SpeedB_CsvClick() {
-    const OutputRequest& request = context_.state.OutputRequest;
-    if (!askForOutput(context_, this,
-                      {QStringLiteral("予定一覧 CSVデータファイル名を指定して下さい"),
-                       QStringLiteral("予定データ"), QStringLiteral("csv"), 0}))
+    const std::optional<OutputRequest> asked =
+        askForOutput(context_, this,
+                     {QStringLiteral("予定一覧 CSVデータファイル名を指定して下さい"),
+                      QStringLiteral("予定データ"), QStringLiteral("csv"), 0});
+    if (!asked)
         return;
+    const OutputRequest& request = *asked;
     Status written;
     {
         BusyCursor busy;
@@ -204,13 +206,15 @@ void TYoteiForm::SpeedB_CsvClick() {
 }
 
 void TYoteiForm::SpeedB_ExcelClick() {
-    const OutputRequest& request = context_.state.OutputRequest;
     if (!fitsWorkbook(context_, model_->records().size()))
         return;
-    if (!askForOutput(context_, this,
-                      {QStringLiteral("予定一覧のExcelファイル名を指定して下さい"),
-                       QStringLiteral("予定一覧"), QStringLiteral("xls"), 0}))
+    const std::optional<OutputRequest> asked =
+        askForOutput(context_, this,
+                     {QStringLiteral("予定一覧のExcelファイル名を指定して下さい"),
+                      QStringLiteral("予定一覧"), QStringLiteral("xls"), 0});
+    if (!asked)
         return;
+    const OutputRequest& request = *asked;
     Status written;
     WorkbookNotes notes;
     {
@@ -225,11 +229,13 @@ void TYoteiForm::SpeedB_ExcelClick() {
 }
 
 void TYoteiForm::SpeedB_DMClick() {
-    const OutputRequest& request = context_.state.OutputRequest;
-    if (!askForOutput(context_, this,
-                      {QStringLiteral("予定DMラベルのWordファイル名を指定して下さい"),
-                       QStringLiteral("予定DMラベル"), QStringLiteral("doc"), 0}))
+    const std::optional<OutputRequest> asked =
+        askForOutput(context_, this,
+                     {QStringLiteral("予定DMラベルのWordファイル名を指定して下さい"),
+                      QStringLiteral("予定DMラベル"), QStringLiteral("doc"), 0});
+    if (!asked)
         return;
+    const OutputRequest& request = *asked;
     Status written;
     {
         BusyCursor busy;

@@ -296,14 +296,13 @@ bool TMainForm::FormCreate(const StartupFolders& folders) {
 
     CheckB_Auto->setChecked(flagAsBoolean(state_.settings.YoteiAuto));
     updateTradeWordCaptions();
-    for (const Failure& problem : loadMasterTables(state_))
+    for (const Failure& problem : loadMasterTables(state_, store_))
         reportReadProblemOnce(problem);
     setupOverviewGrid();
     Yotei_Load();
     if (const Status kinds = ensureDefaultKinds(state_); !kinds)
         context_.report(kinds.failure());
     buildPostalList(state_);
-    state_.Memo_wk.clear();
 
     if (!passwordGate())
         closeRequested_ = true;
@@ -316,19 +315,16 @@ void TMainForm::updateTradeWordCaptions() {
 }
 
 void TMainForm::Yotei_Load() {
-    const QString path = state_.kivoPath();
-    SourcedLines schedule = readSourcedLines(path);
-    if (schedule.info.damage)
-        reportReadProblemOnce(*schedule.info.damage);
-    if (!schedule.info.exists || schedule.info.failure) {
+    // The store reads Kivo.dat into the schedule lines (with the bytes of each line).
+    const DataStore::ScheduleRead schedule = store_.loadSchedule();
+    if (schedule.damage)
+        reportReadProblemOnce(*schedule.damage);
+    if (!schedule.exists || schedule.failure) {
         overviewModel_->setRecords({});
-        if (schedule.info.failure)
-            reportReadProblemOnce(*schedule.info.failure);
+        if (schedule.failure)
+            reportReadProblemOnce(*schedule.failure);
         return;
     }
-    state_.Memo_Yotei = std::move(schedule.lines);
-    state_.YoteiSources = std::move(schedule.sources);
-    state_.YoteiDamaged = schedule.info.damage.has_value();
     OverviewRows overview =
         buildOverviewRows(state_.Memo_Yotei, state_.Memo_User, context_.services.clock.today());
     // Sorted by date before the grid is filled, so the grid is reset once.
@@ -391,34 +387,22 @@ void TMainForm::customersChanged() {
     Yotei_Load();
 }
 
+// The maintenance windows' saves reach the store, which reads the master again
+// (mastersChanged); the schedule list's save is announced as scheduleChanged, from which the
+// overview refreshes.
 void TMainForm::SpeedB_SekouClick() {
-    state_.ChangedFlag = 0;
-    {
-        TSub_MenSekoForm form(context_, this);
-        form.exec();
-    }
-    if (state_.ChangedFlag == 1)
-        store_.reloadWorkMaster();
+    TSub_MenSekoForm form(context_, this);
+    form.exec();
 }
 
 void TMainForm::SpeedB_ZairyoClick() {
-    state_.ChangedFlag = 0;
-    {
-        TSub_MenZairyoForm form(context_, this);
-        form.exec();
-    }
-    if (state_.ChangedFlag == 1)
-        store_.reloadPartsMaster();
+    TSub_MenZairyoForm form(context_, this);
+    form.exec();
 }
 
 void TMainForm::SpeedB_YoyeiMClick() {
-    state_.ChangedFlag = 0;
-    {
-        TYoteiMForm form(context_, this);
-        form.exec();
-    }
-    if (state_.ChangedFlag == 1)
-        Yotei_Load();
+    TYoteiMForm form(context_, this);
+    form.exec();
 }
 
 void TMainForm::SpeedB_YoteiClick() {
@@ -479,12 +463,12 @@ void TMainForm::N10Click() {
 }
 
 void TMainForm::N12Click() {
-    state_.PassResult.clear();
+    TPassWForm::Outcome outcome = TPassWForm::Outcome::Unchanged;
     {
         TPassWForm form(context_, this);
-        form.exec();
+        outcome = form.run();
     }
-    if (state_.PassResult != u"RESET")
+    if (outcome != TPassWForm::Outcome::Reset)
         return;
     context_.services.dialogs.message(
         QStringLiteral("パスワードが変更されました\r\nシステムは一旦終了します"));
@@ -509,14 +493,10 @@ void TMainForm::N24Click() {
     close();
 }
 
+// A written schedule is announced (scheduleChanged) and the overview refreshes from it.
 void TMainForm::N22Click() {
-    state_.ChangedFlag = 0;
-    {
-        TTantoForm form(context_, this);
-        form.exec();
-    }
-    if (state_.ChangedFlag == 1)
-        Yotei_Load();
+    TTantoForm form(context_, this);
+    form.exec();
 }
 
 // The store announces the added customers; the overview refreshes from that.

@@ -128,8 +128,7 @@ TEST(Medium, SetupInstallsAWorkingKivoraThatFindsRealAddresses) {
     auto* grid = new StringGridView(&host);
     grid->setObjectName(u"StringGrid1"_s);
     grid->setGridModel(&model);
-    env.state.UserHedMode = u"追加"_s;
-    TSub_UserHedform editor(env.context, &host);
+    TSub_UserHedform editor(env.context, std::nullopt, &host);
     editor.show();
     QLineEdit* zip = editor.findChild<QLineEdit*>(u"MaskEdt_Zip"_s);
     zip->home(false);

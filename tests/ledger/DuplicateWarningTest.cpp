@@ -37,13 +37,19 @@ public:
         env.state.UserCount = int(model.recordCount());
     }
     void open(const QString& mode, int row = 0) {
+        std::optional<UserRow> customer;
         if (mode == u"変更"_s) {
             grid->setCurrentRowKeepingColumn(row);
-            env.state.CurrentCustomer = model.records()[row];
+            customer = model.records()[row];
         }
-        env.state.UserHedMode = mode;
-        editor = std::make_unique<TSub_UserHedform>(env.context, &host);
+        editor = std::make_unique<TSub_UserHedform>(env.context, customer, &host);
         editor->show();
+    }
+    // "OK" when the editor handed back an added or changed customer, "CANCEL" when nothing.
+    QString result() const {
+        if (!editor->result())
+            return u"CANCEL"_s;
+        return editor->result()->done == CustomerEdit::Done::Deleted ? u"DEL"_s : u"OK"_s;
     }
     void type(const QString& name, const QString& text) {
         auto* field = editor->findChild<QLineEdit*>(name);
@@ -85,15 +91,15 @@ TEST(DuplicateWarning, AnsweringNoKeepsTheEditorOpenWithTheInput) {
     EXPECT_FALSE(question.contains(u"佐藤花子"_s));
     EXPECT_TRUE(question.endsWith(u"このまま登録しますか？"_s));
     EXPECT_TRUE(e.editor->isVisible());
-    EXPECT_EQ(e.env.state.UserHedResult, u"CANCEL"_s);
-    EXPECT_EQ(e.env.state.ChangedFlag, 0);
+    EXPECT_EQ(e.result(), u"CANCEL"_s);
     EXPECT_EQ(e.editor->findChild<QLineEdit*>(u"Edt_Tel1"_s)->text(), u"(090)1234-5678"_s);
 
     // Asked again, Yes registers.
     e.env.dialogs.answers.enqueue(true);
     e.save();
-    EXPECT_EQ(e.env.state.UserHedResult, u"OK"_s);
-    EXPECT_EQ(e.env.state.CurrentCustomer.UserCD, u"900"_s);
+    ASSERT_EQ(e.result(), u"OK"_s);
+    EXPECT_EQ(e.editor->result()->done, CustomerEdit::Done::Added);
+    EXPECT_EQ(e.editor->result()->customer.UserCD, u"900"_s);
     EXPECT_FALSE(e.editor->isVisible());
 }
 
@@ -115,7 +121,7 @@ TEST(DuplicateWarning, SameReadingInTheSameCityAsksAndADifferentOneDoesNot) {
         e.save();
         EXPECT_EQ(e.env.dialogs.boxes.size(), c.asked ? 1 : 0);
         // An unplanned question answers No.
-        EXPECT_EQ(e.env.state.UserHedResult, c.asked ? u"CANCEL"_s : u"OK"_s);
+        EXPECT_EQ(e.result(), c.asked ? u"CANCEL"_s : u"OK"_s);
     }
 }
 
@@ -126,7 +132,7 @@ TEST(DuplicateWarning, ChangingACustomerAsksOnlyAboutNewLikenesses) {
     e.type(u"Edt_Addrees"_s, u"東京都千代田区丸の内2-7-3"_s);
     e.save();
     EXPECT_TRUE(e.env.dialogs.boxes.isEmpty());
-    EXPECT_EQ(e.env.state.UserHedResult, u"OK"_s);
+    EXPECT_EQ(e.result(), u"OK"_s);
 
     Editor f;
     f.open(u"変更"_s, 1);
@@ -142,9 +148,9 @@ TEST(DuplicateWarning, ACustomerSavedThroughTheStoreIsFoundByTheNextCheck) {
     e.open(u"追加"_s);
     e.fillNew(u"スズキ"_s, u"大阪府大阪市北区梅田1-1"_s, u"06-5555-6666"_s);
     e.save();
-    ASSERT_EQ(e.env.state.UserHedResult, u"OK"_s);
+    ASSERT_EQ(e.result(), u"OK"_s);
     QVector<UserRow> customers = e.env.store.customers();
-    customers.append(e.env.state.CurrentCustomer);
+    customers.append(e.editor->result()->customer);
     ASSERT_TRUE(e.env.store.saveCustomers(customers).ok());
     // Deleting 102 through the store drops it from the index as well.
     customers.removeIf([](const UserRow& c) { return c.UserCD == u"102"_s; });
@@ -166,7 +172,7 @@ TEST(DuplicateWarning, ACustomerSavedThroughTheStoreIsFoundByTheNextCheck) {
     e.type(u"Edt_UserCD"_s, u"902"_s);
     e.save();
     EXPECT_EQ(e.env.dialogs.boxes.size(), 1); // 102 is gone: nothing more asked
-    EXPECT_EQ(e.env.state.UserHedResult, u"OK"_s);
+    EXPECT_EQ(e.result(), u"OK"_s);
 }
 
 } // namespace

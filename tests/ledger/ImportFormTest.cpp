@@ -74,6 +74,9 @@ struct Window {
 
 TEST(ImportForm, AnExportComesInWithItsProblemsListedAndOnlyNewLinesAdded) {
     Window w;
+    int customersAnnounced = 0;
+    QObject::connect(&w.env.store, &DataStore::customersChanged,
+                     [&customersAnnounced] { ++customersAnnounced; });
     const QByteArray before = w.env.readFile(u"User.Tbl"_s);
     w.open(u"顧客.csv"_s, sjis(kExport));
 
@@ -123,7 +126,7 @@ TEST(ImportForm, AnExportComesInWithItsProblemsListedAndOnlyNewLinesAdded) {
                             u"C008,佐藤別人,サトウベツジン,   -    ,大阪府大阪市北区梅田2,"
                             u"06-4444-4444,,19000101\r\n"_s));
     EXPECT_EQ(w.env.state.DataUpdated, 1);
-    EXPECT_EQ(w.env.state.ChangedFlag, 1);
+    EXPECT_EQ(customersAnnounced, 1);
 
     // The mapping is remembered in Size.ini's own section.
     const IniFile ini(w.env.state.SizeIniPath);

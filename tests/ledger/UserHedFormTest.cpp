@@ -39,11 +39,10 @@ public:
         env.state.settings.RegionFlags[2] = u"-1"_s; // 関東: a postal code found nowhere is quiet
     }
 
-    void openToAdd() { open(u"追加"_s); }
+    void openToAdd() { open(std::nullopt); }
     void openToChange(int row) {
         grid->setCurrentRowKeepingColumn(row);
-        env.state.CurrentCustomer = model.records()[row];
-        open(u"変更"_s);
+        open(model.records()[row]);
     }
 
     QLineEdit* edit(const QString& name) const { return editor->findChild<QLineEdit*>(name); }
@@ -60,8 +59,26 @@ public:
         QTest::mouseClick(button, Qt::LeftButton);
     }
     bool isOpen() const { return editor->isVisible(); }
-    const UserRow& customer() const { return env.state.CurrentCustomer; }
-    QString result() const { return env.state.UserHedResult; }
+    // The customer handed back, or the one handed in while nothing was handed back.
+    const UserRow& customer() const {
+        return editor->result() ? editor->result()->customer : given;
+    }
+    // What the editor returned: "OK" when it added (opened to add) or changed (opened to
+    // change), "DEL" when it deleted, "CANCEL" when it returned nothing.
+    QString result() const {
+        const std::optional<CustomerEdit>& edit = editor->result();
+        if (!edit)
+            return u"CANCEL"_s;
+        switch (edit->done) {
+        case CustomerEdit::Done::Added:
+            return adding ? u"OK"_s : u"added while changing"_s;
+        case CustomerEdit::Done::Changed:
+            return adding ? u"changed while adding"_s : u"OK"_s;
+        case CustomerEdit::Done::Deleted:
+            return u"DEL"_s;
+        }
+        return {};
+    }
 
     TestEnv env;
     RecordTableModel<UserRow> model{TSub_UserSelForm::columns()};
@@ -70,11 +87,14 @@ public:
     std::unique_ptr<TSub_UserHedform> editor;
 
 private:
-    void open(const QString& mode) {
-        env.state.UserHedMode = mode;
-        editor = std::make_unique<TSub_UserHedform>(env.context, &host);
+    void open(const std::optional<UserRow>& customer) {
+        adding = !customer;
+        given = customer.value_or(UserRow{});
+        editor = std::make_unique<TSub_UserHedform>(env.context, customer, &host);
         editor->show();
     }
+    bool adding = true;
+    UserRow given;
 };
 
 void fillNewCustomer(HeaderEditor& h, const QString& code) {
@@ -106,7 +126,7 @@ TEST(UserHedForm, AddSavesTheCleanedInput) {
     const UserRow expected{u"C3"_s,         u"山田太郎"_s, u"ヤマダタロウ"_s, u"   -    "_s,
                            u"東京都港区"_s, QString(),     u"   -   -    "_s, u"19000101"_s};
     EXPECT_EQ(h.customer().toLine(), expected.toLine());
-    EXPECT_EQ(h.env.state.ChangedFlag, 1);
+    EXPECT_TRUE(h.editor->result().has_value());
     EXPECT_EQ(h.env.state.DataUpdated, 1);
     EXPECT_TRUE(h.env.dialogs.boxes.isEmpty());
 }
@@ -135,7 +155,7 @@ TEST(UserHedForm, NewCodesAreComparedExactlyWithTheList) {
             EXPECT_EQ(h.env.dialogs.lastKind(), u"message"_s);
             EXPECT_EQ(h.env.dialogs.lastText(), u"指定の顧客コード号は既に\r\n"_s + c.takenBy +
                                                     u"さん用で登録されています。"_s);
-            EXPECT_EQ(h.env.state.ChangedFlag, 0);
+            EXPECT_FALSE(h.editor->result().has_value());
         }
     }
 }
@@ -154,7 +174,7 @@ TEST(UserHedForm, CodesThatCannotNameFilesAreRefused) {
         ASSERT_EQ(h.env.dialogs.boxes.size(), 1);
         EXPECT_TRUE(h.env.dialogs.lastText().startsWith(u"顧客コード"_s));
         EXPECT_EQ(h.text(u"Edt_UserCD"_s), code); // the typed code stays to be corrected
-        EXPECT_EQ(h.env.state.ChangedFlag, 0);
+        EXPECT_FALSE(h.editor->result().has_value());
     }
 }
 
@@ -172,7 +192,7 @@ TEST(UserHedForm, CodesAreCheckedAsTheyWillBeStored) {
         ASSERT_EQ(h.env.dialogs.boxes.size(), 1);
         EXPECT_TRUE(h.env.dialogs.lastText().startsWith(u"顧客コード"_s));
         EXPECT_EQ(h.text(u"Edt_UserCD"_s), code); // the typed code stays to be corrected
-        EXPECT_EQ(h.env.state.ChangedFlag, 0);
+        EXPECT_FALSE(h.editor->result().has_value());
     }
 }
 
@@ -198,7 +218,7 @@ TEST(UserHedForm, CharactersTheTableCannotStoreAreNamedAndTheInputKept) {
         EXPECT_TRUE(h.env.dialogs.lastText().contains(c.named))
             << h.env.dialogs.lastText().toStdString();
         EXPECT_EQ(h.text(c.field), c.typed);
-        EXPECT_EQ(h.env.state.ChangedFlag, 0);
+        EXPECT_FALSE(h.editor->result().has_value());
     }
     // The input method's forms of 〜 and − are stored as the code page's own.
     HeaderEditor h;
@@ -390,7 +410,7 @@ TEST(UserHedForm, PreviousAndNextStepTheListRow) {
     h.click(u"SpeedB_Next"_s);
     EXPECT_EQ(h.grid->currentIndex().row(), 1);
     EXPECT_EQ(h.text(u"Edt_UserCD"_s), u"0001"_s);
-    EXPECT_EQ(h.customer().UserCD, u"0001"_s);
+    EXPECT_EQ(h.text(u"Edt_UserName"_s), u"佐藤花子"_s);
     EXPECT_FALSE(h.edit(u"Edt_UserCD"_s)->isEnabled());
 
     // A changed name asks first; "no" keeps the customer and the typed text.
@@ -439,7 +459,7 @@ TEST(UserHedForm, DeleteRemovesTheHistoryAndHandsBackTheCode) {
     EXPECT_EQ(h.result(), u"DEL"_s);
     EXPECT_FALSE(h.isOpen());
     EXPECT_EQ(h.customer().toLine(), u"A1,,,,,,,20240110"_s);
-    EXPECT_EQ(h.env.state.ChangedFlag, 1);
+    EXPECT_TRUE(h.editor->result().has_value());
     EXPECT_EQ(h.env.state.DataUpdated, 1);
     ASSERT_EQ(h.env.dialogs.boxes.size(), 2);
     EXPECT_TRUE(h.env.dialogs.boxes[0].text.startsWith(u"現在表示されています顧客台帳を\r\n"_s));
@@ -476,7 +496,7 @@ TEST(UserHedForm, DeleteAnsweredNoOrFailingKeepsEverything) {
         h.click(u"SpeedB_Del"_s);
         EXPECT_TRUE(h.isOpen());
         EXPECT_EQ(h.result(), u"CANCEL"_s);
-        EXPECT_EQ(h.env.state.ChangedFlag, 0);
+        EXPECT_FALSE(h.editor->result().has_value());
         EXPECT_EQ(h.env.dialogs.lastKind(), u"エラー"_s);
         EXPECT_TRUE(h.env.exists(u"User_A1.Dat"_s));
         EXPECT_TRUE(h.env.exists(u"A1_Memo_20240101_0900001.dat"_s));

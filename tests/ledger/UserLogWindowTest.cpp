@@ -47,14 +47,18 @@ public:
         env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(14, 30, 5)));
         env.state.CurrentCustomer = UserRow::fromLine(
             u"C001,山田太郎,ﾔﾏﾀﾞﾀﾛｳ,100-0001,東京都千代田区1-1,03-1111-2222,,19000101"_s);
-        env.state.Memo_Seko = {
-            u"S01,エアコン点検,ダイキン,D-1,180,,,,,,"_s, u"S02,配管工事,,,0,,,,,,"_s,
-            u"S03,旧型点検,旧社,,365,,,,取消,2023/01/01,"_s, u"S10,年次点検,,,365,,,,,,"_s};
-        env.state.Memo_Zairyo = {u"Z01,フィルター,,,,,,,,"_s,
-                                 u"Z02,旧部品,,,,,,取消,2023/01/01,"_s};
+        // The masters reach the window through the store.
+        env.writeLines(u"Sekou.Tbl"_s,
+                       {u"S01,エアコン点検,ダイキン,D-1,180,,,,,,"_s, u"S02,配管工事,,,0,,,,,,"_s,
+                        u"S03,旧型点検,旧社,,365,,,,取消,2023/01/01,"_s,
+                        u"S10,年次点検,,,365,,,,,,"_s});
+        env.writeLines(u"Zairyo.Tbl"_s,
+                       {u"Z01,フィルター,,,,,,,,"_s, u"Z02,旧部品,,,,,,取消,2023/01/01,"_s});
         env.state.Memo_Man = {u"佐藤"_s, u"鈴木"_s};
         env.state.Memo_Syu = defaultSyubetsuKinds();
         env.context.reloadOverview = [this] { ++overviewReloads; };
+        QObject::connect(&env.store, &DataStore::historyChanged,
+                         [this](const QString& userCd) { historyAnnounced.append(userCd); });
     }
 
     TSub_UserLogForm& open() {
@@ -129,6 +133,7 @@ public:
     TestEnv env;
     std::unique_ptr<TSub_UserLogForm> window;
     int overviewReloads = 0;
+    QStringList historyAnnounced; // the customers whose history the store announced as changed
 };
 
 } // namespace
@@ -173,7 +178,7 @@ TEST_F(UserLogWindow, EntriesAddedAreWrittenInKeyOrderAndShownNewestFirst) {
         << "the safety copy holds the file as it was before the last save";
     EXPECT_EQ(env.state.CurrentCustomer.LastDate, u"20240301"_s)
         << "the date of the entry added last";
-    EXPECT_EQ(env.state.ChangedFlag, 1);
+    EXPECT_EQ(historyAnnounced, QStringList(3, u"C001"_s)) << "each save announced";
     EXPECT_EQ(env.state.DataUpdated, 1);
     EXPECT_FALSE(env.exists(u"Kivo.dat"_s)) << "no next visit, no schedule change";
 
@@ -687,7 +692,7 @@ TEST_F(UserLogWindow, FailedHistoryWriteKeepsFileAndInput) {
     EXPECT_EQ(text(u"Memo1"_s), u"残すべき入力"_s);
     EXPECT_EQ(entries()->text(0, 2), u"点検"_s) << "the list still matches the file";
     EXPECT_FALSE(env.exists(memoFileName(kCode, u"20240401_090000"_s, 1)));
-    EXPECT_EQ(env.state.ChangedFlag, 0);
+    EXPECT_TRUE(historyAnnounced.isEmpty());
     EXPECT_TRUE(window->isEnabled());
 
     env.dialogs.answers.enqueue(true);
@@ -753,7 +758,7 @@ TEST_F(UserLogWindow, DeletingTheOnlyEntryRemovesFileMemosAndScheduleLine) {
     EXPECT_EQ(mode(), QString());
     EXPECT_TRUE(find<QPushButton>(u"SpeedB_New"_s)->isEnabled());
     EXPECT_EQ(env.state.CurrentCustomer.LastDate, u"20240401"_s);
-    EXPECT_EQ(env.state.ChangedFlag, 1);
+    EXPECT_EQ(historyAnnounced, QStringList{u"C001"_s});
 }
 
 TEST_F(UserLogWindow, MalformedLinesOpenWithoutHarm) {
@@ -812,6 +817,8 @@ TEST_F(UserLogWindow, PreviousAndNextStepThroughTheList) {
 }
 
 TEST_F(UserLogWindow, CustomerCodeOutsideTheDataFolderIsRefused) {
+    // Only the masters the fixture wrote are there.
+    const QStringList dataFiles = QDir(env.dataFolder()).entryList(QDir::Files);
     for (const QString& code : {u"../C001"_s, u"a/b"_s}) {
         env.dialogs.boxes.clear();
         env.state.CurrentCustomer.UserCD = code;
@@ -821,7 +828,8 @@ TEST_F(UserLogWindow, CustomerCodeOutsideTheDataFolderIsRefused) {
         EXPECT_TRUE(env.dialogs.lastText().contains(code));
     }
     EXPECT_EQ(QDir(env.appFolder()).entryList(QDir::Files), QStringList());
-    EXPECT_EQ(QDir(env.dataFolder()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(env.dataFolder()).entryList(QDir::Files), dataFiles);
+    EXPECT_EQ(dataFiles, (QStringList{u"Sekou.Tbl"_s, u"Zairyo.Tbl"_s}));
 }
 
 TEST_F(UserLogWindow, OpensAtTheStoredOuterSize) {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,8 +82,29 @@ public:
     std::unique_ptr<TSub_UserSelForm> list;
 };
 
+// What the last header editor the list opened showed as its mode and handed back.
+struct EditorSeen {
+    QString mode;
+    std::optional<CustomerEdit> result;
+};
+EditorSeen lastEditor;
+
+// "OK" when the last editor handed back an added or changed customer, "DEL" a deleted one,
+// "CANCEL" nothing.
+QString editorResult() {
+    if (!lastEditor.result)
+        return u"CANCEL"_s;
+    return lastEditor.result->done == CustomerEdit::Done::Deleted ? u"DEL"_s : u"OK"_s;
+}
+
+void noteEditor(const TSub_UserHedform* editor) {
+    lastEditor.mode = editor->findChild<QLabel*>(u"Lbl_Syu"_s)->text();
+    lastEditor.result = editor->result();
+}
+
 // Answers the header editor once it is shown: fills the given fields and presses a button.
 void inHeaderEditor(const QList<std::pair<QString, QString>>& fields, const QString& button) {
+    lastEditor = {};
     whenShown<TSub_UserHedform>([fields, button](TSub_UserHedform* editor) {
         for (const auto& [name, text] : fields) {
             auto* edit = editor->findChild<QLineEdit*>(name);
@@ -91,6 +113,7 @@ void inHeaderEditor(const QList<std::pair<QString, QString>>& fields, const QStr
             typeText(edit, text);
         }
         QTest::mouseClick(editor->findChild<QPushButton*>(button), Qt::LeftButton);
+        noteEditor(editor);
     });
 }
 
@@ -133,7 +156,10 @@ TEST(UserSelForm, FirstCustomerIntoAnEmptyList) {
     inHeaderEditor(kNewCustomer, u"SpeedB_Save"_s);
     c.click(u"SpeedB_New"_s);
 
-    EXPECT_EQ(c.env.state.UserHedResult, u"OK"_s);
+    EXPECT_EQ(editorResult(), u"OK"_s);
+    EXPECT_EQ(lastEditor.mode, u"追加"_s);
+    ASSERT_TRUE(lastEditor.result);
+    EXPECT_EQ(lastEditor.result->done, CustomerEdit::Done::Added);
     ASSERT_EQ(c.model()->rowCount(), 1);
     ASSERT_EQ(c.model()->recordCount(), 1);
     EXPECT_EQ(c.model()->records()[0].toLine(),
@@ -145,7 +171,6 @@ TEST(UserSelForm, FirstCustomerIntoAnEmptyList) {
     EXPECT_EQ(c.env.state.UserCount, 1);
     EXPECT_TRUE(c.enabled(u"SpeedB_Upd"_s));
     EXPECT_TRUE(c.enabled(u"SpeedB_Log"_s));
-    EXPECT_EQ(c.env.state.ChangedFlag, 1);
     EXPECT_TRUE(c.radioChecked(1));
 }
 
@@ -161,13 +186,16 @@ TEST(UserSelForm, AddedCustomerIsWrittenInCodeOrderAndReachedByNext) {
 
     // From the customer before it, "次へ" reaches the new last row.
     c.selectCode(u"B7"_s);
+    lastEditor = {};
     whenShown<TSub_UserHedform>([](TSub_UserHedform* editor) {
         QTest::mouseClick(editor->findChild<QPushButton*>(u"SpeedB_Next"_s), Qt::LeftButton);
         EXPECT_EQ(editor->findChild<QLineEdit*>(u"Edt_UserCD"_s)->text(), u"C100"_s);
         QTest::mouseClick(editor->findChild<QPushButton*>(u"SpeedB_Exit"_s), Qt::LeftButton);
+        noteEditor(editor);
     });
     c.click(u"SpeedB_Upd"_s);
-    EXPECT_EQ(c.env.state.UserHedResult, u"CANCEL"_s);
+    EXPECT_EQ(lastEditor.mode, u"変更"_s);
+    EXPECT_EQ(editorResult(), u"CANCEL"_s);
     EXPECT_TRUE(c.env.dialogs.boxes.isEmpty());
 }
 
@@ -179,7 +207,9 @@ TEST(UserSelForm, ChangeIsWrittenIntoTheRowShown) {
     inHeaderEditor({{u"Edt_Addrees"_s, u"東京都渋谷区神宮前一丁目"_s}}, u"SpeedB_Save"_s);
     c.click(u"SpeedB_Upd"_s);
 
-    EXPECT_EQ(c.env.state.UserHedMode, u"変更"_s);
+    EXPECT_EQ(lastEditor.mode, u"変更"_s);
+    ASSERT_TRUE(lastEditor.result);
+    EXPECT_EQ(lastEditor.result->done, CustomerEdit::Done::Changed);
     EXPECT_EQ(
         c.env.readLines(u"User.Tbl"_s),
         (QStringList{
@@ -199,10 +229,9 @@ TEST(UserSelForm, CancelledEditorWritesNothing) {
     const QByteArray before = c.env.readFile(u"User.Tbl"_s);
     inHeaderEditor({{u"Edt_Tel1"_s, u"000"_s}}, u"SpeedB_Exit"_s);
     c.click(u"SpeedB_Upd"_s);
-    EXPECT_EQ(c.env.state.UserHedResult, u"CANCEL"_s);
+    EXPECT_EQ(editorResult(), u"CANCEL"_s);
     EXPECT_EQ(c.env.readFile(u"User.Tbl"_s), before);
     EXPECT_FALSE(c.env.exists(c.env.state.BkupSystemFolder + u"User.Tbl"_s));
-    EXPECT_EQ(c.env.state.ChangedFlag, 0);
 }
 
 TEST(UserSelForm, DeleteTakesTheCustomerOutOfTheFile) {
@@ -215,7 +244,7 @@ TEST(UserSelForm, DeleteTakesTheCustomerOutOfTheFile) {
     inHeaderEditor({}, u"SpeedB_Del"_s);
     c.click(u"SpeedB_Upd"_s);
 
-    EXPECT_EQ(c.env.state.UserHedResult, u"DEL"_s);
+    EXPECT_EQ(editorResult(), u"DEL"_s);
     EXPECT_EQ(c.env.readLines(u"User.Tbl"_s), QStringList{u"B,乙,オツ,   -    ,y,,,19000101"_s});
     EXPECT_EQ(c.column(CustomerCol::Code), QStringList{u"B"_s});
     EXPECT_EQ(c.env.state.UserCount, 1);
@@ -247,7 +276,7 @@ TEST(UserSelForm, DeletingACustomerWithoutCodeTakesItsLineOut) {
     inHeaderEditor({}, u"SpeedB_Del"_s);
     c.click(u"SpeedB_Upd"_s);
 
-    EXPECT_EQ(c.env.state.UserHedResult, u"DEL"_s);
+    EXPECT_EQ(editorResult(), u"DEL"_s);
     EXPECT_EQ(c.env.readLines(u"User.Tbl"_s), (QStringList{u"A,甲,コウ,   -    ,x,,,19000101"_s,
                                                            u"B,乙,オツ,   -    ,y,,,19000101"_s}));
     EXPECT_EQ(c.column(CustomerCol::Code), (QStringList{u"A"_s, u"B"_s}));
@@ -338,17 +367,15 @@ TEST(UserSelForm, HistoryEditorUpdatesTheLatestContact) {
     CustomerList c(kCustomers, 0);
     c.open();
     c.selectCode(u"B7"_s);
-    c.env.state.ChangedFlag = 0;
     whenShown<TSub_UserLogForm>([&c](TSub_UserLogForm* history) {
         EXPECT_EQ(c.env.state.CurrentCustomer.UserCD, u"B7"_s);
         // What the history editor does when it saves an entry dated 2024/06/02.
-        c.env.state.ChangedFlag = 1;
         c.env.state.CurrentCustomer.LastDate = u"20240602"_s;
+        c.env.store.announceHistoryChange(u"B7"_s);
         closeDirectly(history);
     });
     c.click(u"SpeedB_Log"_s);
 
-    EXPECT_EQ(c.env.state.ChangedFlag, 1);
     EXPECT_TRUE(c.radioChecked(0)); // the order chosen before comes back
     EXPECT_EQ(c.column(CustomerCol::Code).first(), u"B7"_s);
     EXPECT_EQ(c.model()->text(0, CustomerCol::LastDate), u"20240602"_s);
@@ -360,17 +387,23 @@ TEST(UserSelForm, HistoryEditorUpdatesTheLatestContact) {
             .contains(u"B7,山口三郎,ヤマグチサブロウ,150-0002,東京都渋谷区渋谷,,,20240602"_s));
 }
 
-TEST(UserSelForm, HistoryEditorWithoutChangesKeepsTheEarlierFlag) {
-    for (const int before : {0, 1}) {
-        SCOPED_TRACE(before);
+TEST(UserSelForm, HistoryEditorWithoutChangesOfItsCustomerWritesNothing) {
+    // Closed without a save, or with a save announced for another customer.
+    for (const QString& announced : {QString(), u"A2"_s}) {
+        SCOPED_TRACE(announced.toStdString());
         CustomerList c;
         c.open();
+        c.selectCode(u"9"_s);
         const QByteArray file = c.env.readFile(u"User.Tbl"_s);
-        c.env.state.ChangedFlag = before;
-        whenShown<TSub_UserLogForm>([](TSub_UserLogForm* history) { closeDirectly(history); });
+        whenShown<TSub_UserLogForm>([&c, announced](TSub_UserLogForm* history) {
+            c.env.state.CurrentCustomer.LastDate = u"20240601"_s;
+            if (!announced.isEmpty())
+                c.env.store.announceHistoryChange(announced);
+            closeDirectly(history);
+        });
         c.click(u"SpeedB_Log"_s);
-        EXPECT_EQ(c.env.state.ChangedFlag, before);
         EXPECT_EQ(c.env.readFile(u"User.Tbl"_s), file);
+        EXPECT_FALSE(c.env.exists(c.env.state.BkupSystemFolder + u"User.Tbl"_s));
     }
 }
 
@@ -384,8 +417,8 @@ TEST(UserSelForm, DeletedCustomerStaysDeletedAfterAnotherHistorySave) {
 
     c.selectCode(u"9"_s);
     whenShown<TSub_UserLogForm>([&c](TSub_UserLogForm* history) {
-        c.env.state.ChangedFlag = 1;
         c.env.state.CurrentCustomer.LastDate = u"20240601"_s;
+        c.env.store.announceHistoryChange(u"9"_s);
         closeDirectly(history);
     });
     c.click(u"SpeedB_Log"_s);
@@ -505,7 +538,7 @@ TEST(UserSelForm, ADamagedTableIsReportedOnceAndItsBytesKeptBeforeTheRewrite) {
     c.env.dialogs.answers.enqueue(true);
     inHeaderEditor({}, u"SpeedB_Del"_s);
     c.click(u"SpeedB_Upd"_s);
-    EXPECT_EQ(c.env.state.UserHedResult, u"DEL"_s);
+    EXPECT_EQ(editorResult(), u"DEL"_s);
     EXPECT_EQ(c.column(CustomerCol::Code), QStringList{u"B"_s});
     EXPECT_EQ(c.env.readFile(c.env.state.BkupSystemFolder + u"User.Tbl"_s), damaged);
     EXPECT_EQ(c.env.dialogs.texts().filter(u"読み取れない文字"_s).size(), 1);
@@ -524,7 +557,7 @@ TEST(UserSelForm, DeletionThatCannotBeWrittenStaysPending) {
     inHeaderEditor({}, u"SpeedB_Del"_s);
     c.click(u"SpeedB_Upd"_s);
 
-    EXPECT_EQ(c.env.state.UserHedResult, u"DEL"_s);
+    EXPECT_EQ(editorResult(), u"DEL"_s);
     EXPECT_EQ(c.env.dialogs.lastKind(), u"エラー"_s);
     EXPECT_EQ(c.env.readFile(u"User.Tbl"_s), before);
     EXPECT_FALSE(c.column(CustomerCol::Code).contains(u"B7"_s));
@@ -560,7 +593,7 @@ TEST(UserSelForm, ChangingOneCustomerOfALegacyTableLeavesEveryOtherLineByteIdent
     c.selectCode(u"C004"_s);
     inHeaderEditor({{u"Edt_Tel1"_s, u"06-9999-0000"_s}}, u"SpeedB_Save"_s);
     c.click(u"SpeedB_Upd"_s);
-    ASSERT_EQ(c.env.state.UserHedResult, u"OK"_s);
+    ASSERT_EQ(editorResult(), u"OK"_s);
     EXPECT_EQ(c.env.readFile(u"User.Tbl"_s), legacyFixture(u"User.Tbl.after-C004-phone"_s));
     const QString kept = c.env.state.BkupSystemFolder + u"User.Tbl.damaged"_s;
     EXPECT_EQ(c.env.readFile(kept), original);

@@ -71,8 +71,6 @@ protected:
                                 u"P-2,パッキン,TOTO,THY,300,250,,取消,2024/01/15,廃番"_s};
         env.writeLines(u"Sekou.Tbl"_s, works);
         env.writeLines(u"Zairyo.Tbl"_s, parts);
-        env.state.Memo_Seko = works;
-        env.state.Memo_Zairyo = parts;
     }
     void check(QWidget& window, const QString& name) {
         window.show();

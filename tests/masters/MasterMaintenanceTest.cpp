@@ -24,12 +24,18 @@ const QString kCancelQuestion =
 
 template <typename Form> class MasterWindowTest : public ::testing::Test {
 protected:
+    MasterWindowTest() {
+        QObject::connect(&env.store, &DataStore::mastersChanged,
+                         [this](DataStore::Master which) { announced.append(which); });
+    }
     std::unique_ptr<Form> open() {
         auto form = std::make_unique<Form>(env.context);
         form->show();
         return form;
     }
     TestEnv env;
+    // The masters the store announced as changed, in order.
+    QVector<DataStore::Master> announced;
 };
 
 class SekoWindow : public MasterWindowTest<TSub_MenSekoForm> {
@@ -72,7 +78,11 @@ TEST_F(SekoWindow, EmptyTableStartsAddingAndTheFirstSaveCreatesTheFile) {
 
     EXPECT_EQ(file(), sjis(u"K-1,エアコン点検,メーカーA,MX-20,0,12000,9800,年1回,,,\r\n"_s));
     EXPECT_EQ(form->editState(), State::Browse);
-    EXPECT_EQ(env.state.ChangedFlag, 1);
+    EXPECT_EQ(announced, QVector<DataStore::Master>{DataStore::Master::Works});
+    // The store holds the saved master for the pickers.
+    ASSERT_EQ(env.store.works().size(), 1);
+    EXPECT_EQ(env.store.works()[0].toLine(),
+              u"K-1,エアコン点検,メーカーA,MX-20,0,12000,9800,年1回,,,"_s);
     EXPECT_EQ(env.state.DataUpdated, 1);
     EXPECT_TRUE(ui.text(u"Edt_SNo"_s).isEmpty());
     EXPECT_TRUE(ui.text(u"Lbl_Msg"_s).isEmpty());
@@ -105,7 +115,7 @@ TEST_F(SekoWindow, TakenNumbersAreRefusedButNumbersDifferingInCaseAreTwoRecords)
     EXPECT_EQ(form->editState(), State::Adding);
     EXPECT_EQ(ui.text(u"Edt_SName"_s), u"新しい");
     EXPECT_EQ(file(), before);
-    EXPECT_EQ(env.state.ChangedFlag, 0);
+    EXPECT_TRUE(announced.isEmpty());
 
     ui.type(u"Edt_SNo"_s, u"ab"_s);
     ui.click(u"SpeedB_Save"_s);
@@ -242,7 +252,7 @@ TEST_F(SekoWindow, CancelAsksOnlyWhenTheEditChangedSomething) {
         EXPECT_TRUE(ui.text(u"Edt_SName"_s).isEmpty());
     }
     EXPECT_FALSE(env.exists(env.state.BkupSystemFolder + u"Sekou.Tbl"_s)); // nothing written
-    EXPECT_EQ(env.state.ChangedFlag, 0);
+    EXPECT_TRUE(announced.isEmpty());
 }
 
 TEST_F(SekoWindow, AddingAsksBeforeDroppingATypedNumberOrName) {
@@ -539,7 +549,8 @@ TEST_F(ZairyoWindow, PartsWindowHasNoCycleAndWritesTenFields) {
     ui.click(u"SpeedB_Save"_s);
     EXPECT_EQ(env.readFile(u"Zairyo.Tbl"_s),
               sjis(u"P1,ナット,,,120,,,,,\r\nP2,ナット,,,,,,取消,2024/01/01,\r\n"_s));
-    EXPECT_EQ(env.state.ChangedFlag, 1);
+    EXPECT_EQ(announced, QVector<DataStore::Master>{DataStore::Master::Parts});
+    EXPECT_EQ(env.store.parts().size(), 2);
     EXPECT_EQ(env.state.DataUpdated, 1);
 
     ui.click(u"SpeedB_New"_s);

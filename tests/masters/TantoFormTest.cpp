@@ -74,6 +74,7 @@ protected:
         env.writeFile(QStringLiteral("User_C1.Dat"), iconvLines({entry(QStringLiteral("佐藤"))}));
         env.writeFile(QStringLiteral("Kivo.dat"),
                       iconvLines({QStringLiteral("K1,C1,2024/09/01,次回,佐藤")}));
+        QObject::connect(&env.store, &DataStore::scheduleChanged, [this] { ++scheduleAnnounced; });
     }
     static QString entry(const QString& man) {
         return QStringLiteral("K1,2024/01/01,点検,作業,S1,,,,,,,,,,,1,2024/09/01,次回,") + man;
@@ -87,6 +88,7 @@ protected:
         ui.click(QStringLiteral("SpeedB_New"));
     }
     TestEnv env;
+    int scheduleAnnounced = 0;
 };
 
 // A new name copied from a spreadsheet cell ("新人⏎") once doubled the lines of every
@@ -98,6 +100,7 @@ TEST_F(TantoWindow, APastedNewNameLosesItsLineBreakTabAndNul) {
     EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")),
               iconvLines({QStringLiteral("K1,C1,2024/09/01,次回,新人")}));
     EXPECT_EQ(env.dialogs.lastText(), QStringLiteral("予定一覧の該当担当者を変更しました。"));
+    EXPECT_EQ(scheduleAnnounced, 1);
 }
 
 // One history file with damaged bytes stops the run before any file is written; the
@@ -117,7 +120,7 @@ TEST_F(TantoWindow, ADamagedHistoryFileStopsTheRunWithNothingWritten) {
     EXPECT_EQ(env.readFile(QStringLiteral("User_C1.Dat")), c1);
     EXPECT_EQ(env.readFile(QStringLiteral("User_C2.Dat")), damaged);
     EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")), schedule);
-    EXPECT_EQ(env.state.ChangedFlag, 0);
+    EXPECT_EQ(scheduleAnnounced, 0);
 }
 
 } // namespace

@@ -50,17 +50,20 @@ TEST(PassGate, CancelEscapeAndTheCloseBoxAllRefuse) {
         TestEnv env;
         env.state.settings.PassSw = QStringLiteral("1");
         env.state.settings.PassKey = hashPassword(QStringLiteral("pw1234"));
-        env.state.PassResult = QStringLiteral("OK"); // what an earlier gate may have left
+        env.state.PasswordRefused = false; // what an earlier gate may have left
         bool shown = false;
+        std::optional<TPassGForm::Outcome> outcome;
         whenShown<TPassGForm>([&](TPassGForm* gate) {
             shown = true;
             c.leave(gate);
             if (gate->isVisible())
                 closeDirectly(gate);
+            outcome = gate->outcome();
         });
         EXPECT_FALSE(TPassGForm::runGate(env.context, nullptr)) << c.what;
         EXPECT_TRUE(shown) << c.what;
-        EXPECT_EQ(env.state.PassResult, u"NG") << c.what;
+        EXPECT_EQ(outcome, TPassGForm::Outcome::Refused) << c.what;
+        EXPECT_TRUE(env.state.PasswordRefused) << c.what;
     }
 }
 
@@ -89,7 +92,7 @@ TEST(PassGate, APasswordFileWithoutItsDigitIsReportedAndTheGateStillAsks) {
         EXPECT_EQ(env.dialogs.boxes[0].text,
                   QStringLiteral("パスワードの一部が不正な状態です。(1)"));
         EXPECT_TRUE(env.state.ErrorLogText.contains(QStringLiteral("(1)")));
-        EXPECT_EQ(env.state.PassResult, typedRight ? u"OK" : u"NG");
+        EXPECT_EQ(env.state.PasswordRefused, !typedRight);
     }
 }
 

@@ -51,7 +51,7 @@ TEST_F(PassWindow, LockOffShowsOnlyTheNewPasswordAndRegisters) {
 
     setText(form, "Edt_New", QStringLiteral("Abc123"));
     apply(form);
-    EXPECT_EQ(env.state.PassResult, u"RESET");
+    EXPECT_EQ(form.outcome(), TPassWForm::Outcome::Reset);
     EXPECT_EQ(stored("SW"), u"1");
     EXPECT_TRUE(verifyPasswordHash(stored("KEY"), QStringLiteral("Abc123")));
     EXPECT_FALSE(env.exists(env.appFolder() + QStringLiteral("Seko157.dll")));
@@ -77,10 +77,10 @@ TEST_F(PassWindow, LockOnNeedsOneChoiceAndTheCurrentPassword) {
     setText(form, "Edt_Pass", QStringLiteral("abc124"));
     apply(form);
     EXPECT_EQ(env.dialogs.lastText(), QStringLiteral("現在のパスワードが違います。"));
-    EXPECT_TRUE(env.state.PassResult.isEmpty());
+    EXPECT_EQ(form.outcome(), TPassWForm::Outcome::Unchanged);
     setText(form, "Edt_Pass", QStringLiteral("abc123"));
     apply(form);
-    EXPECT_EQ(env.state.PassResult, u"RESET");
+    EXPECT_EQ(form.outcome(), TPassWForm::Outcome::Reset);
     EXPECT_EQ(stored("SW"), u"0");
     EXPECT_TRUE(stored("KEY").isEmpty());
 }
@@ -97,12 +97,12 @@ TEST_F(PassWindow, GateOpensWithALegacyPasswordAndMigratesIt) {
                           Qt::LeftButton);
     });
     EXPECT_TRUE(TPassGForm::runGate(env.context, nullptr));
-    EXPECT_EQ(env.state.PassResult, u"OK");
+    EXPECT_FALSE(env.state.PasswordRefused);
     EXPECT_TRUE(isPasswordHash(stored("KEY")));
     EXPECT_FALSE(env.exists(env.appFolder() + QStringLiteral("Seko157.dll")));
 
     // The next start checks the hash; no password file is needed.
-    env.state.PassResult.clear();
+    env.state.PasswordRefused = true;
     whenShown<TPassGForm>([](TPassGForm* gate) {
         auto* edit = gate->findChild<QLineEdit*>(QStringLiteral("MaskEdit1"));
         QTest::keyClicks(edit, QStringLiteral("wrong1"));
@@ -113,6 +113,7 @@ TEST_F(PassWindow, GateOpensWithALegacyPasswordAndMigratesIt) {
                           Qt::LeftButton);
     });
     EXPECT_TRUE(TPassGForm::runGate(env.context, nullptr));
+    EXPECT_FALSE(env.state.PasswordRefused);
     EXPECT_EQ(env.dialogs.lastText(), QStringLiteral("パスワードが違います。"));
 }
 

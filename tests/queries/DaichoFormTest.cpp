@@ -25,7 +25,7 @@ public:
         env.state.DocumentsFolder = env.appFolder() + u"home/Documents/"_s;
         env.state.CurrentCustomer = UserRow::fromLine(
             u"C001,有限会社A/B設備,ﾕｳｹﾞﾝｶﾞｲｼｬ,100-0001,東京都千代田区1-1,03-1111-2222,,20240301"_s);
-        env.state.Memo_Zairyo = {u"Z01,フィルター,,,,,,,,"_s};
+        env.writeLines(u"Zairyo.Tbl"_s, {u"Z01,フィルター,,,,,,,,"_s});
         env.state.settings.SekoWord = u"施工"_s;
     }
     void run(QVector<LedgerSchedule> schedules, QVector<UserLogRow> entries) {

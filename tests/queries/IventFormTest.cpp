@@ -34,9 +34,9 @@ protected:
         env.writeLines(u"User.Tbl"_s, env.state.Memo_User);
         env.state.Memo_Man = {u"山田"_s, u"佐藤"_s};
         env.state.Memo_Syu = {u"点検"_s, u"修理"_s};
-        env.state.Memo_Seko = {u"S1,点検作業,メーカーA,,365,,,,,,"_s,
-                               u"S9,廃止作業,メーカーB,,0,,,,取消,2023/01/01,"_s};
-        env.state.Memo_Zairyo = {u"P1,部品一,M,,,,,,,"_s, u"P8,廃止部品,M,,,,,取消,,"_s};
+        env.writeLines(u"Sekou.Tbl"_s, {u"S1,点検作業,メーカーA,,365,,,,,,"_s,
+                                        u"S9,廃止作業,メーカーB,,0,,,,取消,2023/01/01,"_s});
+        env.writeLines(u"Zairyo.Tbl"_s, {u"P1,部品一,M,,,,,,,"_s, u"P8,廃止部品,M,,,,,取消,,"_s});
         env.writeLines(
             u"User_C1.Dat"_s,
             {entry(u"a"_s, u"2024/05/01"_s, u"点検"_s, u"S1"_s, u"P1"_s, u"AB-1"_s, u"山田"_s),

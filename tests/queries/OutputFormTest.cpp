@@ -46,6 +46,8 @@ public:
     }
     void click(const QString& name) { find<QAbstractButton>(name)->click(); }
     QString path() { return find<QLineEdit>(u"Edt_Path"_s)->text(); }
+    // The request the dialog answered with; an empty one when it answered nothing.
+    OutputRequest answer() const { return form->answer().value_or(OutputRequest{}); }
 
     TestEnv env;
     OutputRequest request;
@@ -72,7 +74,7 @@ TEST_F(OutputForm, ShowsTheRequestAndTheOptionsOfItsKind) {
         EXPECT_EQ(find<QGroupBox>(u"GroupBox2"_s)->isVisible(), c.labelOptions);
         EXPECT_EQ(find<QCheckBox>(u"CheckB_Keisen"_s)->isVisible(), c.labelOptions);
         EXPECT_TRUE(find<QLineEdit>(u"Edt_Path"_s)->isReadOnly());
-        EXPECT_EQ(request.Accepted, 0);
+        EXPECT_FALSE(form->answer().has_value());
     }
 }
 
@@ -90,8 +92,8 @@ TEST_F(OutputForm, DefaultPathInTheDocumentsFolderWhichIsCreated) {
         EXPECT_EQ(path(), env.state.DocumentsFolder + c.fileName);
         EXPECT_TRUE(QFileInfo(env.state.DocumentsFolder).isDir());
         click(u"SpeedB_OK"_s);
-        EXPECT_EQ(request.Accepted, 1);
-        EXPECT_EQ(request.Path, env.state.DocumentsFolder + c.fileName);
+        EXPECT_TRUE(form->answer().has_value());
+        EXPECT_EQ(answer().Path, env.state.DocumentsFolder + c.fileName);
         EXPECT_EQ(form->result(), QDialog::Accepted);
     }
 }
@@ -101,25 +103,25 @@ TEST_F(OutputForm, OptionsAreStoredOnOkAndHiddenOnesReadUnchecked) {
     click(u"CheckBox1"_s);
     click(u"CheckB_Auto"_s);
     click(u"SpeedB_OK"_s);
-    EXPECT_EQ(request.AutoFilter, 1);
-    EXPECT_EQ(request.FreezeHeader, 0);
-    EXPECT_EQ(request.PrintBorders, 0);
+    EXPECT_EQ(answer().AutoFilter, 1);
+    EXPECT_EQ(answer().FreezeHeader, 0);
+    EXPECT_EQ(answer().PrintBorders, 0);
 
     open(u"xls"_s);
     click(u"CheckBox1"_s);
     click(u"CheckB_Hed"_s);
     click(u"SpeedB_OK"_s);
-    EXPECT_EQ(request.AutoFilter, 0);
-    EXPECT_EQ(request.FreezeHeader, 1);
+    EXPECT_EQ(answer().AutoFilter, 0);
+    EXPECT_EQ(answer().FreezeHeader, 1);
 
     open(u"csv"_s);
     find<QCheckBox>(u"CheckB_Keisen"_s)->setChecked(true); // hidden for this kind
     find<QCheckBox>(u"CheckB_Auto"_s)->setChecked(true);
     click(u"CheckBox1"_s);
     click(u"SpeedB_OK"_s);
-    EXPECT_EQ(request.Accepted, 1);
-    EXPECT_EQ(request.PrintBorders, 0);
-    EXPECT_EQ(request.AutoFilter, 0);
+    EXPECT_TRUE(form->answer().has_value());
+    EXPECT_EQ(answer().PrintBorders, 0);
+    EXPECT_EQ(answer().AutoFilter, 0);
 }
 
 TEST_F(OutputForm, ChosenFileGetsTheExtensionOfItsKind) {
@@ -138,7 +140,7 @@ TEST_F(OutputForm, ChosenFileGetsTheExtensionOfItsKind) {
         click(u"SpeedB_San"_s);
         EXPECT_EQ(path(), c.shown);
         click(u"SpeedB_OK"_s);
-        EXPECT_EQ(request.Path, c.shown);
+        EXPECT_EQ(answer().Path, c.shown);
     }
     // A cancelled picker changes nothing.
     open(u"csv"_s);
@@ -179,7 +181,7 @@ TEST_F(OutputForm, TheDocumentsFolderBoxReactsToItsStateNotToClicks) {
     find<QCheckBox>(u"CheckBox1"_s)->setChecked(true);
     EXPECT_EQ(path(), env.state.DocumentsFolder + u"予定一覧20240305090702.csv"_s);
     click(u"SpeedB_OK"_s);
-    EXPECT_EQ(request.Accepted, 1);
+    EXPECT_TRUE(form->answer().has_value());
     EXPECT_EQ(find<QLineEdit>(u"Edt_Path"_s)->inputMethodHints() & Qt::ImhLatinOnly,
               Qt::ImhLatinOnly);
 }
@@ -189,7 +191,7 @@ TEST_F(OutputForm, EveryProgressTextOfTheLabelsIsPainted) {
     PaintedTexts painted(find<QLabel>(u"Lbl_Msg"_s));
     click(u"CheckBox1"_s);
     click(u"SpeedB_OK"_s);
-    ASSERT_EQ(request.Accepted, 1);
+    ASSERT_TRUE(form->answer().has_value());
     const QStringList expected{u"Word DMラベルを作成中です。"_s, u"Word文書を保存しています。"_s,
                                u"Word文書を閉じています。"_s};
     for (const QString& text : expected)
@@ -199,18 +201,16 @@ TEST_F(OutputForm, EveryProgressTextOfTheLabelsIsPainted) {
 TEST_F(OutputForm, EmptyPathIsRefusedSilently) {
     open(u"csv"_s);
     click(u"SpeedB_OK"_s);
-    EXPECT_EQ(request.Accepted, 0);
+    EXPECT_FALSE(form->answer().has_value());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(env.dialogs.boxes.isEmpty());
 }
 
-TEST_F(OutputForm, CancelLeavesThePathAndAcceptsNothing) {
-    request.Path = u"/earlier/path.csv"_s;
+TEST_F(OutputForm, CancelAnswersNothing) {
     open(u"csv"_s);
     click(u"CheckBox1"_s);
     click(u"SpeedB_Cancel"_s);
-    EXPECT_EQ(request.Accepted, 0);
-    EXPECT_EQ(request.Path, u"/earlier/path.csv"_s);
+    EXPECT_FALSE(form->answer().has_value());
     EXPECT_EQ(form->result(), QDialog::Rejected);
 }
 
@@ -221,9 +221,9 @@ TEST_F(OutputForm, BuildsTheLabelDocumentOnOk) {
     click(u"CheckBox1"_s);
     click(u"CheckB_Keisen"_s);
     click(u"SpeedB_OK"_s);
-    ASSERT_EQ(request.Accepted, 1);
-    EXPECT_EQ(request.PrintBorders, 1);
-    const QJsonObject doc = readDocument(request.Path);
+    ASSERT_TRUE(form->answer().has_value());
+    EXPECT_EQ(answer().PrintBorders, 1);
+    const QJsonObject doc = readDocument(answer().Path);
     ASSERT_FALSE(doc.contains(u"error"_s)) << doc[u"error"_s].toString().toStdString();
     const QJsonObject table = doc[u"tables"_s].toArray()[0].toObject();
     EXPECT_EQ(table[u"borders"_s].toObject()[u"insideV"_s].toString(), u"dotted"_s);
@@ -236,7 +236,7 @@ TEST_F(OutputForm, ALabelDocumentThatCannotBeWrittenIsReportedAndNotAccepted) {
     env.dialogs.paths.enqueue(env.appFolder() + u"no/such/folder/labels"_s);
     click(u"SpeedB_San"_s);
     click(u"SpeedB_OK"_s);
-    EXPECT_EQ(request.Accepted, 0);
+    EXPECT_FALSE(form->answer().has_value());
     ASSERT_EQ(env.dialogs.boxes.size(), 1);
     EXPECT_EQ(env.dialogs.lastKind(), u"エラー"_s);
     EXPECT_TRUE(env.dialogs.lastText().startsWith(u"Word文書を保存時にエラーが発生しました。"_s));

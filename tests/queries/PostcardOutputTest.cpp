@@ -75,9 +75,9 @@ TEST(PostcardOutput, ChoosingPostcardsWritesOnePostcardPerLabelWithTheSender) {
         form.findChild<QCheckBox*>(u"CheckBox1"_s)->click();
         form.findChild<QAbstractButton*>(u"SpeedB_OK"_s)->click();
 
-        ASSERT_EQ(request.Accepted, 1);
-        EXPECT_EQ(request.Postcards, postcards ? 1 : 0);
-        const Written written = readBack(request.Path);
+        ASSERT_TRUE(form.answer().has_value());
+        EXPECT_EQ(form.answer()->Postcards, postcards ? 1 : 0);
+        const Written written = readBack(form.answer()->Path);
         if (postcards) {
             EXPECT_EQ(written.widths, QList<int>({100, 100}));
             EXPECT_TRUE(written.texts.contains(u"|山田設備工業|"_s) ||

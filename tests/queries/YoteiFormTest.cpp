@@ -1,11 +1,13 @@
 // The schedule query window driven offscreen: ranges, conditions, sorts and outputs.
 #include "QueryDriver.h"
+#include "Readers.h"
 #include "TestEnv.h"
 #include "queries/YoteiUnit.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QRadioButton>
 #include <memory>
 
@@ -145,8 +147,11 @@ TEST_F(YoteiForm, WorkbookAndLabelsAreWrittenAndOpened) {
     ui.click(u"SpeedB_Excel"_s);
     EXPECT_EQ(env.dialogs.lastText(), u"予定一覧表が作成できました。\r\n"_s + book);
     EXPECT_EQ(env.launcher.calls, QStringList{u"open:"_s + book});
-    EXPECT_EQ(env.state.OutputRequest.AutoFilter, 1);
-    EXPECT_EQ(env.state.OutputRequest.FreezeHeader, 1);
+    // The options ticked in the output dialog reach the workbook.
+    const QJsonObject sheet = readWorkbook(book);
+    ASSERT_FALSE(sheet.contains(u"error"_s)) << sheet[u"error"_s].toString().toStdString();
+    EXPECT_FALSE(sheet[u"filter"_s].toString().isEmpty());
+    EXPECT_FALSE(sheet[u"freeze"_s].toString().isEmpty());
 
     const QString labels = env.appFolder() + u"ラベル.docx"_s;
     answerOutputDialog(env.dialogs, labels);

@@ -31,6 +31,7 @@ protected:
                        u"k3,C1,2024/05/31,三十日後,山田"_s, u"k4,C9,2024/06/30,六十日後,"_s,
                        u"k5,C2,2023/13/45,日付不正,佐藤"_s});
         env.state.Memo_Yotei = {u"main,C1,2024/01/01,x,y"_s};
+        QObject::connect(&env.store, &DataStore::scheduleChanged, [this] { ++scheduleAnnounced; });
     }
     void writeSchedule(const QStringList& lines) { env.writeLines(u"Kivo.dat"_s, lines); }
     std::unique_ptr<TYoteiMForm> open() {
@@ -63,7 +64,8 @@ protected:
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    TestEnv env; // today is 2024/05/01
+    TestEnv env;               // today is 2024/05/01
+    int scheduleAnnounced = 0; // the store's scheduleChanged, counted from the constructor
 };
 
 } // namespace
@@ -120,7 +122,7 @@ TEST_F(YoteiMForm, SavingWithoutMarksOrEditsAsksThenLeavesTheFile) {
                                                 u"削除する予定がありませんでした。"_s}));
     EXPECT_EQ(env.readFile(u"Kivo.dat"_s), before);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(env.state.ChangedFlag, 0);
+    EXPECT_EQ(scheduleAnnounced, 0);
 }
 
 TEST_F(YoteiMForm, SavingDropsMarkedLinesKeepsTheBadOneAndHandsTheLinesOver) {
@@ -138,7 +140,7 @@ TEST_F(YoteiMForm, SavingDropsMarkedLinesKeepsTheBadOneAndHandsTheLinesOver) {
               u"k5,C2,2023/13/45,日付不正,佐藤,\r\nk2,C2,2024/05/01,今日,佐藤,\r\n"
               u"k3,C1,2024/05/31,三十日後,山田,\r\nk4,C9,2024/06/30,六十日後,,\r\n"_s);
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + u"Kivo.dat"_s), before);
-    EXPECT_EQ(env.state.ChangedFlag, 1);
+    EXPECT_EQ(scheduleAnnounced, 1);
     EXPECT_EQ(
         env.state.Memo_Yotei,
         (QStringList{u"k2,C2,2024/05/01,今日,佐藤,"_s, u"k3,C1,2024/05/31,三十日後,山田,"_s,
@@ -213,7 +215,7 @@ TEST_F(YoteiMForm, AFailedSaveKeepsTheWindowTheMarksAndTheMainWindowsLines) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(env.readFile(u"Kivo.dat"_s), before);
     EXPECT_EQ(env.state.Memo_Yotei, QStringList{u"main,C1,2024/01/01,x,y"_s});
-    EXPECT_EQ(env.state.ChangedFlag, 0);
+    EXPECT_EQ(scheduleAnnounced, 0);
     EXPECT_EQ(ui.cell(1, 1), u"削");
 }
 

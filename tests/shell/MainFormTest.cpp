@@ -1,7 +1,7 @@
 #include "DialogDriver.h"
 #include "TestEnv.h"
+#include "WindowDriver.h"
 #include "masters/Sub_MenSekoUnit.h"
-#include "masters/Sub_MenZairyoUnit.h"
 #include "shell/MainUnit.h"
 #include "shell/VerUnit.h"
 #include "store/care/Password.h"
@@ -268,7 +268,7 @@ TEST_F(MainFormFixture, PasswordGateAcceptsTheStoredPassword) {
     });
     auto form = create();
     EXPECT_FALSE(form->closeRequested());
-    EXPECT_EQ(state.PassResult, QStringLiteral("OK"));
+    EXPECT_FALSE(state.PasswordRefused);
     EXPECT_EQ(env.dialogs.texts(), QStringList{QStringLiteral("パスワードが違います。")});
 }
 
@@ -352,7 +352,7 @@ TEST_F(MainFormFixture, SizeIniThatCannotBeReadEndsStartUpBeforeAnythingElse) {
         ASSERT_EQ(fresh.dialogs.boxes.size(), 1) << folder;
         EXPECT_EQ(fresh.dialogs.boxes[0].kind, QStringLiteral("エラー"));
         EXPECT_TRUE(fresh.dialogs.boxes[0].text.contains(ini)) << folder;
-        EXPECT_NE(freshState.PassResult, QStringLiteral("OK"));
+        EXPECT_EQ(freshState.CurrentPassword, QString()); // the gate was never reached
         EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("Data"))) << folder;
         if (folder)
             EXPECT_TRUE(QFileInfo(ini).isDir());
@@ -385,25 +385,30 @@ TEST_F(MainFormFixture, TablesAndSetupRecordThatCannotBeReadAreNamedAtStartUpAnd
     EXPECT_EQ(env.dialogs.boxes.size(), shown); // each file is reported once
 }
 
-// What a master window reports decides whether the main window reads its table again.
-TEST_F(MainFormFixture, MasterWindowsReloadTheirTableOnlyWhenTheyReportASave) {
+// A master saved in the window the main window opens is held by the store (for the pickers
+// and the history editor) and announced; a file changed by another program is read again.
+TEST_F(MainFormFixture, MastersSavedInTheirWindowAreHeldByTheStore) {
     auto form = create();
-    for (const bool saved : {false, true}) {
-        writeData(QStringLiteral("Sekou.Tbl"), {QStringLiteral("1,点検,,,180,,,,,,")});
-        writeData(QStringLiteral("Zairyo.Tbl"), {QStringLiteral("Z1,フィルター,,,,,,,,")});
-        const auto closeReporting = [this, saved](QDialog* window) {
-            if (saved)
-                state.ChangedFlag = 1;
-            closeDirectly(window);
-        };
-        whenShown<TSub_MenSekoForm>(closeReporting);
-        form->findChild<QPushButton*>(QStringLiteral("SpeedB_Sekou"))->click();
-        whenShown<TSub_MenZairyoForm>(closeReporting);
-        form->findChild<QPushButton*>(QStringLiteral("SpeedB_Zairyo"))->click();
-        EXPECT_EQ(state.Memo_Seko.size(), saved ? 1 : 0);
-        EXPECT_EQ(state.Memo_Zairyo.size(), saved ? 1 : 0);
-    }
-    EXPECT_EQ(state.Memo_Seko.value(0), QStringLiteral("1,点検,,,180,,,,,,"));
+    DataStore& store = *form->context().store;
+    EXPECT_TRUE(store.works().isEmpty());
+    QVector<DataStore::Master> announced;
+    QObject::connect(&store, &DataStore::mastersChanged,
+                     [&announced](DataStore::Master which) { announced.append(which); });
+    whenShown<TSub_MenSekoForm>([](QDialog* window) {
+        WindowDriver ui(*window);
+        ui.type(QStringLiteral("Edt_SNo"), QStringLiteral("1"));
+        ui.type(QStringLiteral("Edt_SName"), QStringLiteral("点検"));
+        ui.click(QStringLiteral("SpeedB_Save"));
+        closeDirectly(window);
+    });
+    form->findChild<QPushButton*>(QStringLiteral("SpeedB_Sekou"))->click();
+    EXPECT_EQ(announced, QVector<DataStore::Master>{DataStore::Master::Works});
+    ASSERT_EQ(store.works().size(), 1);
+    EXPECT_EQ(store.works()[0].SName, QStringLiteral("点検"));
+
+    writeData(QStringLiteral("Zairyo.Tbl"), {QStringLiteral("Z1,フィルター,,,,,,,,")});
+    ASSERT_EQ(store.parts().size(), 1);
+    EXPECT_EQ(store.parts()[0].SName, QStringLiteral("フィルター"));
 }
 
 TEST(AboutBox, ShowsVersionAndOpensThePublisherPage) {

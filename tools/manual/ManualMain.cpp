@@ -113,9 +113,8 @@ private:
         if (customers.isEmpty())
             return;
         state_.CurrentCustomer = UserRow::fromLine(customers.first());
-        state_.UserHedMode = QStringLiteral("変更");
         {
-            TSub_UserHedform editor(main.context(), &list);
+            TSub_UserHedform editor(main.context(), state_.CurrentCustomer, &list);
             shots_[QStringLiteral("customer")] = photograph(editor);
         }
         TSub_UserLogForm history(main.context(), &list);

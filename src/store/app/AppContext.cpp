@@ -26,8 +26,8 @@ void AppContext::report(const Failure& failure) {
     reportError(failureMessage(failure));
 }
 
-bool AppContext::Yotei_Update() {
-    const Status written = updateSchedule(state, services.clock, schedulePauseMs);
+bool AppContext::Yotei_Update(ScheduleChange change, const YoteiRow& request) {
+    const Status written = updateSchedule(state, change, request, services.clock, schedulePauseMs);
     if (written.ok()) {
         if (store)
             store->announceScheduleChange();

@@ -3,7 +3,6 @@
 #include "store/app/Settings.h"
 #include "store/base/Result.h"
 #include "store/files/SourceLine.h"
-#include "store/queries/OutputRequest.h"
 #include "store/records/Records.h"
 
 #include <QHash>
@@ -19,24 +18,12 @@ class Dialogs;
 class DriveInfo;
 class Launcher;
 
-// Schedule change asked of Yotei_Update: YoteiOp "A", "U" or "D" plus the line's fields.
-struct YoteiRequestGroup {
-    QString LogKey, UserCD, NextDate, NextTitle, Man;
-};
-
-struct SekoPickGroup {
-    QString SNo, SName, Mekar, Cycle, TorikesiDate;
-    void clear() { *this = {}; }
-};
-
-struct ZairyoPickGroup {
-    QString SNo, SName, Torikesi;
-    void clear() { *this = {}; }
-};
-
-// Everything the main window shares with the windows it opens: folders, table paths,
-// settings, flags, hand-over groups and the in-memory line lists. Owned by the main
-// window and handed to each window; there are no mutable globals.
+// What a run shares: folders, table paths, settings, the error log, the run's flags and the
+// in-memory line lists the store does not hold yet. Owned by the main window and handed to
+// each window; there are no mutable globals. Dialogs hand their results back as typed values
+// (the header editor's CustomerEdit, the pickers' SekoRow/ZairyoRow, the output dialog's
+// OutputRequest, the password windows' results) and changes of the data travel as the data
+// store's announcements, not through fields here.
 struct MainState {
     // Folders always end with "/".
     QString AppFolder, DataFolder, BkupFolder, BkupSystemFolder;
@@ -46,30 +33,31 @@ struct MainState {
     SizeSettings settings;
     QString SetupPath, SetupDate;
 
-    // Set by a window that saved, for the window that opened it. The main window no longer
-    // polls it after the customer list: the list's saves reach it through
-    // DataStore::customersChanged and schedule writes through DataStore::scheduleChanged.
-    int ChangedFlag = 0;
+    // ChangedFlag of earlier versions is gone: a window that saved tells the data store, which
+    // announces the change (customersChanged, scheduleChanged, mastersChanged,
+    // historyChanged) to every window that shows the data.
     int DataUpdated = 0;
     int RestoredFlag = 0;
+    // The start-up password gate was refused (PassResult "NG" of earlier versions): the
+    // close-time housekeeping then leaves the backups alone.
+    bool PasswordRefused = false;
     QString ErrorLogText;
 
-    QString YoteiOp;
-    YoteiRequestGroup YoteiRequest;
+    // The customer the customer list hands to the history editor and the ledger document;
+    // the history editor puts the new last visit back into it.
     UserRow CurrentCustomer;
-    QString UserHedMode, UserHedResult;
     int UserCount = 0;
     QString DaichoDocPath;
-    SekoPickGroup SekoPick;
-    ZairyoPickGroup ZairyoPick;
-    QString PassResult, CurrentPassword;
-    kivora::OutputRequest OutputRequest;
+    // The password read from a legacy password file, for the start-up gate only.
+    QString CurrentPassword;
     // The user's documents folder for outputs; empty means the system's one (tests point
     // it into a temporary folder).
     QString DocumentsFolder;
 
-    QStringList Memo_User, Memo_Seko, Memo_Zairyo, Memo_Man, Memo_Syu, Memo_Zip, Memo_Yotei,
-        Memo_Bkup, Memo_wk;
+    // The work and parts masters (Memo_Seko, Memo_Zairyo of earlier versions) are held by the
+    // data store as SekoRow and ZairyoRow records (DataStore::works(), parts()); the scratch
+    // lists Memo_Bkup and Memo_wk had no reader left and are gone.
+    QStringList Memo_User, Memo_Man, Memo_Syu, Memo_Zip, Memo_Yotei;
     // The bytes each line of Memo_Yotei was read from, and whether Kivo.dat held bytes that
     // fit no character: the schedule writers put untouched lines back as they were read.
     LineSources YoteiSources;
@@ -107,9 +95,10 @@ struct AppContext {
         if (reloadOverview)
             reloadOverview();
     }
-    // Applies state.YoteiOp / state.YoteiRequest to the schedule (Yotei_Update); a failed
-    // write is reported. Returns false when the file could not be written.
-    bool Yotei_Update();
+    // Applies `change` with the entry's line `request` to the schedule (Yotei_Update) and
+    // announces it through the store; a failed write is reported. Returns false when the
+    // file could not be written.
+    bool Yotei_Update(ScheduleChange change, const YoteiRow& request);
     // Pause after a schedule write, in milliseconds (tests and the benchmark set 0).
     int schedulePauseMs = 500;
     // The owner of the data folder's tables (the customers so far); owned by the main

@@ -2,6 +2,7 @@
 
 #include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
+#include "store/records/DataStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,13 +22,27 @@ Status createDataFolders(const MainState& state) {
     return {};
 }
 
-QVector<Failure> loadMasterTables(MainState& state) {
+namespace {
+
+template <MasterRecord Record> void loadMaster(DataStore& store, QVector<Failure>& problems) {
+    store.master<Record>();
+    if (const std::optional<Failure>& unreadable = store.masterUnreadable<Record>())
+        problems.append(*unreadable);
+    if (const std::optional<Failure>& damage = store.masterDamage<Record>())
+        problems.append(*damage);
+}
+
+} // namespace
+
+QVector<Failure> loadMasterTables(MainState& state, DataStore& store) {
+    QVector<Failure> problems;
+    loadMaster<SekoRow>(store, problems);
+    loadMaster<ZairyoRow>(store, problems);
     const std::pair<const QString&, QStringList&> tables[] = {
-        {state.SekoPath, state.Memo_Seko},    {state.ZairyoPath, state.Memo_Zairyo},
-        {state.UserPath, state.Memo_User},    {state.ManPath, state.Memo_Man},
+        {state.UserPath, state.Memo_User},
+        {state.ManPath, state.Memo_Man},
         {state.SyubetsuPath, state.Memo_Syu},
     };
-    QVector<Failure> problems;
     for (const auto& [path, lines] : tables) {
         TableText table = readTableFile(path);
         lines = std::move(table.lines);

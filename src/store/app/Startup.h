@@ -8,10 +8,10 @@ namespace kivora {
 // names the folder that could not be created.
 Status createDataFolders(const MainState& state);
 
-// Loads Sekou.Tbl, Zairyo.Tbl, User.Tbl, Man.Tbl and Syubetsu.Tbl into their line lists.
-// Returns what the user must be told, in table order: tables that exist but cannot be read
-// (their lists stay empty) and tables whose unreadable bytes were replaced.
-QVector<Failure> loadMasterTables(MainState& state);
+// Loads Sekou.Tbl and Zairyo.Tbl into the store, User.Tbl, Man.Tbl and Syubetsu.Tbl into
+// their line lists. Returns what the user must be told, in table order: tables that exist
+// but cannot be read (their lists stay empty) and tables whose unreadable bytes were replaced.
+QVector<Failure> loadMasterTables(MainState& state, DataStore& store);
 
 // When Memo_Syu holds no line (the file is missing or its text is empty), fills it with
 // the fifteen default kinds and writes them to Syubetsu.Tbl (joined by CR LF, no break

@@ -187,7 +187,7 @@ MonthlyCheck checkMonthlyBackup(const QString& bkupYm, const QDate& today) {
 }
 
 bool purgeAllowedOnClose(const MainState& state) {
-    return state.RestoredFlag != 1 && state.PassResult != u"NG";
+    return state.RestoredFlag != 1 && !state.PasswordRefused;
 }
 
 HousekeepingResult runCloseHousekeeping(MainState& state, Dialogs& dialogs, Clock& clock,

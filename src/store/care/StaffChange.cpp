@@ -174,7 +174,7 @@ void writeStaffChange(MainState& state, const StaffChangePlan& plan, StaffChange
         if (&file == &plan.schedule) {
             result.scheduleLines = file.changed;
             state.Memo_Yotei = file.lines;
-            state.ChangedFlag = 1;
+            result.scheduleWritten = true;
         } else {
             result.historyEntries += file.changed;
         }

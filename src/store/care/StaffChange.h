@@ -34,7 +34,8 @@ struct StaffChangeResult {
     int historyEntries = 0; // history entries changed
     int scheduleLines = 0;  // schedule lines changed
     bool scheduleFileExists = false;
-    QStringList changedFiles; // file names written, in order
+    bool scheduleWritten = false; // Kivo.dat was written (the window announces it)
+    QStringList changedFiles;     // file names written, in order
     // Why the run stopped, and the file it stopped at.
     std::optional<Failure> failure;
     QString failedFile;
@@ -49,7 +50,7 @@ struct StaffChangeResult {
 // Kivo.dat. Every file is read and checked first: one that cannot be read, or holds bytes
 // that fit no character, stops the run before anything is written. Then each changed file
 // is copied into the system backup folder and replaced atomically; unchanged files are not
-// written. Sets DataUpdated when it wrote a file and ChangedFlag when the schedule changed.
+// written. Sets DataUpdated when it wrote a file and scheduleWritten when the schedule changed.
 // Running it again after a failed write finishes the rest, since a changed entry no longer
 // matches.
 StaffChangeResult changeStaffEverywhere(MainState& state, const QString& from, const QString& to,

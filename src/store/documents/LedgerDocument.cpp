@@ -27,12 +27,12 @@ QString memoForLedger(const QString& path, bool* exists) {
     return text;
 }
 
-// Part number to name; the last line of the master with the number wins.
-QHash<QString, QString> partNames(const QStringList& zairyoLines) {
+// Part number to name; the last record of the master with the number wins.
+QHash<QString, QString> partNames(const QVector<ZairyoRow>& parts) {
     QHash<QString, QString> names;
-    names.reserve(zairyoLines.size());
-    for (const QString& line : zairyoLines)
-        names.insert(fieldOf(line, 1), fieldOf(line, 2));
+    names.reserve(parts.size());
+    for (const ZairyoRow& part : parts)
+        names.insert(part.SNo, part.SName);
     return names;
 }
 
@@ -95,7 +95,7 @@ LedgerDocument buildLedgerDocument(const LedgerSource& source) {
     document.rows.append({QStringLiteral("予定情報"), ledgerSchedules(source.schedules)});
     document.rows.append({QStringLiteral("対応内容"), QString()});
     const CustomerFiles files(source.dataFolder, source.customer.UserCD);
-    const QHash<QString, QString> names = partNames(source.zairyoLines);
+    const QHash<QString, QString> names = partNames(source.parts);
     for (const UserLogRow& entry : source.entries)
         document.rows.append(
             {ledgerEntryLabel(entry),

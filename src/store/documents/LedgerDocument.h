@@ -35,7 +35,7 @@ struct LedgerSource {
     QVector<LedgerSchedule> schedules; // in the order shown
     QVector<UserLogRow> entries;       // in the order shown
     QString dataFolder;                // where the entries' memo files are
-    QStringList zairyoLines;           // the parts master, for part names
+    QVector<ZairyoRow> parts;          // the parts master, for part names
     QString sekoWord, zairyoWord;
 };
 

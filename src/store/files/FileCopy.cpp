@@ -163,4 +163,26 @@ bool isCopyTemporaryName(const QString& name) {
            name.endsWith(kOldTemporarySuffix);
 }
 
+QString joinPath(const QString& folder, const QString& name) {
+    if (folder.isEmpty() || folder.endsWith(u'/'))
+        return folder + name;
+    return folder + u'/' + name;
+}
+
+Status copyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder) {
+    if (!QFileInfo::exists(filePath))
+        return {};
+    const Status copied =
+        copyFileReplacing(filePath, joinPath(bkupSystemFolder, QFileInfo(filePath).fileName()));
+    if (copied)
+        return copied;
+    Failure failure = copied.failure();
+    failure.cause = Cause::SafetyCopyFailed;
+    return failure;
+}
+
+bool CopyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder) {
+    return copyToSystemBackup(filePath, bkupSystemFolder).ok();
+}
+
 } // namespace kivora

@@ -36,6 +36,16 @@ Status prependToFile(const QString& path, const QByteArray& head, qint64 keepFro
 // Syncs the entries of folder to the medium (after copies made with FolderSync::Later).
 Status syncFolderEntries(const QString& folder);
 
+// Copies the file into the system backup folder under its own name, replacing the previous
+// copy only when the new one is complete (SafetyCopyFailed otherwise). A missing file needs
+// no copy.
+Status copyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder);
+// copyToSystemBackup as a yes or no; callers that must not go on without the copy check it.
+bool CopyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder);
+
+// Joins a folder (with or without trailing "/") and a file name.
+QString joinPath(const QString& folder, const QString& name);
+
 // Whether name is a temporary file of a copy (one left behind by a killed program
 // included): never data, never copied.
 bool isCopyTemporaryName(const QString& name);

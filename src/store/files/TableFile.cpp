@@ -1,6 +1,6 @@
 #include "store/files/TableFile.h"
 
-#include "store/files/Zsubrtn.h"
+#include "store/files/FileCopy.h"
 
 #include <QDir>
 #include <QFile>

@@ -115,22 +115,6 @@ int DeleteAllFiles(const QString& folder) {
     return status.cause() == Cause::NotFound ? -1 : -2;
 }
 
-Status copyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder) {
-    if (!QFileInfo::exists(filePath))
-        return {};
-    const Status copied =
-        copyFileReplacing(filePath, joinPath(bkupSystemFolder, QFileInfo(filePath).fileName()));
-    if (copied)
-        return copied;
-    Failure failure = copied.failure();
-    failure.cause = Cause::SafetyCopyFailed;
-    return failure;
-}
-
-bool CopyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder) {
-    return copyToSystemBackup(filePath, bkupSystemFolder).ok();
-}
-
 QString errorLogLine(const Clock& clock, const QString& message) {
     const QDateTime now = clock.now();
     return now.toString(QStringLiteral("yyyy/MM/dd")) + u' ' +
@@ -207,10 +191,6 @@ QString withTrailingSlash(const QString& folder) {
     if (folder.isEmpty() || folder.endsWith(u'/'))
         return folder;
     return folder + u'/';
-}
-
-QString joinPath(const QString& folder, const QString& name) {
-    return withTrailingSlash(folder) + name;
 }
 
 } // namespace kivora

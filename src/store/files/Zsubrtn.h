@@ -47,12 +47,8 @@ Status deleteAllFiles(const QString& folder);
 // deleteAllFiles with the routine's codes: 0 success, -1 folder missing, -2 deletion failed.
 int DeleteAllFiles(const QString& folder);
 
-// Copies the file into the system backup folder under its own name, replacing the previous
-// copy only when the new one is complete (SafetyCopyFailed otherwise). A missing file needs
-// no copy.
-Status copyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder);
-// copyToSystemBackup as a yes or no; callers that must not go on without the copy check it.
-bool CopyToSystemBackup(const QString& filePath, const QString& bkupSystemFolder);
+// copyToSystemBackup and joinPath are in FileCopy (included above): the table writer needs
+// them without the common routines.
 
 // Error line in the form written to Error.log: "yyyy/mm/dd hh:nn:ss message\r\n".
 QString errorLogLine(const Clock& clock, const QString& message);
@@ -78,8 +74,6 @@ Result<QString> LoadWholeText(const QString& filePath);
 // program has always spelt some names in several ways); empty when there is none.
 QString findFileIgnoringCase(const QString& folder, const QString& name);
 
-// Joins a folder (with or without trailing "/") and a file name.
-QString joinPath(const QString& folder, const QString& name);
 // The folder with exactly one trailing "/".
 QString withTrailingSlash(const QString& folder);
 

@@ -198,21 +198,21 @@ bool entryMatches(const FollowUpConditions& c, const HistoryFields& f) {
     return partsConditionHolds(c, f);
 }
 
-// Part number -> index of its name in the run's name table, from the first master line
-// that carries the number; the keys are views into the master lines.
+// Part number -> index of its name in the run's name table, from the first master record
+// that carries the number; the keys are views into the master's records.
 using PartNames = std::unordered_map<std::u16string_view, qint32>;
 std::u16string_view key(QStringView text) {
     return {text.utf16(), size_t(text.size())};
 }
-PartNames partNames(const QStringList& zairyoLines, std::vector<QString>& nameTable) {
+PartNames partNames(const QVector<ZairyoRow>& parts, std::vector<QString>& nameTable) {
     PartNames names;
-    names.reserve(size_t(zairyoLines.size()));
-    nameTable.reserve(size_t(zairyoLines.size()) + 1);
+    names.reserve(size_t(parts.size()));
+    nameTable.reserve(size_t(parts.size()) + 1);
     nameTable.emplace_back();
-    for (const QString& line : zairyoLines) {
-        const auto f = fieldViews<2>(line);
-        if (!f[0].isEmpty() && names.try_emplace(key(f[0]), qint32(nameTable.size())).second)
-            nameTable.push_back(f[1].toString());
+    for (const ZairyoRow& part : parts) {
+        if (!part.SNo.isEmpty() &&
+            names.try_emplace(key(part.SNo), qint32(nameTable.size())).second)
+            nameTable.push_back(part.SName);
     }
     return names;
 }
@@ -304,7 +304,7 @@ FollowUpResult extractFollowUps(const FollowUpConditions& conditions, const Foll
     if (!input.userTableExists || conditions.from > conditions.to)
         return result;
     auto tables = std::make_shared<FollowUpTables>();
-    const PartNames names = partNames(input.zairyoLines, tables->partNames);
+    const PartNames names = partNames(input.parts, tables->partNames);
     const QStringList& users = input.userLines;
     tables->texts.resize(size_t(users.size()));
     tables->customers.resize(size_t(users.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/records/RecordSort.h"
+#include "store/records/Records.h"
 
 #include <QString>
 #include <QStringList>
@@ -123,9 +124,9 @@ bool followUpAreaMatches(const FollowUpConditions& conditions, QStringView addre
 struct FollowUpInput {
     QStringList userLines; // User.Tbl, in stored order
     bool userTableExists = true;
-    QStringList zairyoLines; // Zairyo.Tbl, for the part names
-    QString dataFolder;      // ends with "/"
-    int threads = 0;         // 0: as many as the machine has cores
+    QVector<ZairyoRow> parts; // the parts master, for the part names
+    QString dataFolder;       // ends with "/"
+    int threads = 0;          // 0: as many as the machine has cores
 };
 
 struct FollowUpResult {

@@ -7,8 +7,9 @@
 
 namespace kivora {
 
-// What a query window asks of the output dialog and what the dialog answers: one request
-// at a time, kept in MainState.
+// What a query window asks of the output dialog and what the dialog answers: the dialog
+// returns the request with its answers when it ended with OK (std::optional), nothing
+// otherwise (the Accepted flag of earlier versions).
 struct OutputRequest {
     // Set by the caller.
     QString Title;       // caption of the dialog
@@ -21,7 +22,6 @@ struct OutputRequest {
     int FreezeHeader = 0; // workbook option "ヘッダー行の固定"
     int PrintBorders = 0; // label option "罫線を印刷する"
     int Postcards = 0;    // 1: postcards (はがき) instead of the labels three across
-    int Accepted = 0; // 1 when the dialog ended with OK (and the labels, if asked, were written)
 };
 
 // ".xlsx", ".docx" or ".csv" for the kinds "xls", "doc" and "csv"; empty for another kind.

@@ -109,16 +109,119 @@ TableText DataStore::readScheduleFile() const {
     return readTableFile(state_.kivoPath());
 }
 
-void DataStore::reloadWorkMaster() {
-    state_.Memo_Seko = readTableLines(state_.SekoPath);
-}
-
-void DataStore::reloadPartsMaster() {
-    state_.Memo_Zairyo = readTableLines(state_.ZairyoPath);
-}
-
 void DataStore::announceScheduleChange() {
     emit scheduleChanged();
 }
+
+void DataStore::announceHistoryChange(const QString& userCd) {
+    emit historyChanged(userCd);
+}
+
+// ---- A customer's history ---------------------------------------------------------------
+
+Result<CustomerHistory> DataStore::history(const CustomerFiles& files) const {
+    return readCustomerHistory(files.historyPath());
+}
+
+Status DataStore::saveHistory(const CustomerFiles& files, const QVector<UserLogRow>& entries,
+                              bool originalDamaged) {
+    if (Status saved = saveCustomerHistory(files.historyPath(), entries, state_.BkupSystemFolder,
+                                           originalDamaged);
+        !saved)
+        return saved;
+    state_.DataUpdated = 1;
+    announceHistoryChange(files.userCd());
+    return {};
+}
+
+// ---- Work and parts masters --------------------------------------------------------------
+
+namespace {
+
+struct FileStamp {
+    QDateTime modified;
+    qint64 size = -1;
+};
+
+FileStamp stampOf(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return {};
+    return {file.lastModified(), file.size()};
+}
+
+} // namespace
+
+template <MasterRecord Record> DataStore::HeldMaster<Record>& DataStore::held() {
+    if constexpr (std::is_same_v<Record, SekoRow>)
+        return works_;
+    else
+        return parts_;
+}
+
+template <MasterRecord Record> QString DataStore::masterPath() const {
+    return std::is_same_v<Record, SekoRow> ? state_.SekoPath : state_.ZairyoPath;
+}
+
+template <MasterRecord Record> DataStore::HeldMaster<Record>& DataStore::ensureMaster() {
+    HeldMaster<Record>& master = held<Record>();
+    const FileStamp now = stampOf(masterPath<Record>());
+    if (master.loaded && now.size == master.size && now.modified == master.modified)
+        return master;
+    master.loaded = true;
+    master.modified = now.modified;
+    master.size = now.size;
+    Result<MasterTable<Record>> table = readMasterTable<Record>(masterPath<Record>());
+    if (table.ok()) {
+        master.table = std::move(table).value();
+        master.unreadable.reset();
+    } else {
+        master.table = {};
+        master.unreadable = table.failure();
+    }
+    return master;
+}
+
+template <MasterRecord Record> const QVector<Record>& DataStore::master() {
+    return ensureMaster<Record>().table.records;
+}
+
+template <MasterRecord Record> const std::optional<Failure>& DataStore::masterUnreadable() {
+    return ensureMaster<Record>().unreadable;
+}
+
+template <MasterRecord Record> const std::optional<Failure>& DataStore::masterDamage() {
+    return ensureMaster<Record>().table.damage;
+}
+
+template <MasterRecord Record> Status DataStore::saveMaster(QVector<Record> records) {
+    HeldMaster<Record>& master = ensureMaster<Record>();
+    // Writing after a failed read would replace every record with what a window shows.
+    if (master.unreadable)
+        return *master.unreadable;
+    if (Status saved = saveMasterTable(masterPath<Record>(), records, state_.BkupSystemFolder,
+                                       master.table.encoding, master.table.damage.has_value());
+        !saved)
+        return saved;
+    // Read again at the next call: the records then carry the bytes now in the file.
+    master.loaded = false;
+    state_.DataUpdated = 1;
+    emit mastersChanged(masterOf<Record>());
+    return {};
+}
+
+void DataStore::reloadMasters() {
+    works_.loaded = false;
+    parts_.loaded = false;
+}
+
+template const QVector<SekoRow>& DataStore::master<SekoRow>();
+template const QVector<ZairyoRow>& DataStore::master<ZairyoRow>();
+template const std::optional<Failure>& DataStore::masterUnreadable<SekoRow>();
+template const std::optional<Failure>& DataStore::masterUnreadable<ZairyoRow>();
+template const std::optional<Failure>& DataStore::masterDamage<SekoRow>();
+template const std::optional<Failure>& DataStore::masterDamage<ZairyoRow>();
+template Status DataStore::saveMaster<SekoRow>(QVector<SekoRow>);
+template Status DataStore::saveMaster<ZairyoRow>(QVector<ZairyoRow>);
 
 } // namespace kivora

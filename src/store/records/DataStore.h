@@ -5,6 +5,8 @@
 #include "store/files/TableFile.h"
 #include "store/records/Customers.h"
 #include "store/records/DuplicateIndex.h"
+#include "store/records/History.h"
+#include "store/records/Masters.h"
 #include "store/records/Records.h"
 
 #include <QDateTime>
@@ -13,6 +15,7 @@
 #include <QStringList>
 #include <QVector>
 #include <optional>
+#include <type_traits>
 
 namespace kivora {
 
@@ -24,8 +27,9 @@ struct MainState;
 // sets DataUpdated (the close-time generation backup) and is announced by a signal, so
 // the windows that show the data refresh from it instead of polling a flag.
 //
-// Today it owns the customer table (User.Tbl) and the schedule (Kivo.dat); the masters,
-// the reference lists and the histories are still read by the windows that use them.
+// Today it owns the customer table (User.Tbl), the schedule (Kivo.dat) and the work and parts
+// masters; the staff and kind lists and the histories are still read by core functions the
+// windows call.
 class DataStore final : public QObject {
     Q_OBJECT
 public:
@@ -71,18 +75,70 @@ public:
     // written).
     void announceScheduleChange();
 
-    // ---- Work and parts masters: Seko.Tbl and Zairyo.Tbl -------------------------------
+    // ---- Work and parts masters: Sekou.Tbl and Zairyo.Tbl -------------------------------
+    // (They replace the line lists Memo_Seko and Memo_Zairyo of earlier versions.)
 
-    // Reads the master again into its lines (Memo_Seko, Memo_Zairyo) after its maintenance
-    // window saved it.
-    void reloadWorkMaster();
-    void reloadPartsMaster();
+    enum class Master { Works, Parts };
+    template <MasterRecord Record> static constexpr Master masterOf() {
+        return std::is_same_v<Record, SekoRow> ? Master::Works : Master::Parts;
+    }
+
+    // The master's records in file order, read at the first call and again only when the
+    // file was changed by someone else since (as the customers).
+    template <MasterRecord Record> const QVector<Record>& master();
+    const QVector<SekoRow>& works() { return master<SekoRow>(); }
+    const QVector<ZairyoRow>& parts() { return master<ZairyoRow>(); }
+    // Why the master, which exists, could not be read; its records are then empty and the
+    // file is never written over.
+    template <MasterRecord Record> const std::optional<Failure>& masterUnreadable();
+    // Bytes of the master that fit no character (to be told once); the lines stay as read.
+    template <MasterRecord Record> const std::optional<Failure>& masterDamage();
+    // Replaces the master with `records` (in the order given) through the one save path;
+    // records nobody changed go back as the bytes they were read from. The store then holds
+    // them and announces mastersChanged(). Refused, with nothing written, while the file
+    // could not be read.
+    template <MasterRecord Record> Status saveMaster(QVector<Record> records);
+    // Forgets both masters, so the next call reads the files again.
+    void reloadMasters();
+
+    // ---- A customer's history: User_<code>.Dat, read when a window asks -----------------
+
+    // The customer's history as it is in the file (not held: each opening reads it).
+    Result<CustomerHistory> history(const CustomerFiles& files) const;
+    // Writes the entries (in file order) through the one save path and announces
+    // historyChanged(code); `originalDamaged` as in SaveOptions.
+    Status saveHistory(const CustomerFiles& files, const QVector<UserLogRow>& entries,
+                       bool originalDamaged);
+
+    // ---- Announcements of what the windows wrote ----------------------------------------
+    // (They replace the ChangedFlag of earlier versions, which each opener polled after
+    // exec().)
+
+    // The history editor wrote a customer's history (an entry saved or deleted).
+    void announceHistoryChange(const QString& userCd);
 
 signals:
     void customersChanged();
     void scheduleChanged();
+    void mastersChanged(kivora::DataStore::Master which);
+    void historyChanged(const QString& userCd);
 
 private:
+    // A master as the store last read or wrote it.
+    template <MasterRecord Record> struct HeldMaster {
+        bool loaded = false;
+        QDateTime modified;
+        qint64 size = -1;
+        MasterTable<Record> table;
+        std::optional<Failure> unreadable;
+    };
+    template <MasterRecord Record> HeldMaster<Record>& held();
+    template <MasterRecord Record> HeldMaster<Record>& ensureMaster();
+    template <MasterRecord Record> QString masterPath() const;
+
+    HeldMaster<SekoRow> works_;
+    HeldMaster<ZairyoRow> parts_;
+
     void ensureCustomers();
     void noteCustomerFile();
     bool customerFileChanged() const;

@@ -153,13 +153,13 @@ QDate nextVisitDate(const QDate& entryDate, const QString& cycleText) {
     return entryDate.addDays(cycleDays(cycleText));
 }
 
-QString nextTitleForWork(const SekoPickGroup& work) {
+QString nextTitleForWork(const SekoRow& work) {
     if (!work.Cycle.isEmpty() && work.Cycle != u"0")
         return nextTitleOnTick(work);
     return work.SName + QStringLiteral(" 次回予定");
 }
 
-QString nextTitleOnTick(const SekoPickGroup& work) {
+QString nextTitleOnTick(const SekoRow& work) {
     return work.SName + u' ' + work.Cycle + QStringLiteral("日後予定");
 }
 
@@ -167,10 +167,10 @@ QString nextDateCaption(const QDate& nextDate) {
     return QStringLiteral("次回予定日 （") + formatTableDate(nextDate) + QStringLiteral("）");
 }
 
-QString scheduleOperationForSave(bool addingNewEntry, bool nextVisitTicked) {
+std::optional<ScheduleChange> scheduleOperationForSave(bool addingNewEntry, bool nextVisitTicked) {
     if (addingNewEntry)
-        return nextVisitTicked ? QStringLiteral("A") : QString();
-    return nextVisitTicked ? QStringLiteral("U") : QStringLiteral("D");
+        return nextVisitTicked ? std::optional(ScheduleChange::Add) : std::nullopt;
+    return nextVisitTicked ? ScheduleChange::Update : ScheduleChange::Delete;
 }
 
 // ---- The entry being edited -----------------------------------------------------------

@@ -94,15 +94,15 @@ inline bool cycleAsksForNextVisit(const QString& cycleText) {
 }
 // Title proposed when a work is applied: "<name> <cycle>日後予定", or "<name> 次回予定"
 // when the cycle is empty or "0".
-QString nextTitleForWork(const SekoPickGroup& work);
+QString nextTitleForWork(const SekoRow& work);
 // Title proposed when the next-visit box is ticked: "<name> <cycle>日後予定".
-QString nextTitleOnTick(const SekoPickGroup& work);
+QString nextTitleOnTick(const SekoRow& work);
 // "次回予定日 （yyyy/mm/dd）"
 QString nextDateCaption(const QDate& nextDate);
 
-// Schedule change made when an entry is saved: "A" for a new entry with a next visit,
-// "U" / "D" for an existing entry with / without one, "" for a new entry without one.
-QString scheduleOperationForSave(bool addingNewEntry, bool nextVisitTicked);
+// Schedule change made when an entry is saved: Add for a new entry with a next visit,
+// Update / Delete for an existing entry with / without one, none for a new entry without one.
+std::optional<ScheduleChange> scheduleOperationForSave(bool addingNewEntry, bool nextVisitTicked);
 
 // ---- The entry being edited -----------------------------------------------------------
 
@@ -126,8 +126,8 @@ QStringList tableTexts(const EntryInput& input);
 QString nextDateProblem(const EntryInput& input);
 
 struct MasterIndexes {
-    QHash<QString, qsizetype> works; // Memo_Seko by number
-    QHash<QString, qsizetype> parts; // Memo_Zairyo by number
+    QHash<QString, qsizetype> works; // the store's works() by number
+    QHash<QString, qsizetype> parts; // the store's parts() by number
 };
 
 // The remaining checks of a save, on the cleaned input, in the order the user sees them;

@@ -201,15 +201,15 @@ bool hiddenAsCancelled(const ZairyoRow& part) {
 }
 
 template <MasterRecord Record>
-QVector<Record> pickerRecords(const QStringList& lines, bool excludeCancelled) {
-    QVector<Record> records;
-    records.reserve(lines.size());
-    for (const QString& line : lines) {
-        Record record = Record::fromLine(line);
-        if (!excludeCancelled || !hiddenAsCancelled(record))
-            records.append(std::move(record));
-    }
-    return records;
+QVector<Record> pickerRecords(const QVector<Record>& records, bool excludeCancelled) {
+    if (!excludeCancelled)
+        return records;
+    QVector<Record> listed;
+    listed.reserve(records.size());
+    for (const Record& record : records)
+        if (!hiddenAsCancelled(record))
+            listed.append(record);
+    return listed;
 }
 
 // The functions above exist for the two master records.
@@ -228,7 +228,7 @@ QVector<Record> pickerRecords(const QStringList& lines, bool excludeCancelled) {
     template QStringList masterLines<Record>(const QVector<Record>&);                              \
     template Status saveMasterTable<Record>(const QString&, const QVector<Record>&,                \
                                             const QString&, TextEncoding, bool);                   \
-    template QVector<Record> pickerRecords<Record>(const QStringList&, bool);
+    template QVector<Record> pickerRecords<Record>(const QVector<Record>&, bool);
 
 KIVORA_MASTER_FUNCTIONS(SekoRow)
 KIVORA_MASTER_FUNCTIONS(ZairyoRow)

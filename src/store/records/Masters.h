@@ -6,6 +6,7 @@
 #include "store/records/Records.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -122,8 +123,19 @@ Status saveMasterTable(const QString& path, const QVector<Record>& records,
 bool hiddenAsCancelled(const SekoRow& work);
 bool hiddenAsCancelled(const ZairyoRow& part);
 
-// The records a picker lists, in line order, leaving out cancelled ones when asked.
+// Index from a number to the first record that carries it.
 template <MasterRecord Record>
-QVector<Record> pickerRecords(const QStringList& lines, bool excludeCancelled);
+QHash<QString, qsizetype> indexByNumber(const QVector<Record>& records) {
+    QHash<QString, qsizetype> index;
+    index.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (!index.contains(records[i].SNo))
+            index.insert(records[i].SNo, i);
+    return index;
+}
+
+// The records a picker lists, in stored order, leaving out cancelled ones when asked.
+template <MasterRecord Record>
+QVector<Record> pickerRecords(const QVector<Record>& records, bool excludeCancelled);
 
 } // namespace kivora

@@ -20,6 +20,12 @@ struct YoteiRow {
     SourceLine source = {};
 };
 
+// A change of the schedule asked for one entry's line (a YoteiRow): Add appends it, Update
+// rewrites the lines of the same entry and customer (or appends it when there is none),
+// Delete removes them. It is passed with the line to AppContext::Yotei_Update, replacing the
+// shared YoteiOp "A"/"U"/"D" and YoteiRequest of earlier versions.
+enum class ScheduleChange { Add, Update, Delete };
+
 // Customer line of User.Tbl.
 struct UserRow {
     QString UserCD, UserName, Kana, Zip, Address, Tel1, Tel2, LastDate;

@@ -1,5 +1,6 @@
 #include "store/rules/Schedule.h"
 
+#include "store/app/AppContext.h"
 #include "store/base/Clock.h"
 #include "store/files/FieldViews.h"
 #include "store/files/TableFile.h"
@@ -10,7 +11,7 @@ namespace kivora {
 
 namespace {
 
-QString requestLine(const YoteiRequestGroup& r) {
+QString requestLine(const YoteiRow& r) {
     return YoteiRow{r.LogKey, r.UserCD, r.NextDate, r.NextTitle, r.Man}.toLine();
 }
 
@@ -35,15 +36,13 @@ int smallNumber(QStringView digits) {
 
 } // namespace
 
-QStringList applyScheduleChange(const QStringList& lines, const QString& op,
-                                const YoteiRequestGroup& request) {
-    if (op == u"A") {
+QStringList applyScheduleChange(const QStringList& lines, ScheduleChange op,
+                                const YoteiRow& request) {
+    if (op == ScheduleChange::Add) {
         QStringList out = lines;
         out.append(requestLine(request));
         return out;
     }
-    if (op != u"U" && op != u"D")
-        return lines;
     QStringList out;
     out.reserve(lines.size() + 1);
     bool matched = false;
@@ -54,12 +53,12 @@ QStringList applyScheduleChange(const QStringList& lines, const QString& op,
             continue;
         }
         matched = true;
-        if (op == u"U")
+        if (op == ScheduleChange::Update)
             out.append(YoteiRow{fields[0].toString(), fields[1].toString(), request.NextDate,
                                 request.NextTitle, request.Man}
                            .toLine());
     }
-    if (op == u"U" && !matched)
+    if (op == ScheduleChange::Update && !matched)
         out.append(requestLine(request));
     return out;
 }
@@ -82,13 +81,11 @@ void keepSourcesOfCutLines(const QStringList& lines, LineSources& sources) {
 
 } // namespace
 
-Status updateSchedule(MainState& state, Clock& clock, int pauseMilliseconds) {
-    const QString op = state.YoteiOp;
-    if (op != u"A" && op != u"U" && op != u"D")
-        return {};
-    if (op != u"A")
+Status updateSchedule(MainState& state, ScheduleChange op, const YoteiRow& request, Clock& clock,
+                      int pauseMilliseconds) {
+    if (op != ScheduleChange::Add)
         keepSourcesOfCutLines(state.Memo_Yotei, state.YoteiSources);
-    state.Memo_Yotei = applyScheduleChange(state.Memo_Yotei, op, state.YoteiRequest);
+    state.Memo_Yotei = applyScheduleChange(state.Memo_Yotei, op, request);
     sortLinesCaseInsensitive(state.Memo_Yotei);
     SaveOptions options;
     options.bkupSystemFolder = state.BkupSystemFolder;

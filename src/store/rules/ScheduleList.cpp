@@ -196,7 +196,6 @@ Status saveScheduleList(MainState& state, const QStringList& lines) {
     QStringList sorted = lines;
     sortLinesCaseInsensitive(sorted);
     state.Memo_Yotei = std::move(sorted);
-    state.ChangedFlag = 1;
     return saved;
 }
 

@@ -92,7 +92,8 @@ QStringList scheduleListLines(const QVector<ScheduleListRow>& rows);
 
 // Rewrites Kivo.dat with the lines after copying the current file into the system backup
 // folder. Only after the write succeeded does the main window's Memo_Yotei get the same
-// lines (sorted by their whole text) and ChangedFlag become 1.
+// lines (sorted by their whole text); the window then announces the change through the
+// store.
 Status saveScheduleList(MainState& state, const QStringList& lines);
 
 } // namespace kivora

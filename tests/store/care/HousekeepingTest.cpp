@@ -277,18 +277,18 @@ TEST_F(Purge, IsSkippedWhenNotAskedAfterARestoreAndAfterARefusedPassword) {
         const char* name;
         bool checked;
         int restored;
-        const char* passResult;
+        bool passwordRefused;
     };
     const Case cases[] = {
-        {"box cleared", false, 0, "OK"},
-        {"after a restore", true, 1, "OK"},
-        {"after a refused password", true, 0, "NG"},
+        {"box cleared", false, 0, false},
+        {"after a restore", true, 1, false},
+        {"after a refused password", true, 0, true},
     };
     const QByteArray schedule = iconvLines({QStringLiteral("K1,C1,2024/05/09,昨日,山田")});
     for (const Case& c : cases) {
         env.writeFile(QStringLiteral("Kivo.dat"), schedule);
         env.state.RestoredFlag = c.restored;
-        env.state.PassResult = QString::fromLatin1(c.passResult);
+        env.state.PasswordRefused = c.passwordRefused;
         const HousekeepingResult result = close(c.checked);
         EXPECT_FALSE(result.purgeRan) << c.name;
         EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")), schedule) << c.name;

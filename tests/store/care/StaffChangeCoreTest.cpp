@@ -58,7 +58,7 @@ TEST_F(StaffChange, HistoryFileWithOneMatchIsRewrittenWholeWithNineteenFields) {
                           QStringLiteral("20240301_100000,2024/03/01,点検,,,,,,,,,,,,,,,,")}));
     EXPECT_EQ(env.readFile(system(QStringLiteral("User_C1.Dat"))), before);
     EXPECT_EQ(env.state.DataUpdated, 1);
-    EXPECT_EQ(env.state.ChangedFlag, 0);
+    EXPECT_FALSE(result.scheduleWritten);
     EXPECT_FALSE(result.scheduleFileExists);
 }
 
@@ -109,7 +109,7 @@ TEST_F(StaffChange, ScheduleAndHistoryCasesOfTheWindow) {
         EXPECT_EQ(local.readFile(QStringLiteral("User_C2.Dat")), history) << c.name;
         if (c.expectedSchedule.isEmpty()) {
             EXPECT_EQ(local.readFile(QStringLiteral("Kivo.dat")), schedule) << c.name;
-            EXPECT_EQ(local.state.ChangedFlag, 0) << c.name;
+            EXPECT_FALSE(result.scheduleWritten) << c.name;
             EXPECT_EQ(local.state.DataUpdated, 0) << c.name;
             EXPECT_TRUE(QDir(local.state.BkupSystemFolder).isEmpty()) << c.name;
         } else {
@@ -117,7 +117,7 @@ TEST_F(StaffChange, ScheduleAndHistoryCasesOfTheWindow) {
                 << c.name;
             EXPECT_EQ(local.readFile(local.state.BkupSystemFolder + QStringLiteral("Kivo.dat")),
                       schedule);
-            EXPECT_EQ(local.state.ChangedFlag, 1) << c.name;
+            EXPECT_TRUE(result.scheduleWritten) << c.name;
             EXPECT_EQ(local.state.DataUpdated, 1) << c.name;
         }
     }
@@ -272,7 +272,7 @@ TEST_F(StaffChange, AFileThatCannotBeUsedStopsTheRunBeforeAnythingIsWritten) {
         EXPECT_EQ(local.readFile(QStringLiteral("User_C1.Dat")), c1Before);
         EXPECT_EQ(local.readFile(QStringLiteral("Kivo.dat")), scheduleBefore);
         EXPECT_EQ(local.state.DataUpdated, 0);
-        EXPECT_EQ(local.state.ChangedFlag, 0);
+        EXPECT_FALSE(result.scheduleWritten);
         EXPECT_TRUE(QDir(local.state.BkupSystemFolder).isEmpty());
 
         const QString message = staffChangeFailureMessage(result);

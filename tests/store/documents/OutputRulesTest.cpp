@@ -4,6 +4,7 @@
 #include "store/documents/Labels.h"
 #include "store/documents/LedgerDocument.h"
 #include "store/queries/OutputRequest.h"
+#include "store/records/Masters.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,8 +287,8 @@ public:
         LedgerSource s;
         s.customer = UserRow::fromLine(u"C001,山田太郎,ﾔﾏﾀﾞ,100-0001,東京都,03,,20240501"_s);
         s.dataFolder = env.dataFolder();
-        s.zairyoLines = {u"Z01,フィルター旧,,,,,,,,"_s, u"Z01,フィルター,,,,,,,,"_s,
-                         u"Z02,ホース,,,,,,,,"_s};
+        s.parts = masterRecordsFromLines<ZairyoRow>(
+            {u"Z01,フィルター旧,,,,,,,,"_s, u"Z01,フィルター,,,,,,,,"_s, u"Z02,ホース,,,,,,,,"_s});
         s.sekoWord = u"施工"_s;
         s.zairyoWord = u"材料"_s;
         return s;

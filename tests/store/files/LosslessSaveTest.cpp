@@ -179,9 +179,12 @@ TEST(LosslessSave, ScheduleNeverTurnsUnicodeForAnUntouchedDamagedLine) {
         env.state.Memo_Yotei = read.lines;
         env.state.YoteiSources = read.sources;
         env.state.YoteiDamaged = true;
-        env.state.YoteiOp = c.op;
-        env.state.YoteiRequest = {c.logKey, c.userCd, u"2024/11/01"_s, u"点検"_s, u"佐藤"_s};
-        ASSERT_TRUE(succeeded(updateSchedule(env.state, env.clock, 0)));
+        const ScheduleChange change = c.op == u"A"   ? ScheduleChange::Add
+                                      : c.op == u"U" ? ScheduleChange::Update
+                                                     : ScheduleChange::Delete;
+        ASSERT_TRUE(succeeded(updateSchedule(
+            env.state, change, {c.logKey, c.userCd, u"2024/11/01"_s, u"点検"_s, u"佐藤"_s},
+            env.clock, 0)));
         EXPECT_EQ(byteLines(env.readFile(u"Kivo.dat"_s)), c.expected);
         EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + damagedOriginalName(u"Kivo.dat"_s)),
                   original);

@@ -2,6 +2,7 @@
 // and the count text.
 #include "TestEnv.h"
 #include "store/queries/FollowUp.h"
+#include "store/records/Masters.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,8 @@ protected:
     FollowUpInput input() const {
         FollowUpInput in;
         in.userLines = users;
-        in.zairyoLines = {u"P1,部品一,M,,,,,,,"_s, u"P2,部品二,M,,,,,,,"_s,
-                          u"P1,後の同番号,M,,,,,,,"_s};
+        in.parts = masterRecordsFromLines<ZairyoRow>(
+            {u"P1,部品一,M,,,,,,,"_s, u"P2,部品二,M,,,,,,,"_s, u"P1,後の同番号,M,,,,,,,"_s});
         in.dataFolder = env.dataFolder();
         return in;
     }
@@ -409,7 +410,7 @@ TEST(FollowUpRows, CellsAndOrderEqualThePlainComputationBeforeAndAfterTheDateSor
     }
     FollowUpInput in;
     in.userLines = users;
-    in.zairyoLines = zairyo;
+    in.parts = masterRecordsFromLines<ZairyoRow>(zairyo);
     in.dataFolder = env.dataFolder();
     in.threads = 2;
 

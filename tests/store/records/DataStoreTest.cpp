@@ -23,9 +23,15 @@ QByteArray legacy(const QString& name) {
 struct Announcements {
     int customers = 0;
     int schedule = 0;
+    QVector<DataStore::Master> masters;
+    QStringList histories;
     explicit Announcements(DataStore& store) {
         QObject::connect(&store, &DataStore::customersChanged, [this] { ++customers; });
         QObject::connect(&store, &DataStore::scheduleChanged, [this] { ++schedule; });
+        QObject::connect(&store, &DataStore::mastersChanged,
+                         [this](DataStore::Master which) { masters.append(which); });
+        QObject::connect(&store, &DataStore::historyChanged,
+                         [this](const QString& userCd) { histories.append(userCd); });
     }
 };
 
@@ -82,13 +88,77 @@ TEST(DataStore, ATableThatCannotBeReadIsNeverWrittenOver) {
 TEST(DataStore, AWrittenScheduleChangeIsAnnounced) {
     TestEnv env;
     Announcements heard(env.store);
-    env.state.YoteiOp = u"A"_s;
-    env.state.YoteiRequest = {u"20240501_143005"_s, u"C001"_s, u"2024/11/01"_s, u"点検"_s,
-                              u"佐藤"_s};
-    ASSERT_TRUE(env.context.Yotei_Update());
+    ASSERT_TRUE(
+        env.context.Yotei_Update(ScheduleChange::Add, {u"20240501_143005"_s, u"C001"_s,
+                                                       u"2024/11/01"_s, u"点検"_s, u"佐藤"_s}));
     EXPECT_EQ(heard.schedule, 1);
     EXPECT_EQ(env.store.loadSchedule().exists, true);
     EXPECT_EQ(env.state.Memo_Yotei.size(), 1);
+}
+
+// The masters are held as records: one record changed and saved leaves every other line of a
+// legacy file (an NEC-selected code, a damaged byte) as it was, byte for byte, and the save
+// is announced for that master only.
+TEST(DataStore, AMasterChangedThroughTheStoreKeepsUntouchedLinesAndIsAnnounced) {
+    TestEnv env;
+    Announcements heard(env.store);
+    const QByteArray necSelected = "S1,\xED\x95,,,180,,,,,,\r\n"; // 﨑 as NEC-selected code
+    const QByteArray damaged = "S2,\x82,,,0,,,,,,\r\n";           // a lead byte alone
+    const QByteArray original = necSelected + damaged + "S3,abc,,,0,,,,,,\r\n";
+    env.writeFile(u"Sekou.Tbl"_s, original);
+    env.writeLines(u"Zairyo.Tbl"_s, {u"P1,フィルター,,,,,,,,"_s});
+
+    QVector<SekoRow> works = env.store.works();
+    ASSERT_EQ(works.size(), 3);
+    EXPECT_TRUE(env.store.masterDamage<SekoRow>().has_value());
+    EXPECT_EQ(env.store.parts().size(), 1);
+    works[2].SName = u"清掃"_s;
+    ASSERT_TRUE(succeeded(env.store.saveMaster(works)));
+
+    EXPECT_EQ(env.readFile(u"Sekou.Tbl"_s),
+              necSelected + damaged + "S3," + sjis(u"清掃"_s) + ",,,0,,,,,,\r\n");
+    EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + damagedOriginalName(u"Sekou.Tbl"_s)),
+              original);
+    EXPECT_EQ(heard.masters, QVector<DataStore::Master>{DataStore::Master::Works});
+    EXPECT_EQ(heard.customers + heard.schedule, 0);
+    EXPECT_EQ(env.state.DataUpdated, 1);
+    EXPECT_EQ(env.store.works()[2].SName, u"清掃"_s);
+
+    // A part saved: announced as the parts master.
+    QVector<ZairyoRow> parts = env.store.parts();
+    parts[0].Teika = u"1200"_s;
+    ASSERT_TRUE(succeeded(env.store.saveMaster(parts)));
+    EXPECT_EQ(heard.masters,
+              (QVector<DataStore::Master>{DataStore::Master::Works, DataStore::Master::Parts}));
+    EXPECT_EQ(env.readLines(u"Zairyo.Tbl"_s), QStringList{u"P1,フィルター,,,1200,,,,,"_s});
+}
+
+TEST(DataStore, AMasterIsReadAgainAfterAnotherWriterAndNeverWrittenOverWhenUnreadable) {
+    TestEnv env;
+    Announcements heard(env.store);
+    env.writeLines(u"Sekou.Tbl"_s, {u"S1,点検,,,180,,,,,,"_s});
+    ASSERT_EQ(env.store.works().size(), 1);
+    env.writeLines(u"Sekou.Tbl"_s, {u"S1,点検,,,180,,,,,,"_s, u"S2,清掃,,,0,,,,,,"_s});
+    EXPECT_EQ(env.store.works().size(), 2) << "read again after the file changed";
+
+    const QByteArray utf16NoMark("S\0001\0,\0", 6);
+    env.writeFile(u"Sekou.Tbl"_s, utf16NoMark);
+    EXPECT_TRUE(env.store.works().isEmpty());
+    ASSERT_TRUE(env.store.masterUnreadable<SekoRow>().has_value());
+    const Status refused = env.store.saveMaster(QVector<SekoRow>{SekoRow::fromLine(u"N,新,,,0"_s)});
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(env.readFile(u"Sekou.Tbl"_s), utf16NoMark);
+    EXPECT_TRUE(heard.masters.isEmpty());
+    EXPECT_EQ(env.state.DataUpdated, 0);
+}
+
+TEST(DataStore, AHistoryChangeIsAnnouncedWithItsCustomer) {
+    TestEnv env;
+    Announcements heard(env.store);
+    env.store.announceHistoryChange(u"C001"_s);
+    env.store.announceHistoryChange(u"C002"_s);
+    EXPECT_EQ(heard.histories, (QStringList{u"C001"_s, u"C002"_s}));
+    EXPECT_EQ(heard.customers + heard.schedule, 0);
 }
 
 TEST(DataStore, KeepsItsDuplicateIndexCurrentThroughSavesAndRereads) {

@@ -295,14 +295,15 @@ TEST(ApplyScheduleChange, UnmatchedLinesComeOutAsTheRecordReaderRewritesThem) {
         QStringLiteral("20240101_100004"),
         QString(),
     };
-    kivora::YoteiRequestGroup request{QStringLiteral("none"), QStringLiteral("x"),
-                                      QStringLiteral("2024/09/09"), QStringLiteral("t"),
-                                      QStringLiteral("m")};
+    const kivora::YoteiRow request{QStringLiteral("none"), QStringLiteral("x"),
+                                   QStringLiteral("2024/09/09"), QStringLiteral("t"),
+                                   QStringLiteral("m")};
     QStringList rewritten;
     for (const QString& line : lines)
         rewritten.append(kivora::YoteiRow::fromLine(line).toLine());
-    EXPECT_EQ(kivora::applyScheduleChange(lines, QStringLiteral("D"), request), rewritten);
-    EXPECT_EQ(kivora::applyScheduleChange(lines, QStringLiteral("U"), request),
+    EXPECT_EQ(kivora::applyScheduleChange(lines, kivora::ScheduleChange::Delete, request),
+              rewritten);
+    EXPECT_EQ(kivora::applyScheduleChange(lines, kivora::ScheduleChange::Update, request),
               rewritten + QStringList{QStringLiteral("none,x,2024/09/09,t,m")});
 }
 

@@ -85,7 +85,10 @@ TEST(HistoryNextVisit, DateAndTitleFromTheWorkCycle) {
         {u"abc"_s, entryDate, false, u"点検 abc日後予定"_s, u"点検 abc日後予定"_s},
     };
     for (const Case& c : cases) {
-        SekoPickGroup work{u"S01"_s, u"点検"_s, QString(), c.cycle, QString()};
+        SekoRow work;
+        work.SNo = u"S01"_s;
+        work.SName = u"点検"_s;
+        work.Cycle = c.cycle;
         EXPECT_EQ(nextVisitDate(entryDate, c.cycle), c.next) << c.cycle.toStdString();
         EXPECT_EQ(cycleAsksForNextVisit(c.cycle), c.asks) << c.cycle.toStdString();
         EXPECT_EQ(nextTitleForWork(work), c.workTitle) << c.cycle.toStdString();
@@ -95,10 +98,10 @@ TEST(HistoryNextVisit, DateAndTitleFromTheWorkCycle) {
 }
 
 TEST(HistoryNextVisit, ScheduleOperationOfASave) {
-    EXPECT_EQ(scheduleOperationForSave(true, true), u"A"_s);
-    EXPECT_EQ(scheduleOperationForSave(true, false), QString());
-    EXPECT_EQ(scheduleOperationForSave(false, true), u"U"_s);
-    EXPECT_EQ(scheduleOperationForSave(false, false), u"D"_s);
+    EXPECT_EQ(scheduleOperationForSave(true, true), ScheduleChange::Add);
+    EXPECT_EQ(scheduleOperationForSave(true, false), std::nullopt);
+    EXPECT_EQ(scheduleOperationForSave(false, true), ScheduleChange::Update);
+    EXPECT_EQ(scheduleOperationForSave(false, false), ScheduleChange::Delete);
 }
 
 TEST(HistoryEntry, SaveChecksInOrder) {

@@ -298,11 +298,11 @@ TEST(MastersPicker, RecordsFollowTheStoredOrderAndHideCancelledOnesWhenAsked) {
     const auto shownWork = [](const SekoRow& work) {
         return QStringList{work.SNo, work.SName, work.Mekar, work.Cycle, work.TorikesiDate};
     };
-    const QVector<SekoRow> active = pickerRecords<SekoRow>(works, true);
+    const QVector<SekoRow> active = pickerRecords(masterRecordsFromLines<SekoRow>(works), true);
     ASSERT_EQ(active.size(), 2);
     EXPECT_EQ(shownWork(active[0]), (QStringList{u"1"_s, u"one"_s, u"mk"_s, u"0"_s, {}}));
     EXPECT_EQ(shownWork(active[1]), (QStringList{u"2"_s, u"two"_s, u"mk2"_s, u"1095"_s, {}}));
-    const QVector<SekoRow> all = pickerRecords<SekoRow>(works, false);
+    const QVector<SekoRow> all = pickerRecords(masterRecordsFromLines<SekoRow>(works), false);
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(shownWork(all[1]), (QStringList{u"10"_s, u"ten"_s, {}, u"365"_s, u"2024/02/03"_s}));
 
@@ -311,10 +311,12 @@ TEST(MastersPicker, RecordsFollowTheStoredOrderAndHideCancelledOnesWhenAsked) {
     const auto shownPart = [](const ZairyoRow& part) {
         return QStringList{part.SNo, part.SName, part.TorikesiDate};
     };
-    const QVector<ZairyoRow> activeParts = pickerRecords<ZairyoRow>(parts, true);
+    const QVector<ZairyoRow> activeParts =
+        pickerRecords(masterRecordsFromLines<ZairyoRow>(parts), true);
     ASSERT_EQ(activeParts.size(), 1);
     EXPECT_EQ(shownPart(activeParts[0]), (QStringList{u"P2"_s, u"nut"_s, {}}));
-    const QVector<ZairyoRow> allParts = pickerRecords<ZairyoRow>(parts, false);
+    const QVector<ZairyoRow> allParts =
+        pickerRecords(masterRecordsFromLines<ZairyoRow>(parts), false);
     ASSERT_EQ(allParts.size(), 2);
     EXPECT_EQ(shownPart(allParts.first()), (QStringList{u"P1"_s, u"bolt"_s, u"2024/04/05"_s}));
     EXPECT_TRUE(pickerRecords<ZairyoRow>({}, false).isEmpty());

@@ -140,7 +140,6 @@ TEST(ScheduleListSave, WritesTheLinesKeepsACopyAndOnlyThenUpdatesTheMainWindow) 
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + u"Kivo.dat"_s),
               QByteArray("old,C1,2024/01/01,x,y\r\n"));
     EXPECT_EQ(env.state.Memo_Yotei, (QStringList{lines[1], lines[0]}));
-    EXPECT_EQ(env.state.ChangedFlag, 1);
 }
 
 TEST(ScheduleListSave, AnEmptyListWritesAnEmptyFile) {
@@ -151,7 +150,7 @@ TEST(ScheduleListSave, AnEmptyListWritesAnEmptyFile) {
     EXPECT_TRUE(env.readFile(u"Kivo.dat"_s).isEmpty());
 }
 
-TEST(ScheduleListSave, AFailedWriteLeavesFileMainWindowAndFlagAsTheyWere) {
+TEST(ScheduleListSave, AFailedWriteLeavesFileAndMainWindowAsTheyWere) {
     TestEnv env;
     env.writeFile(u"Kivo.dat"_s, "a,C1,2024/01/01,x,y\r\n");
     env.state.Memo_Yotei = {u"a,C1,2024/01/01,x,y"_s};
@@ -161,7 +160,6 @@ TEST(ScheduleListSave, AFailedWriteLeavesFileMainWindowAndFlagAsTheyWere) {
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.cause(), Cause::SafetyCopyFailed);
     EXPECT_EQ(env.state.Memo_Yotei, QStringList{u"a,C1,2024/01/01,x,y"_s});
-    EXPECT_EQ(env.state.ChangedFlag, 0);
     EXPECT_EQ(env.readFile(u"Kivo.dat"_s), QByteArray("a,C1,2024/01/01,x,y\r\n"));
 }
 

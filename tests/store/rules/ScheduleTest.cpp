@@ -10,8 +10,8 @@ using namespace kivora::testing;
 
 namespace {
 
-YoteiRequestGroup request(const char16_t* key, const char16_t* user, const char16_t* date,
-                          const char16_t* title, const char16_t* man) {
+YoteiRow request(const char16_t* key, const char16_t* user, const char16_t* date,
+                 const char16_t* title, const char16_t* man) {
     return {QString::fromUtf16(key), QString::fromUtf16(user), QString::fromUtf16(date),
             QString::fromUtf16(title), QString::fromUtf16(man)};
 }
@@ -23,7 +23,7 @@ const QStringList kLines{
 
 TEST(ApplyScheduleChange, AddKeepsExistingLinesExactly) {
     const QStringList out =
-        applyScheduleChange(kLines, QStringLiteral("A"),
+        applyScheduleChange(kLines, ScheduleChange::Add,
                             request(u"20240103_090000", u"C3", u"2024/09/01", u"清掃", u"鈴木"));
     EXPECT_EQ(out, kLines + QStringList{QStringLiteral("20240103_090000,C3,2024/09/01,清掃,鈴木")});
 }
@@ -32,7 +32,7 @@ TEST(ApplyScheduleChange, UpdateRewritesEveryMatchAndDropsTheSixthField) {
     QStringList twice = kLines;
     twice.append(QStringLiteral("20240101_100000,C1,2024/07/02,重複,山田"));
     const QStringList out =
-        applyScheduleChange(twice, QStringLiteral("U"),
+        applyScheduleChange(twice, ScheduleChange::Update,
                             request(u"20240101_100000", u"C1", u"2025/01/01", u"新", u"田中"));
     EXPECT_EQ(out, (QStringList{QStringLiteral("20240101_100000,C1,2025/01/01,新,田中"),
                                 QStringLiteral("20240102_100000,C2,2024/08/01,交換,佐藤"),
@@ -40,31 +40,31 @@ TEST(ApplyScheduleChange, UpdateRewritesEveryMatchAndDropsTheSixthField) {
 }
 
 TEST(ApplyScheduleChange, UpdateWithoutMatchAddsTheLine) {
-    const QStringList out = applyScheduleChange(
-        kLines, QStringLiteral("U"), request(u"20240101_100000", u"C9", u"2025/01/01", u"新", u""));
+    const QStringList out =
+        applyScheduleChange(kLines, ScheduleChange::Update,
+                            request(u"20240101_100000", u"C9", u"2025/01/01", u"新", u""));
     ASSERT_EQ(out.size(), 3);
     EXPECT_EQ(out.last(), QStringLiteral("20240101_100000,C9,2025/01/01,新,"));
     EXPECT_EQ(out.first(), QStringLiteral("20240101_100000,C1,2024/07/01,点検,山田"));
 }
 
 TEST(ApplyScheduleChange, DeleteNeedsKeyAndCustomerToMatch) {
-    EXPECT_EQ(applyScheduleChange(kLines, QStringLiteral("D"),
+    EXPECT_EQ(applyScheduleChange(kLines, ScheduleChange::Delete,
                                   request(u"20240101_100000", u"C1", u"", u"", u"")),
               (QStringList{QStringLiteral("20240102_100000,C2,2024/08/01,交換,佐藤")}));
-    EXPECT_EQ(applyScheduleChange(kLines, QStringLiteral("D"),
+    EXPECT_EQ(applyScheduleChange(kLines, ScheduleChange::Delete,
                                   request(u"20240101_100000", u"C2", u"", u"", u""))
                   .size(),
               2);
-    EXPECT_EQ(applyScheduleChange(kLines, QStringLiteral("X"), {}), kLines);
 }
 
 TEST(UpdateSchedule, BacksUpThePreviousFileSortsAndWrites) {
     TestEnv env;
     env.writeLines(QStringLiteral("Kivo.dat"), kLines);
     env.state.Memo_Yotei = kLines;
-    env.state.YoteiOp = QStringLiteral("A");
-    env.state.YoteiRequest = request(u"20231231_235959", u"c0", u"2024/06/01", u"最初", u"山田");
-    ASSERT_TRUE(succeeded(updateSchedule(env.state, env.clock)));
+    ASSERT_TRUE(succeeded(updateSchedule(
+        env.state, ScheduleChange::Add,
+        request(u"20231231_235959", u"c0", u"2024/06/01", u"最初", u"山田"), env.clock)));
 
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("Kivo.dat")),
               sjis(joinLinesCrLf(kLines)));
@@ -79,9 +79,9 @@ TEST(UpdateSchedule, SortsWithoutRegardToCase) {
     TestEnv env;
     env.state.Memo_Yotei = {QStringLiteral("20240101_100000,b,2024/01/01,x,"),
                             QStringLiteral("20240101_100000,C,2024/01/01,x,")};
-    env.state.YoteiOp = QStringLiteral("A");
-    env.state.YoteiRequest = request(u"20240101_100000", u"A", u"2024/01/01", u"x", u"");
-    ASSERT_TRUE(succeeded(updateSchedule(env.state, env.clock, 0)));
+    ASSERT_TRUE(succeeded(
+        updateSchedule(env.state, ScheduleChange::Add,
+                       request(u"20240101_100000", u"A", u"2024/01/01", u"x", u""), env.clock, 0)));
     EXPECT_EQ(env.readLines(QStringLiteral("Kivo.dat")),
               (QStringList{QStringLiteral("20240101_100000,A,2024/01/01,x,"),
                            QStringLiteral("20240101_100000,b,2024/01/01,x,"),
@@ -90,9 +90,9 @@ TEST(UpdateSchedule, SortsWithoutRegardToCase) {
 
 TEST(UpdateSchedule, DeleteOnMissingFileWritesAnEmptyFile) {
     TestEnv env;
-    env.state.YoteiOp = QStringLiteral("D");
-    env.state.YoteiRequest = request(u"20240101_100000", u"C1", u"", u"", u"");
-    ASSERT_TRUE(succeeded(updateSchedule(env.state, env.clock, 0)));
+    ASSERT_TRUE(
+        succeeded(updateSchedule(env.state, ScheduleChange::Delete,
+                                 request(u"20240101_100000", u"C1", u"", u"", u""), env.clock, 0)));
     EXPECT_TRUE(env.exists(QStringLiteral("Kivo.dat")));
     EXPECT_TRUE(env.readFile(QStringLiteral("Kivo.dat")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(env.state.BkupSystemFolder + QStringLiteral("Kivo.dat")));
@@ -104,9 +104,8 @@ TEST(UpdateSchedule, FailedWriteIsReportedAndKeepsFileAndMemory) {
     env.state.Memo_Yotei = kLines;
     env.state.BkupSystemFolder = env.appFolder() + QStringLiteral("blocked/");
     env.writeFile(env.appFolder() + QStringLiteral("blocked"), "x");
-    env.state.YoteiOp = QStringLiteral("A");
-    env.state.YoteiRequest = request(u"20240103_090000", u"C3", u"2024/09/01", u"清掃", u"");
-    EXPECT_FALSE(env.context.Yotei_Update());
+    EXPECT_FALSE(env.context.Yotei_Update(
+        ScheduleChange::Add, request(u"20240103_090000", u"C3", u"2024/09/01", u"清掃", u"")));
     EXPECT_EQ(env.dialogs.lastKind(), QStringLiteral("エラー"));
     EXPECT_FALSE(env.state.ErrorLogText.isEmpty());
     EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")), sjis(joinLinesCrLf(kLines)));
