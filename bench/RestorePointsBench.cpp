@@ -70,12 +70,19 @@ const QStringList& restorePointFolders() {
     return folders;
 }
 
+// The folders, or none with the benchmark ended when they could not be made (its loop
+// then runs no round).
+const QStringList& restorePointFoldersOrSkip(benchmark::State& st) {
+    const QStringList& folders = restorePointFolders();
+    if (folders.isEmpty())
+        st.SkipWithError("the backup folders could not be made");
+    return folders;
+}
+
 // What the user waits for before choosing: the points with their times and customers.
 void BM_ListRestorePoints(benchmark::State& st) {
-    if (restorePointFolders().isEmpty()) {
-        st.SkipWithError("the backup folders could not be made");
+    if (restorePointFoldersOrSkip(st).isEmpty())
         return;
-    }
     RestorePointPlaces places;
     places.bkupFolder = restoreBenchBkupFolder();
     qsizetype points = 0;
@@ -93,11 +100,7 @@ void BM_ListRestorePoints(benchmark::State& st) {
 
 // Baseline: each folder's User.Tbl read whole.
 void BM_ReadEveryCustomerTable(benchmark::State& st) {
-    const QStringList& folders = restorePointFolders();
-    if (folders.isEmpty()) {
-        st.SkipWithError("the backup folders could not be made");
-        return;
-    }
+    const QStringList& folders = restorePointFoldersOrSkip(st);
     for (auto _ : st)
         for (const QString& folder : folders) {
             QFile table(folder + QStringLiteral("/User.Tbl"));
@@ -108,11 +111,7 @@ void BM_ReadEveryCustomerTable(benchmark::State& st) {
 
 // Then, while the list is shown: the history files of every point.
 void BM_CountHistoryFiles(benchmark::State& st) {
-    const QStringList& folders = restorePointFolders();
-    if (folders.isEmpty()) {
-        st.SkipWithError("the backup folders could not be made");
-        return;
-    }
+    const QStringList& folders = restorePointFoldersOrSkip(st);
     for (auto _ : st)
         for (const QString& folder : folders)
             if (countHistoryFiles(folder) <= 0) {
@@ -123,11 +122,7 @@ void BM_CountHistoryFiles(benchmark::State& st) {
 
 // Baseline: each folder listed once.
 void BM_ListEveryFolder(benchmark::State& st) {
-    const QStringList& folders = restorePointFolders();
-    if (folders.isEmpty()) {
-        st.SkipWithError("the backup folders could not be made");
-        return;
-    }
+    const QStringList& folders = restorePointFoldersOrSkip(st);
     for (auto _ : st) {
         qsizetype entries = 0;
         for (const QString& folder : folders) {
