@@ -5,6 +5,8 @@
 //
 //   mirumo_bench [--large] [--keep=FOLDER]   (Google Benchmark's --benchmark_* options work)
 //     --large   also the set of 100,000 customers and 2,000,000 entries
+//   mirumo_bench [--large] --keep=FOLDER --generate_only   only generates the sets (kept)
+//   mirumo_bench --build_only=SETFOLDER   builds one set's index from nothing, for profiling
 //   mirumo_bench --peak_child=MODE:DATAFOLDER:INDEX   internal: a peak-memory child
 //     MODE build: index from nothing, then the query table; use: open the built index,
 //     the query table and ten cards.
@@ -440,6 +442,15 @@ int main(int argc, char** argv) {
     for (const QString& arg : args)
         if (arg.startsWith(QStringLiteral("--peak_child=")))
             return runPeakChild(arg.mid(13));
+    for (const QString& arg : args)
+        if (arg.startsWith(QStringLiteral("--build_only="))) {
+            DataSet set{QStringLiteral("build"), 0, 0, arg.mid(13), 0};
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 groups = buildIndex(set);
+            std::printf("built %lld groups in %lld ms\n", groups, clock.elapsed());
+            return groups < 0 ? 1 : 0;
+        }
     bool large = args.contains(QStringLiteral("--large"));
     QString keep;
     for (const QString& arg : args)
@@ -460,12 +471,15 @@ int main(int argc, char** argv) {
         set->folder = base + u'/' + name;
         if (!generate(*set))
             return 1;
+        if (args.contains(QStringLiteral("--generate_only")))
+            continue;
         registerSet(set.get());
         dataSets().push_back(std::move(set));
     }
     std::vector<char*> benchArgs;
     for (int i = 0; i < argc; ++i)
-        if (!QByteArray(argv[i]).startsWith("--large") && !QByteArray(argv[i]).startsWith("--keep"))
+        if (!QByteArray(argv[i]).startsWith("--large") && !QByteArray(argv[i]).startsWith("--keep") &&
+            !QByteArray(argv[i]).startsWith("--generate_only"))
             benchArgs.push_back(argv[i]);
     int benchArgc = int(benchArgs.size());
     benchmark::Initialize(&benchArgc, benchArgs.data());

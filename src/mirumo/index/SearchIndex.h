@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -62,7 +63,7 @@ QVector<IndexedPart> partsOf(QStringView text);
 // that is missing, of another schema version or damaged is replaced by an empty one.
 class SearchIndex {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     SearchIndex();
     ~SearchIndex();
@@ -102,9 +103,10 @@ public:
     QString partsOf(qint64 row, qsizetype doc);
 
 private:
-    void configure();
+    bool configure();
     bool createSchema();
     bool deleteRow(const QString& group);
+    bool writeGrams();
     qint64 newRowId(int newestDate);
     void noteError(int code);
     Statement& statement(std::unique_ptr<Statement>& slot, const char* sql);
@@ -113,6 +115,10 @@ private:
     bool damaged_ = false;
     bool inTransaction_ = false;
     QHash<int, qint64> nextIdOfDate_;
+    // Rows whose pieces are not yet in the full-text table, by row id: written in the order
+    // of their ids before the transaction ends (see writeGrams).
+    std::map<qint64, QString> gramsToWrite_;
+    qsizetype gramsToWriteSize_ = 0;
     std::unique_ptr<Statement> rowOfGroup_, keysOfRow_, insertRow_, insertParts_, deleteRow_,
         deleteParts_, insertGrams_, deleteGrams_, recordGroup_, forgetGroup_, matchGrams_,
         partsOfRow_;
@@ -121,12 +127,10 @@ private:
 // "yyyy/mm/dd" as yyyymmdd, 0 when it is not a date.
 int dateNumber(QStringView date);
 
-// The one-, two- and three-character pieces of the keys' lines (StoredDocs::keys), as the
-// full-text table's words.
-QByteArray gramWords(QStringView keys);
 // The full-text query for a key: the key itself as one piece when it is up to three
-// characters long, otherwise its three-character pieces. Only hexadecimal words: no user
-// text reaches the query syntax.
+// characters long, otherwise its three-character pieces. Only hexadecimal words, one per
+// piece, which the table's tokenizer turns into its terms: no user text reaches the query
+// syntax.
 QByteArray gramQuery(QStringView key);
 
 } // namespace kivora::search
