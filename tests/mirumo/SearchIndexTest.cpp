@@ -52,7 +52,15 @@ TEST(SearchIndex, GroupsReplacedAndRemovedWithinOneTransaction) {
                                          {u"2023/12/24"_s, u"フィルター清掃"_s}}),
                                    2));
     EXPECT_TRUE(index.removeGroup(u"H:4"_s));
+    // Written a row at a time, as the indexing does between queries.
+    ASSERT_TRUE(index.gramsWaiting());
+    ASSERT_TRUE(index.writeGrams(QDeadlineTimer(0)));
+    EXPECT_TRUE(index.gramsWaiting());
+    // The lowest row id (the oldest newest entry) first; the others wait.
+    EXPECT_EQ(codesHolding(index, u"x4"_s), QStringList{u"3"_s});
+    EXPECT_EQ(codesHolding(index, u"水漏れ"_s), QStringList{});
     ASSERT_TRUE(index.commit());
+    EXPECT_FALSE(index.gramsWaiting());
 
     EXPECT_EQ(codesHolding(index, u"水漏れ"_s), QStringList{u"1"_s});
     EXPECT_EQ(codesHolding(index, u"配管"_s), QStringList{u"2"_s});

@@ -258,21 +258,34 @@ bool InquiryEngine::indexPending(int budgetMs) {
     clock.start();
     // One transaction spans many slices: queries between them read what is written so
     // far, and the index is written out about once a second and when the queue runs empty.
+    // The full-text rows of a transaction are written at its end, in slices as well, so a
+    // query waits at most one slice then too.
     if (!index_.inTransaction()) {
         index_.begin();
         transactionClock_.start();
     }
-    while (!pending_.isEmpty() && clock.elapsed() < budgetMs) {
+    const QDeadlineTimer deadline(budgetMs);
+    while (!pending_.isEmpty() && transactionClock_.elapsed() < kCommitEveryMs &&
+           clock.elapsed() < budgetMs) {
         const QString group = pending_.takeFirst();
         queued_.remove(group);
         indexGroup(group);
         ++done_;
     }
-    if (pending_.isEmpty() || transactionClock_.elapsed() >= kCommitEveryMs)
-        index_.commit();
+    if (pending_.isEmpty() || transactionClock_.elapsed() >= kCommitEveryMs) {
+        const bool written = index_.writeGrams(deadline);
+        if (!written || (!index_.gramsWaiting() && !index_.commit())) {
+            // What the transaction held is lost: index again what the index does not have.
+            indexedStamps_ = index_.groupStamps();
+            for (auto it = folderGroups_.cbegin(); it != folderGroups_.cend(); ++it)
+                if (it.key() != kCustomerTable && it.key() != kScheduleGroup &&
+                    indexedStamps_.value(it.key()) != it.value().stamp)
+                    markChanged(it.key());
+        }
+    }
     if (index_.damaged())
         ensureIndex();
-    return !pending_.isEmpty();
+    return hasWork();
 }
 
 void InquiryEngine::indexGroup(const QString& group) {

@@ -77,6 +77,8 @@ public:
     FolderChanges filesChanged(const QStringList& names);
     // Indexes queued groups for about budgetMs; false once nothing is left.
     bool indexPending(int budgetMs);
+    // Whether indexPending has more to do: groups queued, or a transaction to finish.
+    bool hasWork() const { return !pending_.isEmpty() || index_.inTransaction(); }
     qsizetype pendingCount() const { return pending_.size(); }
     // Groups indexed since the queue last ran empty, and how many were queued in all.
     qsizetype doneCount() const { return done_; }

@@ -320,19 +320,21 @@ StoredDocs StoredDocs::of(const QVector<IndexedDoc>& docs) {
     struct Keyed {
         const IndexedDoc* doc;
         QString key;
+        int date;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(docs.size()));
     for (auto it = docs.crbegin(); it != docs.crend(); ++it)
         if (QString key = documentKey(it->parts); !key.isEmpty())
-            keyed.push_back({&*it, std::move(key)});
+            keyed.push_back({&*it, std::move(key), dateNumber(it->date)});
+    // Entries without a date (0) go last, as their empty date text did.
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.doc->date > b.doc->date; });
+                     [](const Keyed& a, const Keyed& b) { return a.date > b.date; });
     StoredDocs stored;
     for (const Keyed& entry : keyed) {
         stored.keys += kDocMark;
         stored.keys += entry.key;
-        appendLength(stored.dates, dateNumber(entry.doc->date));
+        appendLength(stored.dates, entry.date);
         stored.parts += kDocMark;
         stored.parts += partsText(entry.doc->parts);
     }
@@ -394,7 +396,6 @@ void SearchIndex::close() {
     db_ = nullptr;
     inTransaction_ = false;
     gramsToWrite_.clear();
-    gramsToWriteSize_ = 0;
     nextIdOfDate_.clear();
 }
 
@@ -483,11 +484,8 @@ bool SearchIndex::begin() {
 bool SearchIndex::commit() {
     if (!db_ || !inTransaction_)
         return false;
-    if (!writeGrams()) {
-        execute(db_, "ROLLBACK");
-        inTransaction_ = false;
+    if (!writeGrams())
         return false;
-    }
     inTransaction_ = false;
     const int code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     noteError(code);
@@ -531,7 +529,6 @@ bool SearchIndex::deleteRow(const QString& group) {
     Statement& keys = statement(keysOfRow_, "SELECT code, keys, dates FROM docsets WHERE rid=?1");
     keys.bind(1, rid);
     if (const auto waiting = gramsToWrite_.find(rid); waiting != gramsToWrite_.end()) {
-        gramsToWriteSize_ -= waiting->second.size();
         gramsToWrite_.erase(waiting); // never written to the full-text table
     } else if (keys.next()) {
         const QByteArray words = keys.utf16Blob(1).toUtf8();
@@ -588,7 +585,6 @@ bool SearchIndex::replaceGroup(const QString& group, const QString& code,
             noteError(parts.lastCode());
             return false;
         }
-        gramsToWriteSize_ += stored.keys.size();
         gramsToWrite_.insert_or_assign(rid, stored.keys);
         if (!inTransaction_ && !writeGrams())
             return false;
@@ -602,19 +598,24 @@ bool SearchIndex::replaceGroup(const QString& group, const QString& code,
 // before makes it write out what it holds at once. Written by a customer at a time in the
 // order they were indexed, the table would make a segment of nearly every customer and spend
 // most of a build merging them; the rows of a transaction are written here in id order.
-bool SearchIndex::writeGrams() {
+bool SearchIndex::writeGrams(QDeadlineTimer deadline) {
     Statement& index = statement(insertGrams_, "INSERT INTO grams(rowid, g) VALUES(?1, ?2)");
-    for (auto it = gramsToWrite_.begin(); it != gramsToWrite_.end();
-         it = gramsToWrite_.erase(it)) {
-        index.bind(1, it->first).bind(2, it->second);
-        if (!index.run()) {
+    while (!gramsToWrite_.empty()) {
+        const auto first = gramsToWrite_.begin();
+        index.bind(1, first->first).bind(2, first->second);
+        const bool written = index.run();
+        gramsToWrite_.erase(first);
+        if (!written) {
+            // The transaction would end with rows the full-text table does not know.
             noteError(index.lastCode());
             gramsToWrite_.clear();
-            gramsToWriteSize_ = 0;
+            execute(db_, "ROLLBACK");
+            inTransaction_ = false;
             return false;
         }
+        if (deadline.hasExpired())
+            break;
     }
-    gramsToWriteSize_ = 0;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "store/search/SearchRanking.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -79,7 +80,13 @@ public:
     bool damaged() const { return damaged_; }
 
     bool begin();
+    // Writes what is left of the transaction's full-text rows (writeGrams) and ends it.
     bool commit();
+    // Whether rows of the transaction wait to be written to the full-text table.
+    bool gramsWaiting() const { return !gramsToWrite_.empty(); }
+    // Writes the waiting full-text rows in the order of their ids (at least one) until the
+    // deadline. False on an error, which ends the transaction with nothing of it kept.
+    bool writeGrams(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     bool inTransaction() const { return inTransaction_; }
 
     // The stamp of each group of files (a customer's files, the parts table) as last indexed.
@@ -106,7 +113,6 @@ private:
     bool configure();
     bool createSchema();
     bool deleteRow(const QString& group);
-    bool writeGrams();
     qint64 newRowId(int newestDate);
     void noteError(int code);
     Statement& statement(std::unique_ptr<Statement>& slot, const char* sql);
@@ -118,7 +124,6 @@ private:
     // Rows whose pieces are not yet in the full-text table, by row id: written in the order
     // of their ids before the transaction ends (see writeGrams).
     std::map<qint64, QString> gramsToWrite_;
-    qsizetype gramsToWriteSize_ = 0;
     std::unique_ptr<Statement> rowOfGroup_, keysOfRow_, insertRow_, insertParts_, deleteRow_,
         deleteParts_, insertGrams_, deleteGrams_, recordGroup_, forgetGroup_, matchGrams_,
         partsOfRow_;
