@@ -7,6 +7,7 @@
 //     --large   also the set of 100,000 customers and 2,000,000 entries
 //   mirumo_bench [--large] --keep=FOLDER --generate_only   only generates the sets (kept)
 //   mirumo_bench --build_only=SETFOLDER   builds one set's index from nothing, for profiling
+//   mirumo_bench --queries_only=SETFOLDER   the query table on a built index, no peak children
 //   mirumo_bench --peak_child=MODE:DATAFOLDER:INDEX   internal: a peak-memory child
 //     MODE build: index from nothing, then the query table; use: open the built index,
 //     the query table and ten cards.
@@ -393,11 +394,14 @@ void registerSet(const DataSet* set) {
         ->Repetitions(1);
 }
 
-void printQueryTable(const DataSet& set) {
+void printQueryTable(const DataSet& set, bool measurePeaks = true) {
     InquiryEngine engine(set.dataFolder(), set.indexPath(), benchToday());
     if (!engine.openIndex().ok())
         return;
+    engine.readTables();
+    std::fprintf(stderr, "tables read: VmHWM %ld kB\n", peakKb());
     engine.scanFolder();
+    std::fprintf(stderr, "folder looked at: VmHWM %ld kB\n", peakKb());
     while (engine.indexPending(1000)) {
     }
     const std::vector<QueryCase> cases = queryTable(set.dataFolder());
@@ -426,6 +430,10 @@ void printQueryTable(const DataSet& set) {
     const double p95 = byKind[QStringLiteral("all keystrokes")].percentile(0.95);
     std::printf("=> p95 over all keystrokes %.2f ms: %s\n", p95,
                 p95 <= 50 ? "within goal" : "OVER GOAL");
+    if (!measurePeaks) {
+        std::printf("VmHWM of this process after the queries: %ld kB\n", peakKb());
+        return;
+    }
     std::printf("Peak memory (VmHWM): build from nothing + queries %ld kB, open + queries + "
                 "cards %ld kB; goal < 200 MB at the large size\n",
                 measurePeak(QStringLiteral("build"), set), measurePeak(QStringLiteral("use"), set));
@@ -442,6 +450,12 @@ int main(int argc, char** argv) {
     for (const QString& arg : args)
         if (arg.startsWith(QStringLiteral("--peak_child=")))
             return runPeakChild(arg.mid(13));
+    for (const QString& arg : args)
+        if (arg.startsWith(QStringLiteral("--queries_only="))) {
+            DataSet set{QStringLiteral("queries"), 0, 0, arg.mid(15), 0};
+            printQueryTable(set, false);
+            return 0;
+        }
     for (const QString& arg : args)
         if (arg.startsWith(QStringLiteral("--build_only="))) {
             DataSet set{QStringLiteral("build"), 0, 0, arg.mid(13), 0};
