@@ -398,10 +398,13 @@ void printQueryTable(const DataSet& set, bool measurePeaks = true) {
     InquiryEngine engine(set.dataFolder(), set.indexPath(), benchToday());
     if (!engine.openIndex().ok())
         return;
+    // As the window does: the tables first, then the first look at the folder.
     engine.readTables();
-    std::fprintf(stderr, "tables read: VmHWM %ld kB\n", peakKb());
+    if (!measurePeaks)
+        std::printf("VmHWM after the tables were read: %ld kB\n", peakKb());
     engine.scanFolder();
-    std::fprintf(stderr, "folder looked at: VmHWM %ld kB\n", peakKb());
+    if (!measurePeaks)
+        std::printf("VmHWM after the first look at the folder: %ld kB\n", peakKb());
     while (engine.indexPending(1000)) {
     }
     const std::vector<QueryCase> cases = queryTable(set.dataFolder());
