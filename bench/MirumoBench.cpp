@@ -5,6 +5,9 @@
 //
 //   mirumo_bench [--large] [--keep=FOLDER]   (Google Benchmark's --benchmark_* options work)
 //     --large   also the set of 100,000 customers and 2,000,000 entries
+//   mirumo_bench [--large] --keep=FOLDER --generate_only   only generates the sets (kept)
+//   mirumo_bench --build_only=SETFOLDER   builds one set's index from nothing, for profiling
+//   mirumo_bench --queries_only=SETFOLDER   the query table on a built index, no peak children
 //   mirumo_bench --peak_child=MODE:DATAFOLDER:INDEX   internal: a peak-memory child
 //     MODE build: index from nothing, then the query table; use: open the built index,
 //     the query table and ten cards.
@@ -391,11 +394,17 @@ void registerSet(const DataSet* set) {
         ->Repetitions(1);
 }
 
-void printQueryTable(const DataSet& set) {
+void printQueryTable(const DataSet& set, bool measurePeaks = true) {
     InquiryEngine engine(set.dataFolder(), set.indexPath(), benchToday());
     if (!engine.openIndex().ok())
         return;
+    // As the window does: the tables first, then the first look at the folder.
+    engine.readTables();
+    if (!measurePeaks)
+        std::printf("VmHWM after the tables were read: %ld kB\n", peakKb());
     engine.scanFolder();
+    if (!measurePeaks)
+        std::printf("VmHWM after the first look at the folder: %ld kB\n", peakKb());
     while (engine.indexPending(1000)) {
     }
     const std::vector<QueryCase> cases = queryTable(set.dataFolder());
@@ -424,6 +433,10 @@ void printQueryTable(const DataSet& set) {
     const double p95 = byKind[QStringLiteral("all keystrokes")].percentile(0.95);
     std::printf("=> p95 over all keystrokes %.2f ms: %s\n", p95,
                 p95 <= 50 ? "within goal" : "OVER GOAL");
+    if (!measurePeaks) {
+        std::printf("VmHWM of this process after the queries: %ld kB\n", peakKb());
+        return;
+    }
     std::printf("Peak memory (VmHWM): build from nothing + queries %ld kB, open + queries + "
                 "cards %ld kB; goal < 200 MB at the large size\n",
                 measurePeak(QStringLiteral("build"), set), measurePeak(QStringLiteral("use"), set));
@@ -440,6 +453,21 @@ int main(int argc, char** argv) {
     for (const QString& arg : args)
         if (arg.startsWith(QStringLiteral("--peak_child=")))
             return runPeakChild(arg.mid(13));
+    for (const QString& arg : args)
+        if (arg.startsWith(QStringLiteral("--queries_only="))) {
+            DataSet set{QStringLiteral("queries"), 0, 0, arg.mid(15), 0};
+            printQueryTable(set, false);
+            return 0;
+        }
+    for (const QString& arg : args)
+        if (arg.startsWith(QStringLiteral("--build_only="))) {
+            DataSet set{QStringLiteral("build"), 0, 0, arg.mid(13), 0};
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 groups = buildIndex(set);
+            std::printf("built %lld groups in %lld ms\n", groups, clock.elapsed());
+            return groups < 0 ? 1 : 0;
+        }
     bool large = args.contains(QStringLiteral("--large"));
     QString keep;
     for (const QString& arg : args)
@@ -460,12 +488,15 @@ int main(int argc, char** argv) {
         set->folder = base + u'/' + name;
         if (!generate(*set))
             return 1;
+        if (args.contains(QStringLiteral("--generate_only")))
+            continue;
         registerSet(set.get());
         dataSets().push_back(std::move(set));
     }
     std::vector<char*> benchArgs;
     for (int i = 0; i < argc; ++i)
-        if (!QByteArray(argv[i]).startsWith("--large") && !QByteArray(argv[i]).startsWith("--keep"))
+        if (!QByteArray(argv[i]).startsWith("--large") && !QByteArray(argv[i]).startsWith("--keep") &&
+            !QByteArray(argv[i]).startsWith("--generate_only"))
             benchArgs.push_back(argv[i]);
     int benchArgc = int(benchArgs.size());
     benchmark::Initialize(&benchArgc, benchArgs.data());

@@ -76,7 +76,7 @@ void MirumoWorker::lookAtFolder() {
 }
 
 void MirumoWorker::queueSlice() {
-    if (sliceQueued_ || engine_.pendingCount() == 0)
+    if (sliceQueued_ || !engine_.hasWork())
         return;
     sliceQueued_ = true;
     emit progress(engine_.doneCount(), engine_.queuedTotal());

@@ -276,6 +276,23 @@ TEST(InquiryEngine, ChangedFilesAreFoundAfterTheNextLook) {
     EXPECT_TRUE(built.codes(u"水漏れ"_s).isEmpty());
 }
 
+// The window reads the tables before the first look at the folder; the look reads again
+// only a table that changed in between.
+TEST(InquiryEngine, TableChangedBetweenTheFirstReadAndTheFirstLookIsReadAgain) {
+    MirumoFixture fixture;
+    InquiryEngine engine(fixture.dataFolder(), fixture.indexPath(), MirumoFixture::today());
+    ASSERT_TRUE(engine.openIndex().ok());
+    engine.readTables();
+    EXPECT_EQ(engine.customerCount(), 4);
+    fixture.env.writeLines(fixture.dataPath(u"User.Tbl"),
+                           {u"1003,佐藤花子,サトウハナコ,100-0001,東京都千代田区千代田,"
+                            u"(045)321-9876,,19000101"_s});
+    engine.scanFolder();
+    EXPECT_EQ(engine.customerCount(), 1);
+    EXPECT_EQ(engine.search(u"佐藤"_s).rows.size(), 1);
+    EXPECT_TRUE(engine.search(u"山田"_s).rows.isEmpty());
+}
+
 TEST(InquiryEngine, NamedFilesAreReadAgainAndOnlyThey) {
     MirumoFixture fixture;
     Built built(fixture);

@@ -1,8 +1,10 @@
 #include "InquiryEngine.h"
 
+#include "store/files/FieldViews.h"
 #include "store/files/TableFile.h"
 #include "store/records/Customers.h"
 #include "store/records/History.h"
+#include "store/rules/Schedule.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -162,7 +164,9 @@ FolderChanges InquiryEngine::scanFolder() {
     fileStamps_ = std::move(files);
     const bool first = !scannedOnce_;
     scannedOnce_ = true;
-    return applyChanges(affected, before, first);
+    const FolderChanges changes = applyChanges(affected, before, first);
+    tablesRead_.clear();
+    return changes;
 }
 
 FolderChanges InquiryEngine::filesChanged(const QStringList& names) {
@@ -209,7 +213,12 @@ FolderChanges InquiryEngine::applyChanges(const QSet<QString>& affected,
             return false;
         const GroupSeen was = before.value(group);
         const GroupSeen is = folderGroups_.value(group);
-        return first || was.stamp != is.stamp || (was.files > 0) != (is.files > 0);
+        if (first) {
+            // A table readTables read is read again only when it changed since.
+            const auto read = tablesRead_.constFind(group);
+            return read == tablesRead_.cend() || read.value() != is.stamp;
+        }
+        return was.stamp != is.stamp || (was.files > 0) != (is.files > 0);
     };
     const bool customersChanged = changed(kCustomerTable);
     const bool scheduleChanged = changed(kScheduleGroup);
@@ -258,21 +267,34 @@ bool InquiryEngine::indexPending(int budgetMs) {
     clock.start();
     // One transaction spans many slices: queries between them read what is written so
     // far, and the index is written out about once a second and when the queue runs empty.
+    // The full-text rows of a transaction are written at its end, in slices as well, so a
+    // query waits at most one slice then too.
     if (!index_.inTransaction()) {
         index_.begin();
         transactionClock_.start();
     }
-    while (!pending_.isEmpty() && clock.elapsed() < budgetMs) {
+    const QDeadlineTimer deadline(budgetMs);
+    while (!pending_.isEmpty() && transactionClock_.elapsed() < kCommitEveryMs &&
+           clock.elapsed() < budgetMs) {
         const QString group = pending_.takeFirst();
         queued_.remove(group);
         indexGroup(group);
         ++done_;
     }
-    if (pending_.isEmpty() || transactionClock_.elapsed() >= kCommitEveryMs)
-        index_.commit();
+    if (pending_.isEmpty() || transactionClock_.elapsed() >= kCommitEveryMs) {
+        const bool written = index_.writeGrams(deadline);
+        if (!written || (!index_.gramsWaiting() && !index_.commit())) {
+            // What the transaction held is lost: index again what the index does not have.
+            indexedStamps_ = index_.groupStamps();
+            for (auto it = folderGroups_.cbegin(); it != folderGroups_.cend(); ++it)
+                if (it.key() != kCustomerTable && it.key() != kScheduleGroup &&
+                    indexedStamps_.value(it.key()) != it.value().stamp)
+                    markChanged(it.key());
+        }
+    }
     if (index_.damaged())
         ensureIndex();
-    return !pending_.isEmpty();
+    return hasWork();
 }
 
 void InquiryEngine::indexGroup(const QString& group) {
@@ -353,26 +375,29 @@ QVector<IndexedDoc> InquiryEngine::historyDocs(const QString& code, QStringList&
 }
 
 void InquiryEngine::readTables() {
+    // Stamped before they are read: a change meanwhile makes the first look read them again.
+    for (const QString& name : {kCustomerTable, kPartsTable, QStringLiteral("Kivo.dat")}) {
+        const QFileInfo info(dataFolder_ + name);
+        tablesRead_.insert(groupOfFile(name), info.isFile() ? fileStamp(info) : 0);
+    }
     readCustomers();
     readSchedule();
     readParts();
 }
 
 void InquiryEngine::readCustomers() {
-    const Result<CustomerTable> table = readCustomerTable(dataFolder_ + kCustomerTable);
+    QStringList lines;
+    const TableReadInfo info = readTableLinesWithSources(
+        dataFolder_ + kCustomerTable,
+        [&lines](QStringView line, const SourceLine&) { lines.append(line.toString()); });
     problems_.remove(kCustomerTable);
-    if (!table.ok()) {
+    if (info.failure) {
         problems_.insert(kCustomerTable, {kCustomerTable});
         return; // the customers read before stay searchable
     }
-    if (table->damage)
+    if (info.damage)
         problems_.insert(kCustomerTable, {kCustomerTable});
-    customers_ = table->customers;
-    customerOfCode_.clear();
-    customerOfCode_.reserve(customers_.size());
-    for (qsizetype i = 0; i < customers_.size(); ++i)
-        if (!customerOfCode_.contains(customers_[i].UserCD)) // the first line of a code counts
-            customerOfCode_.insert(customers_[i].UserCD, i);
+    customerLines_ = std::move(lines);
     buildCustomerText();
 }
 
@@ -381,9 +406,14 @@ void InquiryEngine::buildCustomerText() {
     customerDigits_.clear();
     keysStart_.clear();
     digitsStart_.clear();
-    keysStart_.reserve(size_t(customers_.size()) + 1);
-    digitsStart_.reserve(size_t(customers_.size()) + 1);
-    for (const UserRow& customer : customers_) {
+    customerOfCode_.clear();
+    customerOfCode_.reserve(customerLines_.size());
+    keysStart_.reserve(size_t(customerLines_.size()) + 1);
+    digitsStart_.reserve(size_t(customerLines_.size()) + 1);
+    for (qsizetype i = 0; i < customerLines_.size(); ++i) {
+        const UserRow customer = customerAt(i);
+        if (!customerOfCode_.contains(customer.UserCD)) // the first line of a code counts
+            customerOfCode_.insert(customer.UserCD, i);
         const CustomerKeys keys = CustomerKeys::of(customer);
         keysStart_.push_back(customerKeys_.size());
         for (const QString* field : {&keys.code, &keys.name, &keys.kana, &keys.address})
@@ -428,25 +458,48 @@ void InquiryEngine::readSchedule() {
         problems_.insert(kScheduleGroup, {QStringLiteral("Kivo.dat")});
     if (table.failure)
         return;
-    schedule_ = buildOverviewRows(table.lines, {}, today_).lines;
+    // The overview's lines (a line without a valid date is left out), without the
+    // overview's copies of the customers' fields.
+    QVector<ScheduleLine> lines;
+    lines.reserve(table.lines.size());
+    for (const QString& text : table.lines) {
+        // LogKey, UserCD, NextDate, NextTitle, Man
+        const auto fields = fieldViews<5>(text);
+        const QDate date = parseTableDate(fields[2]);
+        if (!date.isValid())
+            continue;
+        lines.append({fields[0].toString(), fields[1].toString(), fields[2].toString(),
+                      fields[3].toString(), fields[4].toString(), urgencyMark(date, today_)});
+    }
+    schedule_ = std::move(lines);
     firstVisitOfCode_.clear();
     for (qsizetype i = 0; i < schedule_.size(); ++i) {
-        const YoteiRow& visit = schedule_[i].visit;
-        const auto it = firstVisitOfCode_.constFind(visit.UserCD);
-        if (it == firstVisitOfCode_.cend() || visit.NextDate < schedule_[it.value()].visit.NextDate)
-            firstVisitOfCode_.insert(visit.UserCD, i);
+        const ScheduleLine& visit = schedule_[i];
+        const auto it = firstVisitOfCode_.constFind(visit.code);
+        if (it == firstVisitOfCode_.cend() || visit.date < schedule_[it.value()].date)
+            firstVisitOfCode_.insert(visit.code, i);
     }
     buildScheduleText();
+}
+
+OverviewLine InquiryEngine::ScheduleLine::overview() const {
+    OverviewLine line;
+    line.mark = mark;
+    line.visit.LogKey = logKey;
+    line.visit.UserCD = code;
+    line.visit.NextDate = date;
+    line.visit.NextTitle = title;
+    line.visit.Man = man;
+    return line;
 }
 
 void InquiryEngine::buildScheduleText() {
     scheduleKeys_.clear();
     scheduleStart_.clear();
     scheduleStart_.reserve(size_t(schedule_.size()) + 1);
-    for (const OverviewLine& line : schedule_) {
+    for (const ScheduleLine& line : schedule_) {
         scheduleStart_.push_back(scheduleKeys_.size());
-        scheduleKeys_ +=
-            u'\n' + searchKey(line.visit.NextTitle) + u'\n' + searchKey(line.visit.Man);
+        scheduleKeys_ += u'\n' + searchKey(line.title) + u'\n' + searchKey(line.man);
     }
     scheduleKeys_ += u'\n';
     scheduleStart_.push_back(scheduleKeys_.size());
@@ -532,10 +585,10 @@ bool foundBefore(const HistoryFound& a, const HistoryFound& b) {
 QVector<RankedHit> InquiryEngine::customerHits(const SearchQuery& query) const {
     // The texts are searched for the key (and the digits of a number); only the customers
     // found there are matched field by field.
-    std::vector<bool> seen(size_t(customers_.size()), false);
+    std::vector<bool> seen(size_t(customerLines_.size()), false);
     std::vector<qsizetype> candidates;
     const auto note = [&](qsizetype customer) {
-        if (customer >= 0 && customer < customers_.size() && !seen[size_t(customer)]) {
+        if (customer >= 0 && customer < customerLines_.size() && !seen[size_t(customer)]) {
             seen[size_t(customer)] = true;
             candidates.push_back(customer);
         }
@@ -598,21 +651,21 @@ void InquiryEngine::addHistoryHits(const SearchQuery& query, QVector<RankedHit>&
     forEachPartHolding(scheduleKeys_, scheduleStart_, query.key, [&](qsizetype line) {
         if (line < 0 || line >= schedule_.size())
             return;
-        const qsizetype customer = customerOfCode_.value(schedule_[line].visit.UserCD, -1);
+        const qsizetype customer = customerOfCode_.value(schedule_[line].code, -1);
         if (customer < 0 || found.contains(customer))
             return;
         const auto known = lineOf.constFind(customer);
         if (known == lineOf.cend() ||
-            schedule_[line].visit.NextDate > schedule_[known.value()].visit.NextDate)
+            schedule_[line].date > schedule_[known.value()].date)
             lineOf.insert(customer, line);
     });
     for (auto it = lineOf.cbegin(); it != lineOf.cend(); ++it) {
-        const YoteiRow& visit = schedule_[it.value()].visit;
+        const ScheduleLine& visit = schedule_[it.value()];
         const auto history = historyOf.constFind(it.key());
         if (history != historyOf.cend() &&
-            best[size_t(history.value())].date >= dateNumber(visit.NextDate))
+            best[size_t(history.value())].date >= dateNumber(visit.date))
             continue;
-        hits.append({CustomerMatch{MatchRank::History, false, MatchField::Schedule, visit.NextDate},
+        hits.append({CustomerMatch{MatchRank::History, false, MatchField::Schedule, visit.date},
                      it.key()});
         sources.insert(it.key(), {it.value(), 0, 0});
     }
@@ -653,13 +706,13 @@ SearchResults InquiryEngine::search(QStringView typed, int limit) {
 SearchResult InquiryEngine::resultOf(const RankedHit& hit, const SearchQuery& query,
                                      const HistorySource* source) {
     SearchResult result;
-    result.customer = customers_[hit.position];
+    result.customer = customerAt(hit.position);
     result.rank = hit.match.rank;
     result.field = hit.match.field;
     result.date = hit.match.date;
     if (const auto visit = firstVisitOfCode_.constFind(result.customer.UserCD);
         visit != firstVisitOfCode_.cend()) {
-        result.nextDate = schedule_[visit.value()].visit.NextDate;
+        result.nextDate = schedule_[visit.value()].date;
         result.nextMark = schedule_[visit.value()].mark;
     }
     if (!source) {
@@ -669,8 +722,8 @@ SearchResult InquiryEngine::resultOf(const RankedHit& hit, const SearchQuery& qu
     }
     QVector<IndexedPart> parts;
     if (source->line >= 0) {
-        const YoteiRow& visit = schedule_[source->line].visit;
-        parts = {{MatchField::Schedule, visit.NextTitle}, {MatchField::Staff, visit.Man}};
+        const ScheduleLine& visit = schedule_[source->line];
+        parts = {{MatchField::Schedule, visit.title}, {MatchField::Staff, visit.man}};
     } else {
         parts = partsOf(index_.partsOf(source->row, source->doc));
     }
@@ -690,10 +743,10 @@ CustomerCard InquiryEngine::card(const QString& code) {
     if (customer == customerOfCode_.cend())
         return card;
     card.found = true;
-    card.customer = customers_[customer.value()];
-    for (const OverviewLine& line : schedule_)
-        if (line.visit.UserCD == code)
-            card.visits.append(line);
+    card.customer = customerAt(customer.value());
+    for (const ScheduleLine& line : schedule_)
+        if (line.code == code)
+            card.visits.append(line.overview());
     std::stable_sort(card.visits.begin(), card.visits.end(),
                      [](const OverviewLine& a, const OverviewLine& b) {
                          return a.visit.NextDate < b.visit.NextDate;

@@ -77,6 +77,8 @@ public:
     FolderChanges filesChanged(const QStringList& names);
     // Indexes queued groups for about budgetMs; false once nothing is left.
     bool indexPending(int budgetMs);
+    // Whether indexPending has more to do: groups queued, or a transaction to finish.
+    bool hasWork() const { return !pending_.isEmpty() || index_.inTransaction(); }
     qsizetype pendingCount() const { return pending_.size(); }
     // Groups indexed since the queue last ran empty, and how many were queued in all.
     qsizetype doneCount() const { return done_; }
@@ -92,7 +94,7 @@ public:
     SearchResults search(QStringView typed, int limit = 200);
     CustomerCard card(const QString& code);
 
-    qsizetype customerCount() const { return customers_.size(); }
+    qsizetype customerCount() const { return customerLines_.size(); }
     void setToday(const QDate& today) { today_ = today; }
 
     // The group of a data-folder file ("" when it belongs to none): "H:<code>" for a
@@ -127,14 +129,24 @@ private:
     QDate today_;
     SearchIndex index_;
 
-    QVector<UserRow> customers_;
+    // The customer table's lines as read, each made a record when it is shown: 100,000
+    // records of fifteen texts each would hold several times the memory.
+    QStringList customerLines_;
+    UserRow customerAt(qsizetype customer) const {
+        return UserRow::fromLine(customerLines_[customer]);
+    }
     QHash<QString, qsizetype> customerOfCode_;
     // The customers' search keys in one text, each customer's part starting with a line
     // break: code, name, reading and address; and their digits (postal code, phones).
     // A query is looked for in the whole text at once.
     QString customerKeys_, customerDigits_;
     std::vector<qsizetype> keysStart_, digitsStart_;
-    QVector<OverviewLine> schedule_;
+    // A schedule line as the overview has it, with only the fields that line fills.
+    struct ScheduleLine {
+        QString logKey, code, date, title, man, mark;
+        OverviewLine overview() const;
+    };
+    QVector<ScheduleLine> schedule_;
     QHash<QString, qsizetype> firstVisitOfCode_;
     // The schedule lines' keys (content, staff), one line break before each line's part.
     QString scheduleKeys_;
@@ -153,6 +165,7 @@ private:
     // files are opened only when they are there.
     QHash<quint64, quint64> fileStamps_;
     bool scannedOnce_ = false;
+    QHash<QString, quint64> tablesRead_; // group -> stamp, of the tables readTables read
     QStringList pending_;
     QSet<QString> queued_;
     qsizetype done_ = 0, queuedTotal_ = 0;

@@ -126,20 +126,18 @@ int dateNumber(QStringView date) {
     return number;
 }
 
-QByteArray gramWords(QStringView keys) {
-    std::vector<quint64> grams;
-    grams.reserve(size_t(keys.size()) * 3);
+// Calls add with each one-, two- and three-character piece of the keys' lines.
+template <typename Add> void forEachGram(QStringView keys, Add add) {
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (isBreak(keys[i]))
             continue;
-        grams.push_back(unigram(keys[i]));
+        add(unigram(keys[i]));
         if (i + 1 >= keys.size() || isBreak(keys[i + 1]))
             continue;
-        grams.push_back(bigram(keys[i], keys[i + 1]));
+        add(bigram(keys[i], keys[i + 1]));
         if (i + 2 < keys.size() && !isBreak(keys[i + 2]))
-            grams.push_back(trigram(keys[i], keys[i + 1], keys[i + 2]));
+            add(trigram(keys[i], keys[i + 1], keys[i + 2]));
     }
-    return wordsOf(grams);
 }
 
 QByteArray gramQuery(QStringView key) {
@@ -174,25 +172,169 @@ QString dateText(int number) {
         .arg(number % 100, 2, 10, QChar(u'0'));
 }
 
+// ---- The full-text table's tokenizer ----------------------------------------------------
+
+namespace {
+
+// The term of a piece: its units times an odd number modulo the piece's width (one to one,
+// so no two pieces share a term), six bits to a byte from '0' up: three bytes for one unit,
+// six for two, eight for three. The full-text table's in-memory hash takes its slot mostly
+// from a term's first bytes; the plain units there would put every piece that starts with
+// the same character on one chain.
+int gramTerm(quint64 gram, char* out) {
+    constexpr quint64 kMix = 0x9E3779B97F4A7C15ull;
+    int bits = 48;
+    if (gram & kUnigramTag)
+        bits = 16;
+    else if (!(gram & kTrigramTag))
+        bits = 32;
+    const quint64 mask = (quint64(1) << bits) - 1;
+    const quint64 mixed = ((gram & mask) * kMix) & mask;
+    const int bytes = (bits + 5) / 6;
+    for (int i = 0; i < bytes; ++i)
+        out[i] = char('0' + ((mixed >> (6 * i)) & 0x3F));
+    return bytes;
+}
+
+// Each piece once per document: an open-addressed set cleared by generation.
+class GramSet {
+public:
+    bool insert(quint64 gram) {
+        if (size_ * 2 >= slots_.size())
+            grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = size_t((gram * 0x9E3779B97F4A7C15ull) >> 20) & mask;;
+             at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.generation != generation_) {
+                slot = {gram, generation_};
+                ++size_;
+                return true;
+            }
+            if (slot.gram == gram)
+                return false;
+        }
+    }
+    void clear() {
+        size_ = 0;
+        if (++generation_ == 0) {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            generation_ = 1;
+        }
+    }
+
+private:
+    struct Slot {
+        quint64 gram = 0;
+        quint32 generation = 0;
+    };
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(4096, old.size() * 2), Slot{});
+        size_ = 0;
+        const quint32 live = generation_;
+        generation_ = 1;
+        for (const Slot& slot : old)
+            if (slot.generation == live)
+                insert(slot.gram);
+    }
+    std::vector<Slot> slots_;
+    size_t size_ = 0;
+    quint32 generation_ = 1;
+};
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A query's word (gramQuery) back to its piece; 0 when it is not one.
+quint64 gramOfWord(const char* text, int size) {
+    if (size != 4 && size != 8 && size != 12)
+        return 0;
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i) {
+        const int digit = hexValue(text[i]);
+        if (digit < 0)
+            return 0;
+        value = (value << 4) | quint64(digit);
+    }
+    return value | (size == 4 ? kUnigramTag : size == 12 ? kTrigramTag : 0);
+}
+
+using TokenCallback = int (*)(void*, int, const char*, int, int, int);
+
+int tokenizerCreate(void*, const char**, int, Fts5Tokenizer** out) {
+    *out = reinterpret_cast<Fts5Tokenizer*>(new GramSet);
+    return SQLITE_OK;
+}
+
+void tokenizerDelete(Fts5Tokenizer* tokenizer) {
+    delete reinterpret_cast<GramSet*>(tokenizer);
+}
+
+// A document is the keys' lines (StoredDocs::keys) as UTF-8 and gives each of their pieces
+// once; a query gives the piece of each of its hexadecimal words.
+int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int size,
+             TokenCallback token) {
+    char term[8];
+    if (flags & FTS5_TOKENIZE_QUERY) {
+        const quint64 gram = gramOfWord(text, size);
+        return gram ? token(context, 0, term, gramTerm(gram, term), 0, size) : SQLITE_OK;
+    }
+    GramSet& seen = *reinterpret_cast<GramSet*>(tokenizer);
+    seen.clear();
+    const QString keys = QString::fromUtf8(text, size);
+    int code = SQLITE_OK;
+    forEachGram(keys, [&](quint64 gram) {
+        if (code == SQLITE_OK && seen.insert(gram))
+            code = token(context, 0, term, gramTerm(gram, term), 0, size);
+    });
+    return code;
+}
+
+constexpr const char* kTokenizerName = "kivora_pieces";
+
+bool registerTokenizer(sqlite3* db) {
+    fts5_api* api = nullptr;
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &select, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_pointer(select, 1, &api, "fts5_api_ptr", nullptr);
+    sqlite3_step(select);
+    sqlite3_finalize(select);
+    if (!api || api->iVersion < 2)
+        return false;
+    fts5_tokenizer tokenizer{tokenizerCreate, tokenizerDelete, tokenize};
+    return api->xCreateTokenizer(api, kTokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
+
+} // namespace
+
 // ---- Stored documents ------------------------------------------------------------------
 
 StoredDocs StoredDocs::of(const QVector<IndexedDoc>& docs) {
     struct Keyed {
         const IndexedDoc* doc;
         QString key;
+        int date;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(docs.size()));
     for (auto it = docs.crbegin(); it != docs.crend(); ++it)
         if (QString key = documentKey(it->parts); !key.isEmpty())
-            keyed.push_back({&*it, std::move(key)});
+            keyed.push_back({&*it, std::move(key), dateNumber(it->date)});
+    // Entries without a date (0) go last, as their empty date text did.
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.doc->date > b.doc->date; });
+                     [](const Keyed& a, const Keyed& b) { return a.date > b.date; });
     StoredDocs stored;
     for (const Keyed& entry : keyed) {
         stored.keys += kDocMark;
         stored.keys += entry.key;
-        appendLength(stored.dates, dateNumber(entry.doc->date));
+        appendLength(stored.dates, entry.date);
         stored.parts += kDocMark;
         stored.parts += partsText(entry.doc->parts);
     }
@@ -253,6 +395,7 @@ void SearchIndex::close() {
         sqlite3_close_v2(db_);
     db_ = nullptr;
     inTransaction_ = false;
+    gramsToWrite_.clear();
     nextIdOfDate_.clear();
 }
 
@@ -277,8 +420,8 @@ Status SearchIndex::open(const QString& path, bool* rebuilt) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QByteArray file = QFile::encodeName(path);
         if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) == SQLITE_OK) {
-            configure();
+                            nullptr) == SQLITE_OK &&
+            configure()) {
             Statement version(db_, "PRAGMA user_version");
             const bool readable = version.next();
             const qint64 found = readable ? version.integer(0) : -1;
@@ -294,7 +437,7 @@ Status SearchIndex::open(const QString& path, bool* rebuilt) {
             return fail(Cause::RemoveFailed, path);
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-            createSchema())
+            configure() && createSchema())
             break;
         close();
     }
@@ -306,16 +449,17 @@ Status SearchIndex::open(const QString& path, bool* rebuilt) {
 }
 
 // The index is derived data: a crash of the program leaves a write-ahead log that SQLite
-// replays; a crash of the system may damage it, which costs a rebuild.
-void SearchIndex::configure() {
+// replays; a crash of the system may damage it, which costs a rebuild. The full-text table
+// cannot be read or written without its tokenizer.
+bool SearchIndex::configure() {
     execute(db_, "PRAGMA journal_mode=WAL");
     execute(db_, "PRAGMA synchronous=OFF");
     execute(db_, "PRAGMA temp_store=MEMORY");
     execute(db_, "PRAGMA cache_size=-16384");
+    return registerTokenizer(db_);
 }
 
 bool SearchIndex::createSchema() {
-    configure();
     const bool made =
         execute(db_, "BEGIN") &&
         execute(db_, "CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL)") &&
@@ -325,10 +469,10 @@ bool SearchIndex::createSchema() {
                      "keys BLOB NOT NULL, dates BLOB NOT NULL)") &&
         execute(db_, "CREATE TABLE docparts(rid INTEGER PRIMARY KEY, parts BLOB NOT NULL)") &&
         execute(db_, "CREATE VIRTUAL TABLE grams USING fts5(g, content='', detail=none, "
-                     "tokenize='ascii')") &&
-        execute(db_, "PRAGMA user_version=3") &&
+                     "tokenize='kivora_pieces')") &&
+        execute(db_, "PRAGMA user_version=4") &&
         execute(db_, "INSERT INTO meta VALUES('complete-schema','1')") && execute(db_, "COMMIT");
-    static_assert(kSchemaVersion == 3, "the schema text names the version");
+    static_assert(kSchemaVersion == 4, "the schema text names the version");
     return made;
 }
 
@@ -339,6 +483,8 @@ bool SearchIndex::begin() {
 
 bool SearchIndex::commit() {
     if (!db_ || !inTransaction_)
+        return false;
+    if (!writeGrams())
         return false;
     inTransaction_ = false;
     const int code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
@@ -382,8 +528,10 @@ bool SearchIndex::deleteRow(const QString& group) {
     row.reset();
     Statement& keys = statement(keysOfRow_, "SELECT code, keys, dates FROM docsets WHERE rid=?1");
     keys.bind(1, rid);
-    if (keys.next()) {
-        const QByteArray words = gramWords(keys.utf16Blob(1));
+    if (const auto waiting = gramsToWrite_.find(rid); waiting != gramsToWrite_.end()) {
+        gramsToWrite_.erase(waiting); // never written to the full-text table
+    } else if (keys.next()) {
+        const QByteArray words = keys.utf16Blob(1).toUtf8();
         keys.reset();
         Statement& unindex =
             statement(deleteGrams_, "INSERT INTO grams(grams, rowid, g) VALUES('delete', ?1, ?2)");
@@ -432,17 +580,43 @@ bool SearchIndex::replaceGroup(const QString& group, const QString& code,
         Statement& parts =
             statement(insertParts_, "INSERT INTO docparts(rid, parts) VALUES(?1, ?2)");
         parts.bind(1, rid).bindUtf16Blob(2, stored.parts);
-        Statement& index = statement(insertGrams_, "INSERT INTO grams(rowid, g) VALUES(?1, ?2)");
-        index.bind(1, rid).bindUtf8(2, gramWords(stored.keys));
-        if (!insert.run() || !parts.run() || !index.run()) {
+        if (!insert.run() || !parts.run()) {
             noteError(insert.lastCode());
             noteError(parts.lastCode());
-            noteError(index.lastCode());
             return false;
         }
+        gramsToWrite_.insert_or_assign(rid, stored.keys);
+        if (!inTransaction_ && !writeGrams())
+            return false;
         record.bind(3, rid);
     }
     return record.run();
+}
+
+// The full-text table keeps the rows given to it in memory and writes them out as one
+// segment once it holds enough, or when the transaction ends; a row id lower than the one
+// before makes it write out what it holds at once. Written by a customer at a time in the
+// order they were indexed, the table would make a segment of nearly every customer and spend
+// most of a build merging them; the rows of a transaction are written here in id order.
+bool SearchIndex::writeGrams(QDeadlineTimer deadline) {
+    Statement& index = statement(insertGrams_, "INSERT INTO grams(rowid, g) VALUES(?1, ?2)");
+    while (!gramsToWrite_.empty()) {
+        const auto first = gramsToWrite_.begin();
+        index.bind(1, first->first).bind(2, first->second);
+        const bool written = index.run();
+        gramsToWrite_.erase(first);
+        if (!written) {
+            // The transaction would end with rows the full-text table does not know.
+            noteError(index.lastCode());
+            gramsToWrite_.clear();
+            execute(db_, "ROLLBACK");
+            inTransaction_ = false;
+            return false;
+        }
+        if (deadline.hasExpired())
+            break;
+    }
+    return true;
 }
 
 bool SearchIndex::removeGroup(const QString& group) {

@@ -4,10 +4,12 @@
 #include "store/search/SearchRanking.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -62,7 +64,7 @@ QVector<IndexedPart> partsOf(QStringView text);
 // that is missing, of another schema version or damaged is replaced by an empty one.
 class SearchIndex {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     SearchIndex();
     ~SearchIndex();
@@ -78,7 +80,13 @@ public:
     bool damaged() const { return damaged_; }
 
     bool begin();
+    // Writes what is left of the transaction's full-text rows (writeGrams) and ends it.
     bool commit();
+    // Whether rows of the transaction wait to be written to the full-text table.
+    bool gramsWaiting() const { return !gramsToWrite_.empty(); }
+    // Writes the waiting full-text rows in the order of their ids (at least one) until the
+    // deadline. False on an error, which ends the transaction with nothing of it kept.
+    bool writeGrams(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     bool inTransaction() const { return inTransaction_; }
 
     // The stamp of each group of files (a customer's files, the parts table) as last indexed.
@@ -102,7 +110,7 @@ public:
     QString partsOf(qint64 row, qsizetype doc);
 
 private:
-    void configure();
+    bool configure();
     bool createSchema();
     bool deleteRow(const QString& group);
     qint64 newRowId(int newestDate);
@@ -113,6 +121,9 @@ private:
     bool damaged_ = false;
     bool inTransaction_ = false;
     QHash<int, qint64> nextIdOfDate_;
+    // Rows whose pieces are not yet in the full-text table, by row id: written in the order
+    // of their ids before the transaction ends (see writeGrams).
+    std::map<qint64, QString> gramsToWrite_;
     std::unique_ptr<Statement> rowOfGroup_, keysOfRow_, insertRow_, insertParts_, deleteRow_,
         deleteParts_, insertGrams_, deleteGrams_, recordGroup_, forgetGroup_, matchGrams_,
         partsOfRow_;
@@ -121,12 +132,10 @@ private:
 // "yyyy/mm/dd" as yyyymmdd, 0 when it is not a date.
 int dateNumber(QStringView date);
 
-// The one-, two- and three-character pieces of the keys' lines (StoredDocs::keys), as the
-// full-text table's words.
-QByteArray gramWords(QStringView keys);
 // The full-text query for a key: the key itself as one piece when it is up to three
-// characters long, otherwise its three-character pieces. Only hexadecimal words: no user
-// text reaches the query syntax.
+// characters long, otherwise its three-character pieces. Only hexadecimal words, one per
+// piece, which the table's tokenizer turns into its terms: no user text reaches the query
+// syntax.
 QByteArray gramQuery(QStringView key);
 
 } // namespace kivora::search
