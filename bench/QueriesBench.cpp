@@ -9,7 +9,15 @@
 #include "store/files/Zsubrtn.h"
 #include "store/queries/FollowUp.h"
 #include "store/queries/ScheduleQuery.h"
+#include "store/records/DataStore.h"
 #include "store/rules/ScheduleList.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace kivora::bench {
 
@@ -30,7 +38,8 @@ FollowUpConditions wideFollowUp() {
 // The extraction as the window runs it on the main window's line lists, then the date sort.
 void BM_FollowUpExtraction(benchmark::State& st) {
     MainState s = benchData().main().state();
-    loadMasterTables(s);
+    DataStore store(s);
+    loadMasterTables(s, store);
     FollowUpInput input;
     input.userLines = s.Memo_User;
     input.zairyoLines = s.Memo_Zairyo;
@@ -53,13 +62,30 @@ QStringList historyFiles(const MainState& s) {
     return paths;
 }
 
-// Baseline: the minimal read of every customer's history file, once, on one thread (the
-// extraction may use every core).
+// Baseline: the minimal read of every customer's history file, once, on as many threads as
+// the extraction uses (one per core, one per 64 customers at most), each taking the next
+// file as it is free.
 void BM_HistoryFilesMinimalRead(benchmark::State& st) {
     const QStringList paths = historyFiles(benchData().main().state());
+    const int threads = int(std::clamp<qsizetype>(paths.size() / 64, 1,
+                                                  std::max(1, QThread::idealThreadCount())));
     qsizetype lines = 0;
     for (auto _ : st) {
-        lines = minimalReadFiles(paths);
+        std::atomic<qsizetype> next{0};
+        std::atomic<qsizetype> read{0};
+        const auto work = [&] {
+            qsizetype mine = 0;
+            for (qsizetype i; (i = next.fetch_add(1)) < paths.size();)
+                mine += minimalReadLines(paths[i]).size();
+            read += mine;
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& helper : helpers)
+            helper.join();
+        lines = read;
         benchmark::DoNotOptimize(lines);
     }
     st.counters["files"] = double(paths.size());
@@ -74,7 +100,8 @@ void BM_HistoryFilesMinimalRead(benchmark::State& st) {
 // the lines are in memory, as the window has them from the main window.
 void BM_ScheduleQuery(benchmark::State& st) {
     MainState s = benchData().main().state();
-    loadMasterTables(s);
+    DataStore store(s);
+    loadMasterTables(s, store);
     s.Memo_Yotei = readTableLines(s.kivoPath());
     const ScheduleQueryConditions c{
         QStringLiteral("0000/00/00"), QStringLiteral("9999/99/99"), {}, {}};
@@ -91,7 +118,8 @@ void BM_ScheduleQuery(benchmark::State& st) {
 // The schedule list as the window opens it: Kivo.dat read, marks, customers, date order.
 void BM_ScheduleListLoad(benchmark::State& st) {
     MainState s = benchData().main().state();
-    loadMasterTables(s);
+    DataStore store(s);
+    loadMasterTables(s, store);
     qsizetype rows = 0;
     for (auto _ : st) {
         const TableText schedule = readTableFile(s.kivoPath());

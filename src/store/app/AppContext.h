@@ -68,8 +68,10 @@ struct MainState {
     // it into a temporary folder).
     QString DocumentsFolder;
 
-    QStringList Memo_User, Memo_Seko, Memo_Zairyo, Memo_Man, Memo_Syu, Memo_Zip, Memo_Yotei,
-        Memo_Bkup, Memo_wk;
+    // Memo_User holds the texts of the data store's customers (shared, not copied); the
+    // postal tables' former list Memo_Zip is the store's index (DataStore::postalAddress).
+    QStringList Memo_User, Memo_Seko, Memo_Zairyo, Memo_Man, Memo_Syu, Memo_Yotei, Memo_Bkup,
+        Memo_wk;
     // The bytes each line of Memo_Yotei was read from, and whether Kivo.dat held bytes that
     // fit no character: the schedule writers put untouched lines back as they were read.
     LineSources YoteiSources;
