@@ -260,9 +260,10 @@ void printSummary(const RecordingReporter& recorder, const PeakMemory& peak) {
             "Zairyo.Tbl, its goal a wait the user does not notice; backup and restore: cp of the "
             "same files; staff change: the minimal read of every history file and a write of "
             "the changed ones. Per line: the measured column is the cost per line read on "
-            "the 50k set, the baseline column on the 1k set. Memory: the real main window and customer list (offscreen); "
-            "the baseline column is a process with a QApplication holding the minimal read of "
-            "the same files; one that loads nothing peaks at %1.")
+            "the 50k set, the baseline column on the 1k set. Memory: the real main window and "
+            "customer list (offscreen) on the 100k set; the baseline column is a process with a "
+            "QApplication holding the minimal read of the same files; one that loads nothing "
+            "peaks at %1.")
             .arg(megabytes(peak.idleKb)));
 }
 
