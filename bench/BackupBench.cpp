@@ -29,6 +29,8 @@ MainState backupBenchState(const QString& name) {
     const QString app = benchData().main().appFolder() + name + u'/';
     MainState s = stateFor(app);
     s.SizeIniPath = app + QStringLiteral("Size.ini");
+    // The folder copy makes only the last level: the program folder first.
+    QDir().mkpath(app);
     if (!QFileInfo::exists(s.UserPath))
         (void)copyFolderFiles(benchData().main().state().DataFolder, s.DataFolder);
     QDir().mkpath(s.BkupFolder);
