@@ -29,6 +29,8 @@ MainState backupBenchState(const QString& name) {
     const QString app = benchData().main().appFolder() + name + u'/';
     MainState s = stateFor(app);
     s.SizeIniPath = app + QStringLiteral("Size.ini");
+    // The folder copy makes only the last level: the program folder first.
+    QDir().mkpath(app);
     if (!QFileInfo::exists(s.UserPath))
         (void)copyFolderFiles(benchData().main().state().DataFolder, s.DataFolder);
     QDir().mkpath(s.BkupFolder);
@@ -203,9 +205,10 @@ void BM_StaffBulkChange(benchmark::State& st) {
         st.SkipWithError("no history file holds the staff name");
         return;
     }
-    int round = 0;
+    // The name goes back and forth, so every round changes the same files; the round is
+    // kept across repetitions, so a repetition starts from the name the last one left.
+    static int round = 0;
     for (auto _ : st) {
-        // The name goes back and forth, so every round changes the same files.
         const bool forth = round++ % 2 == 0;
         const StaffChangeResult result =
             changeStaffEverywhere(s, forth ? kStaffA : kStaffB, forth ? kStaffB : kStaffA);
@@ -234,7 +237,8 @@ void BM_StaffReadAllWriteChanged(benchmark::State& st) {
             if (!changed.contains(path))
                 continue;
             lines.replaceInStrings(kStaffA, kStaffB);
-            if (!saveTableLines(path, lines).ok()) {
+            // One encode, one write.
+            if (!saveBytes(path, toCp932(joinLinesCrLf(lines))).ok()) {
                 st.SkipWithError("write failed");
                 return;
             }

@@ -24,6 +24,8 @@ QDate benchToday();
 inline constexpr int kCustomers = 10000;
 inline constexpr int kFewCustomers = 1000;
 inline constexpr int kManyCustomers = 50000;
+// The largest contractor the waits at start-up and at the customer list are set for.
+inline constexpr int kLargestCustomers = 100000;
 
 // The sizes of a data folder with this many customers: twenty history entries and one
 // schedule line per customer, the masters of a contractor of any size.
@@ -75,11 +77,14 @@ public:
     // The sets the cost per line is compared on, generated on first use.
     DataSet& few() { return prepared(few_); }
     DataSet& many() { return prepared(many_); }
+    // 100,000 customers: start-up, the customer list and peak memory; generated on first use.
+    DataSet& largest() { return prepared(largest_); }
     // The three sets by name, as they are (a set not used yet is not generated).
     std::vector<std::pair<QString, const DataSet*>> dataSets() const {
         return {{QStringLiteral("main"), &main_},
                 {QStringLiteral("1k"), &few_},
-                {QStringLiteral("50k"), &many_}};
+                {QStringLiteral("50k"), &many_},
+                {QStringLiteral("100k"), &largest_}};
     }
 
     // Rows of the customer list: the eight fields of User.Tbl.
@@ -124,7 +129,8 @@ private:
     void makeLongHistory();
 
     double scale_ = 1.0;
-    DataSet main_{kCustomers}, few_{kFewCustomers}, many_{kManyCustomers};
+    DataSet main_{kCustomers}, few_{kFewCustomers}, many_{kManyCustomers},
+        largest_{kLargestCustomers};
     QVector<QStringList> customerRows_, historyRows_;
     LongHistory longHistory_;
 };

@@ -8,6 +8,7 @@
 #include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
 #include "store/records/Customers.h"
+#include "store/records/DataStore.h"
 #include "store/records/GridSort.h"
 #include "store/records/History.h"
 #include "store/rules/Schedule.h"
@@ -100,9 +101,11 @@ void BM_ScheduleUpdate(benchmark::State& st) {
     }
 }
 
+// The least work of any write: the lines encoded once, the bytes written once (atomically,
+// as every table is written).
 void writeLinesOnce(benchmark::State& st, const QString& path, const QStringList& lines) {
     for (auto _ : st) {
-        const Status result = saveTableLines(path, lines);
+        const Status result = saveBytes(path, toCp932(joinLinesCrLf(lines)));
         if (!result.ok()) {
             skipWithFailure(st, failureMessage(result.failure()));
             return;
@@ -123,7 +126,7 @@ void BM_ScheduleWriteOnce(benchmark::State& st) {
 // its rows as the list shows them most recent first (writing puts them in code order).
 struct CustomerWriteSetup {
     MainState state;
-    QVector<UserRow> rows;
+    QVector<CustomerRecord> records;
 };
 
 CustomerWriteSetup customerWriteSetup() {
@@ -131,31 +134,37 @@ CustomerWriteSetup customerWriteSetup() {
     const QString source = benchData().main().state().UserPath;
     QFile::remove(setup.state.UserPath);
     QFile::copy(source, setup.state.UserPath);
-    if (Result<CustomerTable> table = readCustomerTable(source); table.ok())
-        setup.rows = std::move(table).value().customers;
-    sortCustomerRows(setup.rows, 0);
+    if (Result<CustomerRecordTable> table = readCustomerRecords(source); table.ok())
+        setup.records = std::move(table).value().customers;
+    const QVector<int> order = customerSortOrder(setup.records, CustomerCol::Recency);
+    QVector<CustomerRecord> shown;
+    for (const int from : order)
+        shown.append(setup.records[from]);
+    setup.records = std::move(shown);
     return setup;
 }
 
+// The list's save: the data store writes the records it is given in code order, the
+// untouched lines as the bytes they were read from, after the safety copy.
 void BM_CustomerTableWrite(benchmark::State& st) {
-    const CustomerWriteSetup setup = customerWriteSetup();
+    CustomerWriteSetup setup = customerWriteSetup();
+    DataStore store(setup.state);
     for (auto _ : st) {
-        const Status result =
-            writeCustomerTable(setup.state.UserPath, setup.state.BkupSystemFolder, setup.rows);
+        const Status result = store.saveCustomerRecords(setup.records);
         if (!result.ok()) {
             skipWithFailure(st, failureMessage(result.failure()));
             return;
         }
     }
-    st.counters["rows"] = double(setup.rows.size());
+    st.counters["rows"] = double(setup.records.size());
 }
 
 void BM_CustomerLinesWriteOnce(benchmark::State& st) {
     const CustomerWriteSetup setup = customerWriteSetup();
-    QVector<UserRow> inCodeOrder = setup.rows;
-    sortCustomerRows(inCodeOrder, 1);
-    writeLinesOnce(st, setup.state.DataFolder + QStringLiteral("User_once.Tbl"),
-                   customerTableLines(inCodeOrder));
+    QStringList lines;
+    for (const int from : customerSortOrder(setup.records, CustomerCol::Code))
+        lines.append(setup.records[from].line);
+    writeLinesOnce(st, setup.state.DataFolder + QStringLiteral("User_once.Tbl"), lines);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -29,19 +29,20 @@ void askFirstScreen(const RecordGridModel& model, int rows) {
             }
 }
 
-// As TMainForm::Yotei_Load: the overview rows sorted by date before the grid is filled.
-void loadOverview(MainState& s, RecordTableModel<OverviewLine>& model) {
-    const TableText schedule = readTableFile(s.kivoPath());
-    if (!schedule.exists || schedule.failure) {
+// As TMainForm::Yotei_Load: the overview entries sorted by date before the grid is filled.
+void loadOverview(MainState& s, RecordTableModel<OverviewEntry>& model) {
+    SourcedLines schedule = readSourcedLines(s.kivoPath());
+    if (!schedule.info.exists || schedule.info.failure) {
         model.setRecords({});
         return;
     }
-    s.Memo_Yotei = schedule.lines;
-    OverviewRows overview = buildOverviewRows(s.Memo_Yotei, s.Memo_User, benchToday());
-    QVector<OverviewLine> byDate;
-    byDate.reserve(overview.lines.size());
-    for (int from : overviewSortOrder(overview.lines, OvDate))
-        byDate.append(std::move(overview.lines[from]));
+    s.Memo_Yotei = std::move(schedule.lines);
+    s.YoteiSources = std::move(schedule.sources);
+    OverviewEntries overview = buildOverviewEntries(s.Memo_Yotei, s.Memo_User, benchToday());
+    QVector<OverviewEntry> byDate;
+    byDate.reserve(overview.entries.size());
+    for (int from : overviewSortOrder(overview.entries, OvDate))
+        byDate.append(std::move(overview.entries[from]));
     model.setRecords(std::move(byDate));
 }
 
@@ -49,7 +50,8 @@ void loadOverview(MainState& s, RecordTableModel<OverviewLine>& model) {
 
 StartupData startupDataPath(const DataSet& set) {
     StartupData data;
-    MainState& s = data.state;
+    data.state = std::make_unique<MainState>();
+    MainState& s = *data.state;
     s.AppFolder = set.appFolder();
     const SetupRecord setup = updateSetupRecord(set.setupFolder(), s.AppFolder, benchToday());
     s.SetupPath = setup.SetupPath;
@@ -59,38 +61,35 @@ StartupData startupDataPath(const DataSet& set) {
         s.settings = *settings;
     s.deriveFolders();
     (void)createDataFolders(s);
-    {
-        DataStore store(s);
-        (void)loadMasterTables(s, store);
-    }
-    data.overview = std::make_unique<RecordTableModel<OverviewLine>>(TMainForm::columns());
+    data.store = std::make_unique<DataStore>(s);
+    (void)loadMasterTables(s, *data.store);
+    data.overview = std::make_unique<RecordTableModel<OverviewEntry>>(TMainForm::columns());
     loadOverview(s, *data.overview);
     (void)ensureDefaultKinds(s);
-    buildPostalList(s);
     askFirstScreen(*data.overview, kOverviewScreenRows);
     return data;
 }
 
 QStringList startupFiles(const QString& appFolder) {
     const MainState s = stateFor(appFolder);
-    QStringList files{s.AppFolder + QStringLiteral("Size.ini"),
-                      setupFolderOf(appFolder) + QStringLiteral("Setup.ini"),
-                      s.SekoPath,
-                      s.ZairyoPath,
-                      s.UserPath,
-                      s.ManPath,
-                      s.SyubetsuPath,
-                      s.kivoPath()};
-    for (int region = 1; region <= 8; ++region)
-        files.append(s.DataFolder + QStringLiteral("Zip%1.Tbl").arg(region));
-    return files;
+    return {s.AppFolder + QStringLiteral("Size.ini"),
+            setupFolderOf(appFolder) + QStringLiteral("Setup.ini"),
+            s.SekoPath,
+            s.ZairyoPath,
+            s.UserPath,
+            s.ManPath,
+            s.SyubetsuPath,
+            s.kivoPath()};
 }
 
-std::unique_ptr<RecordTableModel<UserRow>> customerListOpen(const QString& userPath,
-                                                            int sortIndex) {
-    auto model = std::make_unique<RecordTableModel<UserRow>>(TSub_UserSelForm::columns());
-    Result<CustomerTable> table = readCustomerTable(userPath);
-    model->setRecords(table.ok() ? std::move(table).value().customers : QVector<UserRow>{});
+std::unique_ptr<RecordTableModel<CustomerRecord>> customerListOpen(const QString& userPath,
+                                                                   int sortIndex) {
+    auto model =
+        std::make_unique<RecordTableModel<CustomerRecord>>(TSub_UserSelForm::columns());
+    MainState s;
+    s.UserPath = userPath;
+    DataStore store(s);
+    model->setRecords(store.customerRecords());
     if (model->recordCount() > 1)
         model->reorder(customerSortOrder(model->records(), customerSortColumn(sortIndex)));
     askFirstScreen(*model, kCustomerListScreenRows);

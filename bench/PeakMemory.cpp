@@ -13,6 +13,7 @@
 #include "widgets/StringGridView.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -21,6 +22,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace kivora::bench {
 
@@ -76,15 +80,24 @@ public:
     bool startProgram(const QString&, const QString&) override { return false; }
 };
 
-// Notes which widgets have received a paint event.
+// Tells when a widget has painted for the first time: a paint event seen, then the event
+// loop back (the widget has handled the event and the frame is flushed).
 class PaintWatch final : public QObject {
 public:
-    bool painted(const QWidget* widget) const { return painted_.contains(widget); }
+    // Which widget's first paint to act on, and what to do then.
+    using Action = std::function<void()>;
+    std::function<Action(const QWidget*)> actionFor;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
-            painted_.insert(static_cast<QWidget*>(watched));
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (painted_.contains(widget))
+            return false;
+        painted_.insert(widget);
+        if (Action then = actionFor ? actionFor(widget) : Action())
+            QTimer::singleShot(0, this, std::move(then));
         return false;
     }
 
@@ -92,44 +105,59 @@ private:
     QSet<const QWidget*> painted_;
 };
 
-// The program as the user starts it on the folder: the main window created and shown, then
-// the customer list opened by its button (a modal window with its own event loop). Once
-// the list's grid has painted, the peak is read.
-int runProgram(const QString& appFolder, const QString& setupFolder) {
+void say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// The program as the user starts it on the folder: the main window created and shown.
+// With openList, the customer list is then opened by its button (a modal window with
+// its own event loop); once the list's grid has painted, the peak is read.
+int runProgram(const QString& appFolder, const QString& setupFolder, bool openList) {
     installFontSubstitutions();
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 9));
     StderrDialogs dialogs;
     FixedClock clock(QDateTime(benchToday(), QTime(9, 0)));
     NoLauncher launcher;
     MainState state;
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
     TMainForm mainForm(state, Services{dialogs, clock, launcher});
     if (!mainForm.FormCreate({appFolder, setupFolder}) || mainForm.closeRequested())
         return 3;
-    mainForm.show();
-
-    PaintWatch watch;
-    qApp->installEventFilter(&watch);
-    QElapsedTimer waited;
-    waited.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* list = qobject_cast<TSub_UserSelForm*>(QApplication::activeModalWidget());
-        if (list && watch.painted(list->grid()->viewport()))
-            printPeakAndExit(0);
-        if (waited.elapsed() > 300000) {
-            std::fprintf(stderr, "the customer list did not paint\n");
-            printPeakAndExit(4);
-        }
-    });
-    QTimer::singleShot(0, &mainForm, [&] {
+    QElapsedTimer sinceClick;
+    const auto openTheList = [&] {
         auto* button = mainForm.findChild<QPushButton*>(QStringLiteral("SpeedB_User"));
         if (!button) {
             std::fprintf(stderr, "no customer list button\n");
             printPeakAndExit(5);
         }
-        poll.start(10);
+        QTimer::singleShot(300000, &mainForm, [] {
+            std::fprintf(stderr, "the customer list did not paint\n");
+            printPeakAndExit(4);
+        });
+        sinceClick.start();
         button->click();
-    });
+    };
+    const QWidget* overview =
+        mainForm.findChild<StringGridView*>(QStringLiteral("StringGrid1"))->viewport();
+    watch.actionFor = [&](const QWidget* widget) -> PaintWatch::Action {
+        if (widget == overview)
+            return [&] {
+                say("OVERVIEW_PAINTED");
+                if (!openList)
+                    std::_Exit(0);
+                QTimer::singleShot(0, &mainForm, openTheList);
+            };
+        const auto* list = qobject_cast<const TSub_UserSelForm*>(widget->window());
+        if (list && widget == list->grid()->viewport())
+            return [&sinceClick] {
+                std::printf("LIST_PAINT_MS=%.3f\n", double(sinceClick.nsecsElapsed()) / 1e6);
+                printPeakAndExit(0);
+            };
+        return {};
+    };
+    mainForm.show();
     return QApplication::exec();
 }
 
@@ -142,7 +170,25 @@ int runPeakChild(const QString& modeAndFolder, int& argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (mode == u"program")
-        return runProgram(appFolder, setupFolderOf(appFolder));
+        return runProgram(appFolder, setupFolderOf(appFolder), true);
+    if (mode == u"launch")
+        return runProgram(appFolder, setupFolderOf(appFolder), false);
+    if (mode == u"bare") {
+        QMainWindow window;
+        window.resize(1169, 640);
+        PaintWatch watch;
+        app.installEventFilter(&watch);
+        watch.actionFor = [&window](const QWidget* widget) -> PaintWatch::Action {
+            if (widget != &window)
+                return {};
+            return [] {
+                say("OVERVIEW_PAINTED");
+                std::_Exit(0);
+            };
+        };
+        window.show();
+        return QApplication::exec();
+    }
     if (mode == u"read") {
         // Every file's lines kept, as a program holds what it read.
         std::vector<QStringList> kept;
@@ -170,6 +216,50 @@ long measurePeakKb(const QString& mode, const QString& appFolder) {
         if (line.startsWith("VmHWM_kB="))
             return line.mid(9).toLong();
     return -1;
+}
+
+namespace {
+
+// Starts a child and reads its output until a line starting with `marker`; returns that
+// line and the time from the start to it (ms), or nothing on failure.
+std::optional<std::pair<QByteArray, double>> runUntil(const QString& mode,
+                                                      const QString& appFolder,
+                                                      const QByteArray& marker) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--kivora_peak_child=") + mode + u':' + appFolder});
+    QByteArray pending;
+    std::optional<std::pair<QByteArray, double>> found;
+    while (!found && child.waitForReadyRead(600000)) {
+        pending += child.readAllStandardOutput();
+        for (qsizetype end; !found && (end = pending.indexOf('\n')) >= 0;) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line.startsWith(marker))
+                found.emplace(line, double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    if (!child.waitForFinished(600000))
+        child.kill();
+    if (!found)
+        std::fprintf(stderr, "child '%s' never said %s\n", mode.toUtf8().constData(),
+                     marker.constData());
+    return found;
+}
+
+} // namespace
+
+double launchToPaintMs(const QString& mode, const QString& appFolder) {
+    const auto seen = runUntil(mode, appFolder, "OVERVIEW_PAINTED");
+    return seen ? seen->second : -1;
+}
+
+double customerListPaintMs(const QString& appFolder) {
+    const auto seen = runUntil(QStringLiteral("program"), appFolder, "LIST_PAINT_MS=");
+    return seen ? seen->first.mid(14).toDouble() : -1;
 }
 
 } // namespace kivora::bench

@@ -12,6 +12,13 @@
 #include "store/records/DataStore.h"
 #include "store/rules/ScheduleList.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace kivora::bench {
 
 namespace {
@@ -55,13 +62,30 @@ QStringList historyFiles(const MainState& s) {
     return paths;
 }
 
-// Baseline: the minimal read of every customer's history file, once, on one thread (the
-// extraction may use every core).
+// Baseline: the minimal read of every customer's history file, once, on as many threads as
+// the extraction uses (one per core, one per 64 customers at most), each taking the next
+// file as it is free.
 void BM_HistoryFilesMinimalRead(benchmark::State& st) {
     const QStringList paths = historyFiles(benchData().main().state());
+    const int threads = int(std::clamp<qsizetype>(paths.size() / 64, 1,
+                                                  std::max(1, QThread::idealThreadCount())));
     qsizetype lines = 0;
     for (auto _ : st) {
-        lines = minimalReadFiles(paths);
+        std::atomic<qsizetype> next{0};
+        std::atomic<qsizetype> read{0};
+        const auto work = [&] {
+            qsizetype mine = 0;
+            for (qsizetype i; (i = next.fetch_add(1)) < paths.size();)
+                mine += minimalReadLines(paths[i]).size();
+            read += mine;
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& helper : helpers)
+            helper.join();
+        lines = read;
         benchmark::DoNotOptimize(lines);
     }
     st.counters["files"] = double(paths.size());

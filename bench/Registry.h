@@ -13,6 +13,9 @@ using BenchFunction = void (*)(benchmark::State&);
 struct Benchmark {
     std::string name;
     BenchFunction function;
+    // The function times each iteration itself (SetIterationTime), e.g. a child process
+    // from its launch to a paint; such a benchmark runs one iteration per repetition.
+    bool manualTime = false;
 };
 
 // An operation measured beside its baseline; the summary prints one line per comparison.

@@ -32,7 +32,11 @@ public:
         if (!registered_.insert(bench.name).second)
             return;
         auto* b = benchmark::RegisterBenchmark(bench.name.c_str(), bench.function);
-        b->Unit(benchmark::kMillisecond)->UseRealTime();
+        b->Unit(benchmark::kMillisecond);
+        if (bench.manualTime)
+            b->UseManualTime()->Iterations(1);
+        else
+            b->UseRealTime();
         if (repetitions_ > 1)
             b->Repetitions(repetitions_)->ReportAggregatesOnly(true);
         if (!usesSortRows)
@@ -241,21 +245,25 @@ void printSummary(const RecordingReporter& recorder, const PeakMemory& peak) {
     printLine(
         QStringLiteral(
             "Baselines: a read is the least work any program must do (QFile::readAll, one "
-            "Shift_JIS decode, the lines split); the start-up files are Size.ini, Setup.ini, the "
-            "masters, User.Tbl, Man.Tbl, Syubetsu.Tbl, Kivo.dat and Zip1-8.Tbl. Grid sort = the "
-            "same stable sort by plain code-point order; writes = saveTableLines of the same lines "
-            "without the safety copy. Follow-up extraction: the minimal read of every history "
-            "file on one thread (the extraction may use every core); schedule query (lines "
+            "Shift_JIS decode, the lines split); the start-up data path is set against a lean "
+            "read (the decode and the line starts, no string per line) of the files it reads: "
+            "Size.ini, Setup.ini, the masters, User.Tbl, Man.Tbl, Syubetsu.Tbl and Kivo.dat (the "
+            "postal tables are read at the first lookup). Launch and list paint: fresh processes "
+            "from the start to the first paint (offscreen), beside an empty window. The list "
+            "model: User.Tbl read, decoded, cut and sorted by the order's column. Grid sort = the "
+            "same stable sort by plain code-point order; writes = the lines encoded once and "
+            "written once. Follow-up extraction: the minimal read of every history file on as "
+            "many threads as the extraction uses; schedule query (lines "
             "already in memory) and list load (reading Kivo.dat itself): the minimal read of "
             "Kivo.dat and User.Tbl; workbook and labels: the CSV file of the same 10,000 rows; "
             "ledger document: the minimal read of the history file, its memo files and "
             "Zairyo.Tbl, its goal a wait the user does not notice; backup and restore: cp of the "
             "same files; staff change: the minimal read of every history file and a write of "
             "the changed ones. Per line: the measured column is the cost per line read on "
-            "the 50k set, the baseline column on the 1k set (the postal tables are the same "
-            "147k lines in both). Memory: the real main window and customer list (offscreen); "
-            "the baseline column is a process with a QApplication holding the minimal read of "
-            "the same files; one that loads nothing peaks at %1.")
+            "the 50k set, the baseline column on the 1k set. Memory: the real main window and "
+            "customer list (offscreen) on the 100k set; the baseline column is a process with a "
+            "QApplication holding the minimal read of the same files; one that loads nothing "
+            "peaks at %1.")
             .arg(megabytes(peak.idleKb)));
 }
 

@@ -70,14 +70,14 @@ BenchOptions takeOwnOptions(int& argc, char** argv) {
     return options;
 }
 
-// The main set at once; the 1k and 50k sets when first used (the peak memory children
-// use the 50k set).
+// The main set at once; the 1k, 50k and 100k sets when first used (the peak memory
+// children use the 100k set).
 bool prepareDataSets(double scale, bool withPeak) {
     BenchData& data = benchData();
     data.setScale(scale);
     std::vector<DataSet*> sets{&data.main()};
     if (withPeak)
-        sets.push_back(&data.many());
+        sets.push_back(&data.largest());
     for (DataSet* set : sets)
         if (!set->error().isEmpty()) {
             std::fprintf(stderr, "sample data: %s\n", set->error().toUtf8().constData());
@@ -88,12 +88,12 @@ bool prepareDataSets(double scale, bool withPeak) {
 
 // Each in a fresh process, before anything else is measured.
 PeakMemory measurePeaks() {
-    DataSet& many = benchData().many();
+    DataSet& largest = benchData().largest();
     PeakMemory peak;
-    peak.customers = many.summary().customers;
-    peak.programKb = measurePeakKb(QStringLiteral("program"), many.appFolder());
-    peak.readKb = measurePeakKb(QStringLiteral("read"), many.appFolder());
-    peak.idleKb = measurePeakKb(QStringLiteral("idle"), many.appFolder());
+    peak.customers = largest.summary().customers;
+    peak.programKb = measurePeakKb(QStringLiteral("program"), largest.appFolder());
+    peak.readKb = measurePeakKb(QStringLiteral("read"), largest.appFolder());
+    peak.idleKb = measurePeakKb(QStringLiteral("idle"), largest.appFolder());
     return peak;
 }
 

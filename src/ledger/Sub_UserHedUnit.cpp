@@ -232,10 +232,10 @@ bool TSub_UserHedform::cleanAndCheckInput() {
         message(u"顧客コード、顧客名、フリガナ、〒・住所は必須入力となります。"_s);
         return false;
     }
-    if (const QVector<UserRow>* customers = listedCustomers()) {
+    if (const QVector<CustomerRecord>* customers = listedCustomers()) {
         const int taken = findCustomerCode(*customers, Edt_UserCD->text());
         if (taken >= 0) {
-            message(u"指定の顧客コード号は既に\r\n"_s + (*customers)[taken].UserName +
+            message(u"指定の顧客コード号は既に\r\n"_s + (*customers)[taken].row().UserName +
                     u"さん用で登録されています。"_s);
             return false;
         }
@@ -251,7 +251,7 @@ bool TSub_UserHedform::registerDespiteLikeCustomers() {
     if (!context_.store)
         return true;
     DataStore& store = *context_.store;
-    const QVector<UserRow>& customers = store.customers();
+    const QVector<CustomerRecord>& customers = store.customerRecords();
     const DuplicateIndex& duplicates = store.duplicateIndex();
     const UserRow candidate{Edt_UserCD->text(),  Edt_UserName->text(), Edt_Kana->text(), zipText(),
                             Edt_Addrees->text(), Edt_Tel1->text(),     Edt_tel2->text(), {}};
@@ -264,7 +264,7 @@ bool TSub_UserHedform::registerDespiteLikeCustomers() {
         return true;
     QVector<UserRow> alike;
     for (const int i : found)
-        alike.append(customers[i]);
+        alike.append(customers[i].row());
     return context_.services.dialogs.confirm(duplicateQuestion(alike));
 }
 
@@ -318,18 +318,18 @@ void TSub_UserHedform::SpeedB_NextClick() {
     stepTo(listRow + 1);
 }
 
-const QVector<UserRow>* TSub_UserHedform::listedCustomers() const {
+const QVector<CustomerRecord>* TSub_UserHedform::listedCustomers() const {
     const auto* model =
-        grid_ ? dynamic_cast<RecordTableModel<UserRow>*>(grid_->gridModel()) : nullptr;
+        grid_ ? dynamic_cast<RecordTableModel<CustomerRecord>*>(grid_->gridModel()) : nullptr;
     return model ? &model->records() : nullptr;
 }
 
 void TSub_UserHedform::stepTo(int listRow) {
-    const QVector<UserRow>* customers = listedCustomers();
+    const QVector<CustomerRecord>* customers = listedCustomers();
     if (!customers || listRow < 1 || listRow > customers->size())
         return;
     grid_->setCurrentRowKeepingColumn(listRow - 1);
-    customer_ = (*customers)[listRow - 1];
+    customer_ = (*customers)[listRow - 1].row();
     showCustomer(customer_);
     Edt_UserCD->setEnabled(false);
 }
@@ -382,9 +382,7 @@ void TSub_UserHedform::MaskEdt_ZipKeyUp() {
     const QString key = zipLookupKey(zipText());
     if (!IsAllDigits(key))
         return;
-    if (!postal_)
-        postal_.emplace(context_.state.Memo_Zip);
-    const QString address = postal_->addressOf(key);
+    const QString address = context_.store ? context_.store->postalAddress(key) : QString();
     if (address.isEmpty()) {
         tellWhenNoRegionIsSelected();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/app/Startup.h"
+#include "store/records/Customers.h"
 
 #include <QDialog>
 #include <optional>
@@ -64,7 +65,7 @@ private:
     void tellWhenNoRegionIsSelected();
     void stepTo(int listRow);
     // The customers of the lent list grid; nullptr without one.
-    const QVector<UserRow>* listedCustomers() const;
+    const QVector<CustomerRecord>* listedCustomers() const;
     bool cleanAndCheckInput();
     bool registerDespiteLikeCustomers();
     void message(const QString& text);
@@ -75,7 +76,6 @@ private:
     bool adding_ = true;
     std::optional<CustomerEdit> result_;
     StringGridView* grid_ = nullptr;
-    std::optional<PostalIndex> postal_;
     bool regionNoticeShown_ = false;
     QString shownZip_;
 

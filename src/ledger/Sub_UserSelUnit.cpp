@@ -130,7 +130,7 @@ void TSub_UserSelForm::createSearchRow(int row, const SearchRowNames& names, int
     label->setBuddy(edit);
 }
 
-QVector<RecordTableModel<UserRow>::Column> TSub_UserSelForm::columns() {
+QVector<RecordTableModel<CustomerRecord>::Column> TSub_UserSelForm::columns() {
     const QStringList headers{QString(),
                               QStringLiteral("顧客コード"),
                               QStringLiteral("顧客名"),
@@ -142,16 +142,16 @@ QVector<RecordTableModel<UserRow>::Column> TSub_UserSelForm::columns() {
                               QStringLiteral("最新対応日"),
                               QStringLiteral("最新対応日昇順仮番号")};
     const int widths[CustomerCol::Count] = {20, 100, 170, 120, 70, 380, 120, 120, 0, 0};
-    QVector<RecordTableModel<UserRow>::Column> table;
+    QVector<RecordTableModel<CustomerRecord>::Column> table;
     for (int column = 0; column < CustomerCol::Count; ++column)
-        table.append({headers[column], widths[column], [column](const UserRow& customer) {
+        table.append({headers[column], widths[column], [column](const CustomerRecord& customer) {
                           return customerColumnText(customer, column);
                       }});
     return table;
 }
 
 void TSub_UserSelForm::setUpGrid() {
-    model_ = new RecordTableModel<UserRow>(columns(), this);
+    model_ = new RecordTableModel<CustomerRecord>(columns(), this);
     StringGrid1 = new StringGridView(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGridModel(model_);
@@ -207,7 +207,7 @@ void TSub_UserSelForm::setRowButtonsEnabled(bool enabled) {
 
 void TSub_UserSelForm::Sub_Read() {
     DataStore& store = *context_.store;
-    model_->setRecords(store.customers());
+    model_->setRecords(store.customerRecords());
     reportDamageOnce(store.customersDamage());
     context_.state.UserCount = int(model_->recordCount());
     setRowButtonsEnabled(!model_->isEmpty());
@@ -241,7 +241,7 @@ bool TSub_UserSelForm::Sub_Output() {
             checkSortRadio(1);
         }
         GridSort(CustomerCol::Code);
-        saved = context_.store->saveCustomers(model_->records());
+        saved = context_.store->saveCustomerRecords(model_->records());
     }
     Lbl_Msg->clear();
     setEnabled(true);
@@ -258,8 +258,8 @@ void TSub_UserSelForm::selectCustomer(const QString& code) {
 }
 
 void TSub_UserSelForm::copyCurrentRowToCustomer() {
-    const UserRow* customer = model_->recordAt(StringGrid1->currentRowOrFirst());
-    context_.state.CurrentCustomer = customer ? *customer : UserRow{};
+    const CustomerRecord* customer = model_->recordAt(StringGrid1->currentRowOrFirst());
+    context_.state.CurrentCustomer = customer ? customer->row() : UserRow{};
 }
 
 void TSub_UserSelForm::SpeedB_NewClick() {
@@ -270,7 +270,7 @@ void TSub_UserSelForm::SpeedB_NewClick() {
     }
     if (!edit || edit->done != CustomerEdit::Done::Added)
         return;
-    model_->appendRecord(edit->customer);
+    model_->appendRecord(CustomerRecord::of(edit->customer));
     context_.state.UserCount = int(model_->recordCount());
     Sub_Output();
     selectCustomer(edit->customer.UserCD);
@@ -281,10 +281,10 @@ void TSub_UserSelForm::SpeedB_UpdClick() {
     if (model_->isEmpty())
         return;
     MainState& state = context_.state;
-    const UserRow* shownCustomer = model_->recordAt(StringGrid1->currentRowOrFirst());
+    const CustomerRecord* shownCustomer = model_->recordAt(StringGrid1->currentRowOrFirst());
     std::optional<CustomerEdit> edit;
     {
-        TSub_UserHedform editor(context_, shownCustomer ? *shownCustomer : UserRow{}, this);
+        TSub_UserHedform editor(context_, shownCustomer ? shownCustomer->row() : UserRow{}, this);
         edit = editor.edit();
     }
     if (!edit)
@@ -292,7 +292,7 @@ void TSub_UserSelForm::SpeedB_UpdClick() {
     BusyCursor busy;
     const QString code = edit->customer.UserCD;
     if (edit->done == CustomerEdit::Done::Changed) {
-        model_->setRecord(StringGrid1->currentRowOrFirst(), edit->customer);
+        model_->setRecord(StringGrid1->currentRowOrFirst(), CustomerRecord::of(edit->customer));
         Sub_Output();
         selectCustomer(code);
     } else if (edit->done == CustomerEdit::Done::Deleted) {
@@ -300,7 +300,7 @@ void TSub_UserSelForm::SpeedB_UpdClick() {
         // of User.Tbl). The history is gone already: should User.Tbl refuse the write, the
         // list shows the deletion and keeps it pending until the file can be written.
         int row = StringGrid1->currentRowOrFirst();
-        if (const UserRow* shown = model_->recordAt(row); !shown || shown->UserCD != code)
+        if (const CustomerRecord* shown = model_->recordAt(row); !shown || shown->code() != code)
             row = findCustomerCode(model_->records(), code);
         model_->removeRecord(row);
         if (Sub_Output())
@@ -340,9 +340,9 @@ void TSub_UserSelForm::SpeedB_LogClick() {
         BusyCursor busy;
         const int row = findCustomerCode(model_->records(), code);
         if (row >= 0) {
-            UserRow customer = model_->records()[row];
+            UserRow customer = model_->records()[row].row();
             customer.LastDate = state.CurrentCustomer.LastDate;
-            model_->setRecord(row, std::move(customer));
+            model_->setRecord(row, CustomerRecord::of(customer));
         }
         if (Sub_Output())
             Sub_Read();

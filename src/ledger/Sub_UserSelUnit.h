@@ -2,7 +2,7 @@
 
 #include "store/base/Result.h"
 #include "store/files/Encoding.h"
-#include "store/records/Records.h"
+#include "store/records/Customers.h"
 
 #include "widgets/RecordTableModel.h"
 
@@ -28,11 +28,13 @@ public:
     explicit TSub_UserSelForm(AppContext& context, QWidget* parent = nullptr);
 
     // The columns of the list: the mark, the eight fields of User.Tbl and the hidden
-    // recency key, in the order of CustomerCol.
-    static QVector<RecordTableModel<UserRow>::Column> columns();
+    // recency key, in the order of CustomerCol. The rows are the data store's customer
+    // records themselves (shared until the list changes one), their cells cut from the
+    // lines when painted.
+    static QVector<RecordTableModel<CustomerRecord>::Column> columns();
 
     StringGridView* grid() const { return StringGrid1; }
-    RecordTableModel<UserRow>* customers() const { return model_; }
+    RecordTableModel<CustomerRecord>* customers() const { return model_; }
     int checkedSortIndex() const;
     // True while a change shown in the list could not be written to User.Tbl.
     bool hasUnsavedChanges() const { return unsavedChanges_; }
@@ -97,7 +99,7 @@ private:
     QLabel* Label4 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Lbl_Msg = nullptr;
-    RecordTableModel<UserRow>* model_ = nullptr;
+    RecordTableModel<CustomerRecord>* model_ = nullptr;
     StringGridView* StringGrid1 = nullptr;
 };
 

@@ -147,7 +147,7 @@ void TMainForm::buildControls() {
                 GridSort(sortColumn);
         });
     }
-    overviewModel_ = new RecordTableModel<OverviewLine>(columns(), this);
+    overviewModel_ = new RecordTableModel<OverviewEntry>(columns(), this);
     StringGrid1 = new StringGridView(client);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(212, 40, 945, 478);
@@ -174,7 +174,7 @@ void TMainForm::buildControls() {
         makeLabel(client, QStringLiteral("Lbl_DataPath"), QString(), {660, 560, 497, 24});
 }
 
-QVector<RecordTableModel<OverviewLine>::Column> TMainForm::columns() {
+QVector<RecordTableModel<OverviewEntry>::Column> TMainForm::columns() {
     const QStringList headers{QString(),
                               QString(),
                               QStringLiteral("key"),
@@ -185,10 +185,10 @@ QVector<RecordTableModel<OverviewLine>::Column> TMainForm::columns() {
                               QStringLiteral("住所"),
                               QStringLiteral("担当者")};
     const int widths[OverviewColumnCount] = {10, 30, 0, 0, 95, 280, 130, 200, 120};
-    QVector<RecordTableModel<OverviewLine>::Column> table;
+    QVector<RecordTableModel<OverviewEntry>::Column> table;
     for (int column = 0; column < OverviewColumnCount; ++column)
-        table.append({headers[column], widths[column], [column](const OverviewLine& line) {
-                          return overviewColumnText(line, column);
+        table.append({headers[column], widths[column], [column](const OverviewEntry& entry) {
+                          return overviewColumnText(entry, column);
                       }});
     return table;
 }
@@ -302,7 +302,6 @@ bool TMainForm::FormCreate(const StartupFolders& folders) {
     Yotei_Load();
     if (const Status kinds = ensureDefaultKinds(state_); !kinds)
         context_.report(kinds.failure());
-    buildPostalList(state_);
 
     if (!passwordGate())
         closeRequested_ = true;
@@ -325,13 +324,13 @@ void TMainForm::Yotei_Load() {
             reportReadProblemOnce(*schedule.failure);
         return;
     }
-    OverviewRows overview =
-        buildOverviewRows(state_.Memo_Yotei, state_.Memo_User, context_.services.clock.today());
+    OverviewEntries overview = buildOverviewEntries(state_.Memo_Yotei, state_.Memo_User,
+                                                    context_.services.clock.today());
     // Sorted by date before the grid is filled, so the grid is reset once.
-    QVector<OverviewLine> byDate;
-    byDate.reserve(overview.lines.size());
-    for (int from : overviewSortOrder(overview.lines, OvDate))
-        byDate.append(std::move(overview.lines[from]));
+    QVector<OverviewEntry> byDate;
+    byDate.reserve(overview.entries.size());
+    for (int from : overviewSortOrder(overview.entries, OvDate))
+        byDate.append(std::move(overview.entries[from]));
     overviewModel_->setRecords(std::move(byDate));
     reportBadScheduleLines(overview.badLines);
     RadioB_S1->setChecked(true);

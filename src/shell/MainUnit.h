@@ -39,10 +39,10 @@ public:
     bool closeRequested() const { return closeRequested_; }
 
     // The columns of the overview grid, in the order of OverviewColumn.
-    static QVector<RecordTableModel<OverviewLine>::Column> columns();
+    static QVector<RecordTableModel<OverviewEntry>::Column> columns();
 
     AppContext& context() { return context_; }
-    RecordTableModel<OverviewLine>* overviewModel() const { return overviewModel_; }
+    RecordTableModel<OverviewEntry>* overviewModel() const { return overviewModel_; }
 
     void Yotei_Load();
     void GridSort(int column);
@@ -107,7 +107,7 @@ private:
     QRadioButton* RadioB_S2 = nullptr;
     QRadioButton* RadioB_S3 = nullptr;
     StringGridView* StringGrid1 = nullptr;
-    RecordTableModel<OverviewLine>* overviewModel_ = nullptr;
+    RecordTableModel<OverviewEntry>* overviewModel_ = nullptr;
     QCheckBox* CheckB_Auto = nullptr;
     QLabel* Lbl_Msg = nullptr;
     QLabel* Lbl_DataPath = nullptr;

@@ -120,11 +120,10 @@ TEST(Medium, SetupInstallsAWorkingKivoraThatFindsRealAddresses) {
     env.state.AppFolder = installed;
     env.state.settings.RegionFlags[2] = u"-1"_s;
     env.state.deriveFolders();
-    buildPostalList(env.state);
-    EXPECT_EQ(PostalIndex(env.state.Memo_Zip).addressOf(u"1000001"_s), u"東京都千代田区千代田"_s);
+    EXPECT_EQ(env.store.postalAddress(u"1000001"), u"東京都千代田区千代田"_s);
 
     QWidget host;
-    RecordTableModel<UserRow> model{TSub_UserSelForm::columns()};
+    RecordTableModel<CustomerRecord> model{TSub_UserSelForm::columns()};
     auto* grid = new StringGridView(&host);
     grid->setObjectName(u"StringGrid1"_s);
     grid->setGridModel(&model);

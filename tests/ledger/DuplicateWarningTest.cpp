@@ -33,14 +33,14 @@ public:
         grid->setObjectName(u"StringGrid1"_s);
         grid->setGridModel(&model);
         env.writeLines(u"User.Tbl"_s, kCustomers);
-        model.setRecords(env.store.customers());
+        model.setRecords(env.store.customerRecords());
         env.state.UserCount = int(model.recordCount());
     }
     void open(const QString& mode, int row = 0) {
         std::optional<UserRow> customer;
         if (mode == u"変更"_s) {
             grid->setCurrentRowKeepingColumn(row);
-            customer = model.records()[row];
+            customer = model.records()[row].row();
         }
         editor = std::make_unique<TSub_UserHedform>(env.context, customer, &host);
         editor->show();
@@ -68,7 +68,7 @@ public:
     }
 
     TestEnv env;
-    RecordTableModel<UserRow> model{TSub_UserSelForm::columns()};
+    RecordTableModel<CustomerRecord> model{TSub_UserSelForm::columns()};
     QWidget host;
     StringGridView* grid = nullptr;
     std::unique_ptr<TSub_UserHedform> editor;
@@ -155,7 +155,7 @@ TEST(DuplicateWarning, ACustomerSavedThroughTheStoreIsFoundByTheNextCheck) {
     // Deleting 102 through the store drops it from the index as well.
     customers.removeIf([](const UserRow& c) { return c.UserCD == u"102"_s; });
     ASSERT_TRUE(e.env.store.saveCustomers(customers).ok());
-    e.model.setRecords(e.env.store.customers());
+    e.model.setRecords(e.env.store.customerRecords());
 
     e.open(u"追加"_s);
     e.type(u"Edt_UserCD"_s, u"901"_s);

@@ -203,7 +203,7 @@ TEST(ImportForm, OpenedFromTheMainMenuAndTheOverviewShowsTheNewCustomer) {
     env.writeFile(appFolder + u"in.csv"_s, sjis(u"C2,鈴木,スズキ,,大阪府堺市1,,\r\n"_s));
     TMainForm form(state, Services{env.dialogs, env.clock, env.launcher});
     ASSERT_TRUE(form.FormCreate({appFolder, env.appFolder() + u"config/"_s}));
-    ASSERT_EQ(form.overviewModel()->records().at(0).UserName, QString());
+    ASSERT_EQ(form.overviewModel()->text(0, OvName), QString());
 
     auto* action = form.findChild<QAction*>(u"N25"_s);
     ASSERT_NE(action, nullptr);
@@ -218,6 +218,6 @@ TEST(ImportForm, OpenedFromTheMainMenuAndTheOverviewShowsTheNewCustomer) {
     });
     action->trigger();
     EXPECT_EQ(env.dialogs.lastText(), u"1件の顧客を取り込みました。"_s);
-    EXPECT_EQ(form.overviewModel()->records().at(0).UserName, u"鈴木"_s);
+    EXPECT_EQ(form.overviewModel()->text(0, OvName), u"鈴木"_s);
     EXPECT_EQ(state.DataUpdated, 1);
 }

@@ -34,7 +34,10 @@ public:
         grid = new StringGridView(&host);
         grid->setObjectName(u"StringGrid1"_s);
         grid->setGridModel(&model);
-        model.setRecords(customerRowsOfLines(customers));
+        QVector<CustomerRecord> records;
+        for (const QString& line : customers)
+            records.append({line, {}});
+        model.setRecords(records);
         env.state.UserCount = int(model.recordCount());
         env.state.settings.RegionFlags[2] = u"-1"_s; // 関東: a postal code found nowhere is quiet
     }
@@ -42,7 +45,7 @@ public:
     void openToAdd() { open(std::nullopt); }
     void openToChange(int row) {
         grid->setCurrentRowKeepingColumn(row);
-        open(model.records()[row]);
+        open(model.records()[row].row());
     }
 
     QLineEdit* edit(const QString& name) const { return editor->findChild<QLineEdit*>(name); }
@@ -81,7 +84,7 @@ public:
     }
 
     TestEnv env;
-    RecordTableModel<UserRow> model{TSub_UserSelForm::columns()};
+    RecordTableModel<CustomerRecord> model{TSub_UserSelForm::columns()};
     QWidget host;
     StringGridView* grid = nullptr;
     std::unique_ptr<TSub_UserHedform> editor;
@@ -296,8 +299,8 @@ TEST(UserHedForm, ChangeKeepsCodeAndLastDate) {
 
 TEST(UserHedForm, PostalCodeFillsTheAddress) {
     HeaderEditor h;
-    h.env.state.Memo_Zip = {u"1000005,東京都,千代田区,丸の内"_s, u"1500001,東京都,渋谷区,神宮前"_s,
-                            u"1500001,重複,行,です"_s};
+    h.env.writeLines(u"Zip3.Tbl"_s, {u"1000005,東京都,千代田区,丸の内"_s,
+                                     u"1500001,東京都,渋谷区,神宮前"_s, u"1500001,重複,行,です"_s});
     h.openToAdd();
     QLineEdit* address = h.edit(u"Edt_Addrees"_s);
     QLineEdit* zip = h.edit(u"MaskEdt_Zip"_s);

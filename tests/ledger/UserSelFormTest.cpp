@@ -60,7 +60,7 @@ public:
         edit->home(false);
         typeText(edit, text);
     }
-    RecordTableModel<UserRow>* model() const { return list->customers(); }
+    RecordTableModel<CustomerRecord>* model() const { return list->customers(); }
     // The texts the grid shows in one column, top to bottom.
     QStringList column(int c) const {
         QStringList cells;

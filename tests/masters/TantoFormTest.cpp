@@ -61,7 +61,7 @@ TEST(TantoForm, ChecksNamesThenChangesAndTheOverviewReloads) {
                            QStringLiteral("予定一覧の該当担当者を変更しました。")}));
     EXPECT_EQ(env.readFile(data + QStringLiteral("Kivo.dat")),
               iconvLines({QStringLiteral("K1,C1,2024/09/01,次回,伊藤二郎")}));
-    EXPECT_EQ(form.overviewModel()->records().at(0).visit.Man, QStringLiteral("伊藤二郎"));
+    EXPECT_EQ(form.overviewModel()->text(0, OvMan), QStringLiteral("伊藤二郎"));
     EXPECT_EQ(state.DataUpdated, 1);
 }
 

@@ -257,5 +257,5 @@ TEST(MainWindowQueries, ButtonsOpenTheWindowsAndASavedListReloadsTheOverview) {
     ui.click(u"SpeedB_YoyeiM"_s);
     EXPECT_EQ(env.dialogs.lastText(), u"予定一覧を更新しました。");
     ASSERT_EQ(main.overviewModel()->recordCount(), 1);
-    EXPECT_EQ(main.overviewModel()->records().at(0).visit.LogKey, u"k2");
+    EXPECT_EQ(main.overviewModel()->text(0, OvKey), u"k2"_s);
 }

@@ -36,21 +36,25 @@ template <MasterRecord Record> void loadMaster(DataStore& store, QVector<Failure
 
 QVector<Failure> loadMasterTables(MainState& state, DataStore& store) {
     QVector<Failure> problems;
-    loadMaster<SekoRow>(store, problems);
-    loadMaster<ZairyoRow>(store, problems);
-    const std::pair<const QString&, QStringList&> tables[] = {
-        {state.UserPath, state.Memo_User},
-        {state.ManPath, state.Memo_Man},
-        {state.SyubetsuPath, state.Memo_Syu},
-    };
-    for (const auto& [path, lines] : tables) {
+    const auto readLines = [&problems](const QString& path, QStringList& lines) {
         TableText table = readTableFile(path);
         lines = std::move(table.lines);
         if (table.failure)
             problems.append(*table.failure);
         if (table.damage)
             problems.append(*table.damage);
-    }
+    };
+    loadMaster<SekoRow>(store, problems);
+    loadMaster<ZairyoRow>(store, problems);
+    // The customers are read once, by the store; the line list shares their texts.
+    store.reloadCustomers();
+    state.Memo_User = store.customerLines();
+    if (const std::optional<Failure>& unreadable = store.customersUnreadable())
+        problems.append(*unreadable);
+    if (const std::optional<Failure>& damage = store.customersDamage())
+        problems.append(*damage);
+    readLines(state.ManPath, state.Memo_Man);
+    readLines(state.SyubetsuPath, state.Memo_Syu);
     return problems;
 }
 
@@ -68,33 +72,9 @@ Status ensureDefaultKinds(MainState& state) {
     return saveTableText(state.SyubetsuPath, state.Memo_Syu.join(QStringLiteral("\r\n")), options);
 }
 
-void buildPostalList(MainState& state) {
-    // The tables' lines one after the other: a table without a break after its last line
-    // still ends that line.
-    state.Memo_Zip.clear();
-    for (int n = 1; n <= 8; ++n) {
-        if (!flagIsExactlyOn(state.settings.RegionFlags[size_t(n - 1)]))
-            continue;
-        const QString path = state.DataFolder + QStringLiteral("Zip%1.Tbl").arg(n);
-        if (QFileInfo::exists(path))
-            state.Memo_Zip.append(readTableLines(path));
-    }
-}
-
 bool anyPostalRegionSelected(const SizeSettings& settings) {
     return std::any_of(settings.RegionFlags.cbegin(), settings.RegionFlags.cend(),
                        [](const QString& flag) { return flagIsExactlyOn(flag); });
-}
-
-PostalIndex::PostalIndex(const QStringList& zipLines) : lines_(zipLines) {
-    index_ = indexByFirstField(zipLines);
-}
-
-QString PostalIndex::addressOf(const QString& sevenDigits) const {
-    const auto found = index_.constFind(sevenDigits);
-    if (found == index_.constEnd())
-        return {};
-    return ZipRow::fromLine(lines_[*found]).address();
 }
 
 } // namespace kivora

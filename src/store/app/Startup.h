@@ -8,9 +8,12 @@ namespace kivora {
 // names the folder that could not be created.
 Status createDataFolders(const MainState& state);
 
-// Loads Sekou.Tbl and Zairyo.Tbl into the store, User.Tbl, Man.Tbl and Syubetsu.Tbl into
-// their line lists. Returns what the user must be told, in table order: tables that exist
-// but cannot be read (their lists stay empty) and tables whose unreadable bytes were replaced.
+class DataStore;
+
+// Loads Sekou.Tbl and Zairyo.Tbl into the store, has the store read User.Tbl (Memo_User then
+// shares the texts of its customers) and reads Man.Tbl and Syubetsu.Tbl into their line lists.
+// Returns what the user must be told, in table order: tables that exist but cannot be read
+// (their lists stay empty) and tables whose unreadable bytes were replaced.
 QVector<Failure> loadMasterTables(MainState& state, DataStore& store);
 
 // When Memo_Syu holds no line (the file is missing or its text is empty), fills it with
@@ -18,21 +21,10 @@ QVector<Failure> loadMasterTables(MainState& state, DataStore& store);
 // after the last). A Syubetsu.Tbl that exists but cannot be read is left alone.
 Status ensureDefaultKinds(MainState& state);
 
-// Memo_Zip from the postal-code tables of the regions whose flag is exactly "-1".
-void buildPostalList(MainState& state);
+// The postal tables are not read at start: the data store reads and indexes them at the
+// first lookup (DataStore::postalAddress).
 
 // Whether any postal-code region is selected (a new installation has none).
 bool anyPostalRegionSelected(const SizeSettings& settings);
-
-// Address of a seven-digit postal code from Memo_Zip (first match), empty when unknown.
-class PostalIndex {
-public:
-    explicit PostalIndex(const QStringList& zipLines);
-    QString addressOf(const QString& sevenDigits) const;
-
-private:
-    QHash<QString, qsizetype> index_;
-    const QStringList& lines_;
-};
 
 } // namespace kivora

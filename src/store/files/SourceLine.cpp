@@ -63,7 +63,18 @@ SourceLine SourceLine::cutBeforeComma(int commas, QStringView cutText) const {
 
 void LineSources::add(const QString& text, const SourceLine& source) {
     if (source.isKnown())
-        byText_.insert(text, source);
+        noted_.append({text, source});
+}
+
+SourceLine LineSources::find(const QString& text) const {
+    if (!noted_.isEmpty()) {
+        byText_.reserve(byText_.size() + noted_.size());
+        for (auto& [noted, source] : noted_)
+            byText_.insert(std::move(noted), std::move(source));
+        noted_.clear();
+        noted_.squeeze();
+    }
+    return byText_.value(text);
 }
 
 } // namespace kivora

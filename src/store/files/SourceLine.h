@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <QVector>
 
 #include <memory>
+#include <utility>
 
 namespace kivora {
 
@@ -53,16 +55,27 @@ private:
 
 // The sources of a table held as a list of line texts, found by a line's text. The line
 // list is the table's record list there, so this is where its lines keep their bytes.
+//
+// Lines are noted as they are read and indexed by their text only at the first find (the
+// write of a changed table), so a table that is only read and shown costs no index.
+// Not for use from two threads at once.
 class LineSources {
 public:
     void add(const QString& text, const SourceLine& source);
-    // The source of a line read with exactly this text; an unknown one when there is none.
-    SourceLine find(const QString& text) const { return byText_.value(text); }
-    bool isEmpty() const { return byText_.isEmpty(); }
-    void clear() { byText_.clear(); }
+    // The source of a line read with exactly this text (the last one added); an unknown
+    // one when there is none.
+    SourceLine find(const QString& text) const;
+    bool isEmpty() const { return byText_.isEmpty() && noted_.isEmpty(); }
+    void reserve(qsizetype lines) { noted_.reserve(lines); }
+    void clear() {
+        byText_.clear();
+        noted_.clear();
+    }
 
 private:
-    QHash<QString, SourceLine> byText_;
+    mutable QHash<QString, SourceLine> byText_;
+    // Added since the last find, in order.
+    mutable QVector<std::pair<QString, SourceLine>> noted_;
 };
 
 } // namespace kivora

@@ -117,6 +117,11 @@ qsizetype firstLineOffset(TextEncoding encoding) {
 
 SourcedLines readSourcedLines(const QString& path) {
     SourcedLines table;
+    // Room for the lines at once (a line is rarely shorter than this): a large table is
+    // not copied while it grows, and room never used is never touched.
+    const qsizetype roughLines = QFileInfo(path).size() / kShortestUsualLine + 1;
+    table.lines.reserve(roughLines);
+    table.sources.reserve(roughLines);
     table.info =
         readTableLinesWithSources(path, [&table](QStringView line, const SourceLine& source) {
             table.lines.append(line.toString());

@@ -131,6 +131,10 @@ template <typename Take> TableReadInfo readTableLinesWithSources(const QString& 
     return info;
 }
 
+// Bytes of a table line that is short for its table, to reserve room for the lines of a
+// file from its size.
+inline constexpr qsizetype kShortestUsualLine = 24;
+
 // A table held as a line list, with the bytes each line was read from.
 struct SourcedLines {
     QStringList lines;

@@ -1,6 +1,7 @@
 #include "store/records/Customers.h"
 
 #include "store/base/Clock.h"
+#include "store/files/FieldViews.h"
 #include "store/files/Zsubrtn.h"
 #include "store/records/GridSort.h"
 
@@ -57,6 +58,106 @@ QString customerColumnText(const UserRow& customer, int column) {
     }
 }
 
+namespace {
+
+// LastDate when it is eight digits, otherwise the date of a customer without history.
+QStringView lastDateOrDefault(QStringView lastDate) {
+    if (lastDate.size() == 8 && IsAllDigits(lastDate))
+        return lastDate;
+    return u"19000101";
+}
+
+// The recency key of a LastDate written into out (eight characters), as recencyKeyOf.
+void writeRecencyKey(QStringView lastDate, QChar* out) {
+    for (const QChar digit : lastDateOrDefault(lastDate))
+        *out++ = QChar(char16_t(u'0' + (u'9' - digit.unicode())));
+}
+
+} // namespace
+
+CustomerRecord CustomerRecord::of(const UserRow& row) {
+    return {row.toLine(), row.source};
+}
+
+QStringView CustomerRecord::field(int index) const {
+    if (index < 0 || index >= 8)
+        return {};
+    return fieldViews<8>(line)[size_t(index)];
+}
+
+UserRow CustomerRecord::row() const {
+    UserRow customer = UserRow::fromLine(line);
+    customer.source = source;
+    return customer;
+}
+
+QString customerColumnText(const CustomerRecord& customer, int column) {
+    switch (column) {
+    case CustomerCol::Mark:
+        return lastDateOrDefault(customer.field(7)) != UserRow::noLastDate()
+                   ? QStringLiteral("◎")
+                   : QString();
+    case CustomerCol::Recency: {
+        QString key(8, Qt::Uninitialized);
+        writeRecencyKey(customer.field(7), key.data());
+        return key;
+    }
+    default:
+        return column >= CustomerCol::Code && column <= CustomerCol::LastDate
+                   ? customer.field(column - CustomerCol::Code).toString()
+                   : QString();
+    }
+}
+
+QVector<int> customerSortOrder(const QVector<CustomerRecord>& customers, int column) {
+    // The keys point into the records' lines (or one buffer of recency keys), which outlive
+    // the sort: no text is copied.
+    QStringList keys;
+    keys.reserve(customers.size());
+    QString recency;
+    if (column == CustomerCol::Recency) {
+        recency.resize(customers.size() * 8);
+        for (qsizetype i = 0; i < customers.size(); ++i) {
+            QChar* out = recency.data() + i * 8;
+            writeRecencyKey(customers[i].field(7), out);
+            keys.append(QString::fromRawData(out, 8));
+        }
+        return gridSortOrder(keys);
+    }
+    for (const CustomerRecord& customer : customers) {
+        if (column >= CustomerCol::Code && column <= CustomerCol::LastDate) {
+            const QStringView field = customer.field(column - CustomerCol::Code);
+            keys.append(QString::fromRawData(field.data(), field.size()));
+        } else {
+            keys.append(customerColumnText(customer, column));
+        }
+    }
+    return gridSortOrder(keys);
+}
+
+int findCustomerByPrefix(const QVector<CustomerRecord>& customers, int column,
+                         const QString& text) {
+    if (text.isEmpty())
+        return -1;
+    for (int row = 0; row < customers.size(); ++row) {
+        const bool shownAsStored = column >= CustomerCol::Code && column <= CustomerCol::LastDate;
+        const bool found =
+            shownAsStored
+                ? customers[row].field(column - CustomerCol::Code).startsWith(text)
+                : customerColumnText(customers[row], column).startsWith(text, Qt::CaseSensitive);
+        if (found)
+            return row;
+    }
+    return -1;
+}
+
+int findCustomerCode(const QVector<CustomerRecord>& customers, QStringView code) {
+    for (int row = 0; row < customers.size(); ++row)
+        if (customers[row].code() == code)
+            return row;
+    return -1;
+}
+
 QVector<UserRow> customerRowsOfLines(const QStringList& lines) {
     QVector<UserRow> customers;
     customers.reserve(lines.size());
@@ -72,6 +173,21 @@ Result<CustomerTable> readCustomerTable(const QString& userPath) {
         readTableLinesWithSources(userPath, [&result](QStringView line, const SourceLine& source) {
             result.customers.append(UserRow::fromLine(line));
             result.customers.last().source = source;
+        });
+    if (info.failure)
+        return *std::move(info.failure);
+    result.exists = info.exists;
+    result.damage = std::move(info.damage);
+    result.encoding = info.encoding;
+    return result;
+}
+
+Result<CustomerRecordTable> readCustomerRecords(const QString& userPath) {
+    CustomerRecordTable result;
+    result.customers.reserve(QFileInfo(userPath).size() / kShortestUsualLine + 1);
+    TableReadInfo info =
+        readTableLinesWithSources(userPath, [&result](QStringView line, const SourceLine& source) {
+            result.customers.append({line.toString(), source});
         });
     if (info.failure)
         return *std::move(info.failure);

@@ -41,6 +41,30 @@ QString customerColumnText(const UserRow& customer, int column);
 // The customers of User.Tbl lines, in file order.
 QVector<UserRow> customerRowsOfLines(const QStringList& lines);
 
+// One customer as the data store and the customer list hold it: its line of User.Tbl as
+// one text, the fields cut out of it when asked for, and the bytes it was read from. A
+// hundred thousand customers cost one string each instead of eight.
+struct CustomerRecord {
+    QString line;
+    SourceLine source = {};
+
+    // The record of a customer built or changed as fields (its source kept, so a row that
+    // still makes its line is written back as it was read).
+    static CustomerRecord of(const UserRow& row);
+    // Field 0 to 7 of the line, split as UserRow::fromLine splits it.
+    QStringView field(int index) const;
+    QStringView code() const { return field(0); }
+    UserRow row() const;
+    // The line as written (saveTableRecords).
+    const QString& toLine() const { return line; }
+};
+
+QString customerColumnText(const CustomerRecord& customer, int column);
+QVector<int> customerSortOrder(const QVector<CustomerRecord>& customers, int column);
+int findCustomerByPrefix(const QVector<CustomerRecord>& customers, int column,
+                         const QString& text);
+int findCustomerCode(const QVector<CustomerRecord>& customers, QStringView code);
+
 struct CustomerTable {
     QVector<UserRow> customers;
     TextEncoding encoding = TextEncoding::Cp932;
@@ -51,6 +75,16 @@ struct CustomerTable {
 // A missing file is an empty table; one that exists but cannot be read fails with
 // Cause::ReadFailed.
 Result<CustomerTable> readCustomerTable(const QString& userPath);
+
+// The customers of User.Tbl as records that keep their lines (for the data store);
+// failures as for readCustomerTable.
+struct CustomerRecordTable {
+    QVector<CustomerRecord> customers;
+    TextEncoding encoding = TextEncoding::Cp932;
+    bool exists = false;
+    std::optional<Failure> damage;
+};
+Result<CustomerRecordTable> readCustomerRecords(const QString& userPath);
 
 // The five orders of the list: 0 most recent first, 1 code, 2 reading, 3 postal code,
 // 4 address.

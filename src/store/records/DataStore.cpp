@@ -2,6 +2,7 @@
 
 #include "store/app/AppContext.h"
 #include "store/files/TableFile.h"
+#include "store/app/Settings.h"
 
 #include <QFileInfo>
 
@@ -28,7 +29,7 @@ void DataStore::ensureCustomers() {
     customersLoaded_ = true;
     duplicates_.reset();
     noteCustomerFile();
-    Result<CustomerTable> table = readCustomerTable(state_.UserPath);
+    Result<CustomerRecordTable> table = readCustomerRecords(state_.UserPath);
     if (table.ok()) {
         customers_ = std::move(table).value();
         customersUnreadable_.reset();
@@ -38,9 +39,18 @@ void DataStore::ensureCustomers() {
     }
 }
 
-const QVector<UserRow>& DataStore::customers() {
+const QVector<CustomerRecord>& DataStore::customerRecords() {
     ensureCustomers();
     return customers_.customers;
+}
+
+QVector<UserRow> DataStore::customers() {
+    ensureCustomers();
+    QVector<UserRow> rows;
+    rows.reserve(customers_.customers.size());
+    for (const CustomerRecord& customer : std::as_const(customers_.customers))
+        rows.append(customer.row());
+    return rows;
 }
 
 const std::optional<Failure>& DataStore::customersUnreadable() {
@@ -57,23 +67,38 @@ void DataStore::reloadCustomers() {
     customersLoaded_ = false;
 }
 
-Status DataStore::saveCustomers(QVector<UserRow> customers) {
+Status DataStore::saveCustomers(const QVector<UserRow>& customers) {
+    QVector<CustomerRecord> records;
+    records.reserve(customers.size());
+    for (const UserRow& customer : customers)
+        records.append(CustomerRecord::of(customer));
+    return saveCustomerRecords(std::move(records));
+}
+
+Status DataStore::saveCustomerRecords(QVector<CustomerRecord> customers) {
     ensureCustomers();
     // Writing after a failed read would replace every customer with what a window shows.
     if (customersUnreadable_)
         return *customersUnreadable_;
-    sortCustomerRows(customers, 1);
+    if (customers.size() > 1) {
+        const QVector<int> order = customerSortOrder(customers, CustomerCol::Code);
+        QVector<CustomerRecord> sorted;
+        sorted.reserve(customers.size());
+        for (const int from : order)
+            sorted.append(std::move(customers[from]));
+        customers = std::move(sorted);
+    }
     SaveOptions options;
     options.bkupSystemFolder = state_.BkupSystemFolder;
     options.encoding = customers_.encoding;
     options.originalDamaged = customers_.damage.has_value();
-    if (Status saved = saveCustomerRows(state_.UserPath, customers, options); !saved)
+    if (Status saved = saveTableRecords(state_.UserPath, customers, options); !saved)
         return saved;
     customers_.customers = std::move(customers);
     customers_.exists = true;
     // Positions moved with the sort, so an index in use is made again over the saved list.
     if (duplicates_)
-        duplicates_.emplace(customers_.customers);
+        makeDuplicateIndex();
     noteCustomerFile();
     state_.DataUpdated = 1;
     emit customersChanged();
@@ -83,12 +108,38 @@ Status DataStore::saveCustomers(QVector<UserRow> customers) {
 const DuplicateIndex& DataStore::duplicateIndex() {
     ensureCustomers();
     if (!duplicates_)
-        duplicates_.emplace(customers_.customers);
+        makeDuplicateIndex();
     return *duplicates_;
 }
 
+void DataStore::makeDuplicateIndex() {
+    // One row at a time: the records are never all turned into rows at once.
+    const QVector<CustomerRecord>& records = customers_.customers;
+    duplicates_.emplace(records.size(), [&records](qsizetype i) { return records[i].row(); });
+}
+
 QStringList DataStore::customerLines() {
-    return customerTableLines(customers());
+    ensureCustomers();
+    QStringList lines;
+    lines.reserve(customers_.customers.size());
+    for (const CustomerRecord& customer : std::as_const(customers_.customers))
+        lines.append(customer.line);
+    return lines;
+}
+
+QStringList DataStore::selectedPostalTables() const {
+    QStringList paths;
+    for (int n = 1; n <= 8; ++n)
+        if (flagIsExactlyOn(state_.settings.RegionFlags[size_t(n - 1)]))
+            paths.append(state_.DataFolder + QStringLiteral("Zip%1.Tbl").arg(n));
+    return paths;
+}
+
+QString DataStore::postalAddress(QStringView sevenDigits) {
+    const QStringList selected = selectedPostalTables();
+    if (!postal_.isLoaded() || postal_.tablePaths() != selected)
+        postal_.load(selected);
+    return postal_.addressOf(sevenDigits);
 }
 
 DataStore::ScheduleRead DataStore::loadSchedule() {

@@ -7,6 +7,7 @@
 #include "store/records/DuplicateIndex.h"
 #include "store/records/History.h"
 #include "store/records/Masters.h"
+#include "store/records/PostalCodes.h"
 #include "store/records/Records.h"
 
 #include <QDateTime>
@@ -27,9 +28,9 @@ struct MainState;
 // sets DataUpdated (the close-time generation backup) and is announced by a signal, so
 // the windows that show the data refresh from it instead of polling a flag.
 //
-// Today it owns the customer table (User.Tbl), the schedule (Kivo.dat) and the work and parts
-// masters; the staff and kind lists and the histories are still read by core functions the
-// windows call.
+// Today it owns the customer table (User.Tbl), the schedule (Kivo.dat), the work and parts
+// masters and the postal tables; the staff and kind lists and the histories are still read
+// by core functions the windows call.
 class DataStore final : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +40,13 @@ public:
 
     // The customers in file order, read at the first call; read again only when User.Tbl
     // was changed by someone else since (another program, a restore), so a window that
-    // opens again gets the records without a second read.
-    const QVector<UserRow>& customers();
+    // opens again gets the records without a second read. Each record is its line with
+    // the bytes it was read from: the store holds every customer once, and the customer
+    // list shows these records (shared, not copied).
+    const QVector<CustomerRecord>& customerRecords();
+    // The same customers as rows of fields, made at each call (for the import and the
+    // other users of whole rows; the list works on customerRecords()).
+    QVector<UserRow> customers();
     // Why User.Tbl, which exists, could not be read; the customers are then empty and the
     // table is never written over.
     const std::optional<Failure>& customersUnreadable();
@@ -50,13 +56,25 @@ public:
     void reloadCustomers();
     // Replaces the customer table with `customers`, written in code order; the store then
     // holds them and announces customersChanged(). Refused, with nothing written, while the
-    // file could not be read.
-    Status saveCustomers(QVector<UserRow> customers);
-    // The customers as the lines of User.Tbl (for the readers that take line lists).
+    // file could not be read. A record whose line is unchanged goes back byte for byte.
+    Status saveCustomers(const QVector<UserRow>& customers);
+    Status saveCustomerRecords(QVector<CustomerRecord> customers);
+    // The customers as the lines of User.Tbl (for the readers that take line lists); the
+    // texts are the records' own, shared.
     QStringList customerLines();
     // The index of probable duplicates over customers() (positions in that list): built at
     // the first call, kept current by saveCustomers, built again after a new read.
     const DuplicateIndex& duplicateIndex();
+
+    // ---- Postal codes: Zip1.Tbl ... Zip8.Tbl -------------------------------------------
+
+    // The address of a seven-digit postal code from the tables of the regions selected in
+    // the settings (the first table holding it wins); empty when unknown. The tables are
+    // read and indexed at the first lookup, not at start, and again when the selection
+    // changed; the text of a line is decoded only when it is looked up.
+    QString postalAddress(QStringView sevenDigits);
+    // The tables the selection names, in region order (existing or not).
+    QStringList selectedPostalTables() const;
 
     // ---- Schedule: Kivo.dat ---------------------------------------------------------
 
@@ -142,15 +160,17 @@ private:
     void ensureCustomers();
     void noteCustomerFile();
     bool customerFileChanged() const;
+    void makeDuplicateIndex();
 
     MainState& state_;
     bool customersLoaded_ = false;
     // User.Tbl as the store last read or wrote it.
     QDateTime customersModified_;
     qint64 customersSize_ = -1;
-    CustomerTable customers_;
+    CustomerRecordTable customers_;
     std::optional<Failure> customersUnreadable_;
     std::optional<DuplicateIndex> duplicates_;
+    PostalCodes postal_;
 };
 
 } // namespace kivora

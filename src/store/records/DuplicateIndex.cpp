@@ -76,12 +76,16 @@ QString DuplicateIndex::readingKey(const UserRow& customer) {
     return reading + u'\x1f' + addressHead(customer.Address);
 }
 
-DuplicateIndex::DuplicateIndex(const QVector<UserRow>& customers) {
-    codes_.reserve(customers.size());
-    byPhone_.reserve(customers.size() * 2);
-    byReading_.reserve(customers.size());
-    for (qsizetype i = 0; i < customers.size(); ++i) {
-        const UserRow& customer = customers[i];
+DuplicateIndex::DuplicateIndex(const QVector<UserRow>& customers)
+    : DuplicateIndex(customers.size(), [&customers](qsizetype i) { return customers[i]; }) {}
+
+DuplicateIndex::DuplicateIndex(qsizetype count,
+                               const std::function<UserRow(qsizetype)>& customerAt) {
+    codes_.reserve(count);
+    byPhone_.reserve(count * 2);
+    byReading_.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const UserRow customer = customerAt(i);
         codes_.append(customer.UserCD);
         const QString tel1 = phoneDigits(customer.Tel1);
         const QString tel2 = phoneDigits(customer.Tel2);

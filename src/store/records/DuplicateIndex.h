@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace kivora {
 
 // Finds customers that are probably the same person as a customer being registered: the
@@ -16,6 +18,8 @@ namespace kivora {
 class DuplicateIndex {
 public:
     explicit DuplicateIndex(const QVector<UserRow>& customers);
+    // Over `count` customers given one at a time (a list held in another form).
+    DuplicateIndex(qsizetype count, const std::function<UserRow(qsizetype)>& customerAt);
 
     // Positions in the list the index was built from, in list order, of the customers
     // that look like the candidate; a customer with the candidate's own code is left out

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 #include "store/records/Records.h"
 
 namespace kivora {
@@ -35,6 +37,32 @@ struct OverviewLine {
     QString mark;
     QString UserName, Address;
 };
+
+// One scheduled visit as the main window's overview grid holds it: the text of its
+// schedule line (shared with the list it comes from), its customer as a place in the
+// customer lines of the build (shared by every entry of it), and its urgency mark. No
+// field is copied until a cell is painted, and building the entries reads no customer's
+// line.
+struct OverviewEntry {
+    QString visit; // the line of Kivo.dat: LogKey, UserCD, NextDate, NextTitle, Man
+    std::shared_ptr<const QStringList> customers;
+    qint32 customer = -1; // the first line of customers with the visit's code; -1 when none
+    QString mark;
+
+    QStringView customerLine() const {
+        return customer >= 0 ? QStringView((*customers)[customer]) : QStringView();
+    }
+};
+
+struct OverviewEntries {
+    QVector<OverviewEntry> entries;    // one per good schedule line, in file order
+    QVector<OverviewBadLine> badLines; // lines whose date is not "yyyy/mm/dd"
+};
+
+OverviewEntries buildOverviewEntries(const QStringList& scheduleLines,
+                                     const QStringList& userLines, const QDate& today);
+QString overviewColumnText(const OverviewEntry& entry, int column);
+QVector<int> overviewSortOrder(const QVector<OverviewEntry>& entries, int column);
 
 // The text an overview column shows for a line.
 QString overviewColumnText(const OverviewLine& line, int column);

@@ -4,6 +4,7 @@
 
 #include "store/app/AppContext.h"
 #include "store/app/Startup.h"
+#include "store/records/DataStore.h"
 #include "store/files/Encoding.h"
 #include "store/files/IniFile.h"
 #include "store/files/TableFile.h"
@@ -209,9 +210,7 @@ TEST_F(SampleDataTest, EveryPostalCodeResolvesInTheSelectedRegionTables) {
     state.deriveFolders();
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ(state.settings.RegionFlags[i], (i == 2 || i == 4) ? u"-1"_s : u"0"_s);
-    kivora::buildPostalList(state);
-    ASSERT_EQ(state.Memo_Zip.size(), summary_.postalCodes);
-    const kivora::PostalIndex postal(state.Memo_Zip);
+    kivora::DataStore store(state);
 
     const QRegularExpression maskedZip(QStringLiteral("^\\d{3}-\\d{4}$"));
     int resolved = 0;
@@ -222,7 +221,7 @@ TEST_F(SampleDataTest, EveryPostalCodeResolvesInTheSelectedRegionTables) {
         if (c.Zip == kivora::UserRow::emptyZip())
             continue;
         ASSERT_TRUE(maskedZip.match(c.Zip).hasMatch());
-        const QString address = postal.addressOf(QString(c.Zip).remove(u'-'));
+        const QString address = store.postalAddress(QString(c.Zip).remove(u'-'));
         ASSERT_FALSE(address.isEmpty());
         EXPECT_TRUE(c.Address.startsWith(address));
         ++resolved;

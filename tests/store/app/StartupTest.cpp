@@ -73,7 +73,7 @@ TEST(DefaultKinds, AKindsFileThatCannotBeReadIsNotReplacedByTheDefaults) {
     EXPECT_FALSE(QFileInfo::exists(env.state.BkupSystemFolder + QStringLiteral("Syubetsu.Tbl")));
 }
 
-TEST(PostalList, LoadsSelectedRegionsInOrderAndTheFirstMatchWins) {
+TEST(PostalCodes, SelectedRegionsInOrderAndTheFirstMatchWins) {
     TestEnv env;
     env.writeLines(QStringLiteral("Zip3.Tbl"), {QStringLiteral("1000005,東京都,千代田区,丸の内")});
     env.writeFile(QStringLiteral("Zip5.Tbl"),
@@ -83,42 +83,68 @@ TEST(PostalList, LoadsSelectedRegionsInOrderAndTheFirstMatchWins) {
     env.state.settings.RegionFlags[4] = QStringLiteral("-1");
     env.state.settings.RegionFlags[0] = QStringLiteral("1");  // not exactly "-1": not loaded
     env.state.settings.RegionFlags[6] = QStringLiteral("-1"); // selected but missing: skipped
-    buildPostalList(env.state);
-    EXPECT_EQ(env.state.Memo_Zip.size(), 3);
-    const PostalIndex index(env.state.Memo_Zip);
-    EXPECT_EQ(index.addressOf(QStringLiteral("1000005")), QStringLiteral("東京都千代田区丸の内"));
-    EXPECT_EQ(index.addressOf(QStringLiteral("5300001")), QStringLiteral("大阪府大阪市北区梅田"));
-    EXPECT_TRUE(index.addressOf(QStringLiteral("0600000")).isEmpty());
+    EXPECT_EQ(env.store.postalAddress(u"1000005"), QStringLiteral("東京都千代田区丸の内"));
+    EXPECT_EQ(env.store.postalAddress(u"5300001"), QStringLiteral("大阪府大阪市北区梅田"));
+    EXPECT_TRUE(env.store.postalAddress(u"0600000").isEmpty());
+
+    // A region selected later is read at the next lookup, one no longer selected is not.
+    env.state.settings.RegionFlags[0] = QStringLiteral("-1");
+    env.state.settings.RegionFlags[2] = QStringLiteral("0");
+    EXPECT_EQ(env.store.postalAddress(u"0600000"), QStringLiteral("北海道札幌市"));
+    EXPECT_EQ(env.store.postalAddress(u"1000005"), QStringLiteral("重複"));
 }
 
-TEST(PostalList, HoldsTheLinesOfTheTablesJoinedIntoOneText) {
-    // Tables with and without a break after their last line, blank lines, an empty table
-    // and one holding a line break only: the list is the lines of their texts joined, a
-    // break put between two tables where the first lacks one.
-    const QList<QByteArray> tables{sjis(u"1000005,東京都,千代田区,丸の内\r\n"_s),
-                                   sjis(u"5300001,大阪府,大阪市北区,梅田\r\n\r\n0600000,北海道"_s),
-                                   QByteArray(),
-                                   "\r\n",
-                                   sjis(u"9000000,沖縄県,那覇市,"_s),
-                                   "\r\n\r\n",
-                                   sjis(u"8000000,福岡県\r8100000,福岡県\n"_s),
-                                   "7000000"};
+TEST(PostalCodes, EveryEncodingAndLineEndOfTheTablesIsLookedUpByItsLine) {
+    // Each table in its own region; the lines of each are read as the table reader reads
+    // them (its encoding, CR LF, CR or LF, no break after the last line).
+    const QList<QByteArray> tables{
+        sjis(u"1000005,東京都,千代田区,丸の内\r\n1000006,東京都,千代田区,有楽町\r\n"_s),
+        sjis(u"5300001,大阪府,大阪市北区,梅田\r\n\r\n0600000,北海道"_s),
+        QByteArray("\xEF\xBB\xBF") + u"9000000,沖縄県,那覇市,𠮷野"_s.toUtf8(),
+        u"8000000,福岡県,北九州市,門司区\r8100000,福岡県,福岡市,中央区\n"_s.toUtf8(),
+        // A damaged byte pair in one line leaves the others whole.
+        sjis(u"7000000,岡山県,岡山市,"_s) + "\xFF\r\n" + sjis(u"7000001,岡山県,岡山市,北区"_s),
+        QByteArray("\xFF\xFE") +
+            QByteArray(reinterpret_cast<const char*>(u"4000000,京都府,京都市,\r\n"), 36),
+        sjis(u"100-0007,東京都,,\r\n１０００００８,東京都,,\r\n100009,東京都,,\r\n"_s),
+        "3000000"};
     TestEnv env;
-    QString joined;
     for (int n = 1; n <= 8; ++n) {
-        const QString name = QStringLiteral("Zip%1.Tbl").arg(n);
-        env.writeFile(name, tables[n - 1]);
+        env.writeFile(QStringLiteral("Zip%1.Tbl").arg(n), tables[n - 1]);
         env.state.settings.RegionFlags[size_t(n - 1)] = QStringLiteral("-1");
-        const TableText table = readTableFile(env.pathOf(name));
-        if (!joined.isEmpty() && !joined.endsWith(u'\n'))
-            joined += QStringLiteral("\r\n");
-        joined += table.lines.join(QStringLiteral("\r\n"));
-        if (table.endsWithLineBreak && !table.lines.isEmpty())
-            joined += QStringLiteral("\r\n");
     }
-    buildPostalList(env.state);
-    EXPECT_EQ(env.state.Memo_Zip, splitLines(joined));
-    EXPECT_EQ(env.state.Memo_Zip.size(), 11);
+    // The damaged line as the table reader decodes it.
+    const TableText damaged = readTableFile(env.pathOf(u"Zip5.Tbl"_s));
+    ASSERT_TRUE(damaged.damage.has_value());
+    const QString damagedAddress = ZipRow::fromLine(damaged.lines.value(0)).address();
+    ASSERT_TRUE(damagedAddress.startsWith(u"岡山県岡山市"_s));
+    const struct {
+        const char16_t* code;
+        QString address;
+    } cases[] = {
+        {u"1000005", u"東京都千代田区丸の内"_s},
+        {u"1000006", u"東京都千代田区有楽町"_s},
+        {u"5300001", u"大阪府大阪市北区梅田"_s},
+        {u"0600000", u"北海道"_s},
+        {u"9000000", u"沖縄県那覇市𠮷野"_s},
+        {u"8000000", u"福岡県北九州市門司区"_s},
+        {u"8100000", u"福岡県福岡市中央区"_s},
+        {u"7000000", damagedAddress},
+        {u"7000001", u"岡山県岡山市北区"_s},
+        {u"4000000", u"京都府京都市"_s},
+        // Codes that are not seven ASCII digits are neither indexed nor looked up.
+        {u"1000007", QString()},
+        {u"1000008", QString()},
+        {u"100009", QString()},
+        {u"１０００００５", QString()},
+        {u"10000050", QString()},
+        {u"", QString()},
+        // A line of a code alone names no address.
+        {u"3000000", QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(env.store.postalAddress(c.code), c.address)
+            << QStringView(c.code).toString().toStdString();
 }
 
 TEST(DataFolders, CreatedWhenMissingAndAFailureNamesTheFolder) {

@@ -400,3 +400,46 @@ TEST(CustomerRemoval, EntriesSharingAKeyRemoveTheirMemoOnceAndLaterMemosToo) {
         EXPECT_TRUE(env.exists(env.state.BkupSystemFolder + memo)) << memo.toStdString();
     }
 }
+
+namespace {
+
+TEST(CustomerRecords, ShowSortAndFindAsTheRowsOfTheSameLines) {
+    // Lines of every shape User.Tbl holds: whole, short, long, blank, dates that are not
+    // eight digits, equal keys (the sort keeps their order), full-width and half-width text.
+    const QStringList lines{
+        u"C010,山田,ﾔﾏﾀﾞ,100-0001,東京都千代田区,03-1,,20240110"_s,
+        u"C002,佐藤,サトウ,   -    ,大阪府,06-2,090-2,19000101"_s,
+        u"C003,短い"_s,
+        u"C004,長,チョウ,530-0001,大阪府北区,,,20231201,余り,もっと"_s,
+        u""_s,
+        u"c001,小文字,こもじ,100-0001,東京都千代田区,,,2024011"_s,
+        u"C9,九,キュウ,999-9999,沖縄県,,,2024O110"_s,
+        u"C011,山田,ﾔﾏﾀﾞ,100-0001,東京都千代田区,03-1,,20240110"_s,
+    };
+    QVector<CustomerRecord> records;
+    QVector<UserRow> rows;
+    for (const QString& line : lines) {
+        records.append({line, {}});
+        rows.append(UserRow::fromLine(line));
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        for (int column = 0; column < CustomerCol::Count; ++column)
+            EXPECT_EQ(customerColumnText(records[i], column), customerColumnText(rows[i], column))
+                << "column " << column;
+        EXPECT_EQ(records[i].row().toLine(), rows[i].toLine());
+        EXPECT_EQ(CustomerRecord::of(rows[i]).line, rows[i].toLine());
+    }
+    for (int column = 0; column < CustomerCol::Count; ++column) {
+        EXPECT_EQ(customerSortOrder(records, column), customerSortOrder(rows, column))
+            << "column " << column;
+        for (const QString& prefix : {u"C0"_s, u"山"_s, u"ｻ"_s, u"100"_s, u"大阪"_s, u"ない"_s})
+            EXPECT_EQ(findCustomerByPrefix(records, column, prefix),
+                      findCustomerByPrefix(rows, column, prefix))
+                << "column " << column << " " << prefix.toStdString();
+    }
+    for (const QString& code : {u"C003"_s, u"c001"_s, u""_s, u"C1"_s})
+        EXPECT_EQ(findCustomerCode(records, code), findCustomerCode(rows, code));
+}
+
+} // namespace

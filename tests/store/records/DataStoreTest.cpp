@@ -185,3 +185,33 @@ TEST(DataStore, KeepsItsDuplicateIndexCurrentThroughSavesAndRereads) {
     EXPECT_EQ(env.store.duplicateIndex().probableDuplicates(caller), QVector<int>({0}));
     EXPECT_TRUE(env.store.duplicateIndex().probableDuplicates(samePhoneAsB).isEmpty());
 }
+
+TEST(DataStore, TheListsRecordsAreTheStoresAndOneChangedRecordLeavesEveryOtherLineAsItWas) {
+    TestEnv env;
+    // The legacy table (NEC-selected codes, a damaged line) with lines of other shapes
+    // after it: fewer fields, more fields, a blank line, LF alone.
+    const QByteArray odd = sjis(u"C006,短い行\r\nC007,長,チョウ,   -    ,x,,,19000101,余り\r\n"_s) +
+                           "\r\n" + sjis(u"C008,改行,カイギョウ,   -    ,y,,,19000101\n"_s);
+    env.writeFile(u"User.Tbl"_s, legacy(u"User.Tbl"_s) + odd);
+    const QVector<CustomerRecord>& held = env.store.customerRecords();
+    ASSERT_EQ(held.size(), 9);
+    EXPECT_EQ(held[6].line, u"C007,長,チョウ,   -    ,x,,,19000101,余り"_s);
+    EXPECT_EQ(held[6].field(7), u"19000101"_s);
+    EXPECT_EQ(held[5].field(4), QStringView());
+
+    // The list takes the store's vector and its texts without copying them.
+    QVector<CustomerRecord> listed = held;
+    EXPECT_EQ(listed.constData(), held.constData());
+    EXPECT_EQ(env.store.customerLines().value(3).constData(), held[3].line.constData());
+
+    UserRow changed = listed[3].row();
+    changed.Tel1 = u"06-9999-0000"_s;
+    listed[3] = CustomerRecord::of(changed);
+    ASSERT_TRUE(succeeded(env.store.saveCustomerRecords(listed)));
+    // Every line but C004's is its bytes as read (the blank line sorts first by code; the
+    // last line gets CR LF like every line written).
+    const QByteArray expected = "\r\n" + legacy(u"User.Tbl.after-C004-phone"_s) +
+                                sjis(u"C006,短い行\r\nC007,長,チョウ,   -    ,x,,,19000101,余り\r\n"
+                                     u"C008,改行,カイギョウ,   -    ,y,,,19000101\r\n"_s);
+    EXPECT_EQ(env.readFile(u"User.Tbl"_s), expected);
+}
