@@ -59,13 +59,11 @@ StartupData startupDataPath(const DataSet& set) {
         s.settings = *settings;
     s.deriveFolders();
     (void)createDataFolders(s);
-    {
-        DataStore store(s);
-        (void)loadMasterTables(s, store);
-    }
+    DataStore store(s);
+    (void)loadMasterTables(s, store);
     data.overview = std::make_unique<RecordTableModel<OverviewLine>>(TMainForm::columns());
     loadOverview(s, *data.overview);
-    (void)ensureDefaultKinds(s);
+    (void)ensureDefaultKinds(s, store);
     buildPostalList(s);
     askFirstScreen(*data.overview, kOverviewScreenRows);
     return data;

@@ -55,9 +55,10 @@ struct MainState {
     QString DocumentsFolder;
 
     // The work and parts masters (Memo_Seko, Memo_Zairyo of earlier versions) are held by the
-    // data store as SekoRow and ZairyoRow records (DataStore::works(), parts()); the scratch
-    // lists Memo_Bkup and Memo_wk had no reader left and are gone.
-    QStringList Memo_User, Memo_Man, Memo_Syu, Memo_Zip, Memo_Yotei;
+    // data store as SekoRow and ZairyoRow records (DataStore::works(), parts()), the staff and
+    // kinds (Memo_Man, Memo_Syu) as its name lists (staff(), kinds()); the scratch lists
+    // Memo_Bkup and Memo_wk had no reader left and are gone.
+    QStringList Memo_User, Memo_Zip, Memo_Yotei;
     // The bytes each line of Memo_Yotei was read from, and whether Kivo.dat held bytes that
     // fit no character: the schedule writers put untouched lines back as they were read.
     LineSources YoteiSources;

@@ -40,8 +40,6 @@ QVector<Failure> loadMasterTables(MainState& state, DataStore& store) {
     loadMaster<ZairyoRow>(store, problems);
     const std::pair<const QString&, QStringList&> tables[] = {
         {state.UserPath, state.Memo_User},
-        {state.ManPath, state.Memo_Man},
-        {state.SyubetsuPath, state.Memo_Syu},
     };
     for (const auto& [path, lines] : tables) {
         TableText table = readTableFile(path);
@@ -51,21 +49,30 @@ QVector<Failure> loadMasterTables(MainState& state, DataStore& store) {
         if (table.damage)
             problems.append(*table.damage);
     }
+    for (const DataStore::NameList list :
+         {DataStore::NameList::Staff, DataStore::NameList::Kinds}) {
+        store.names(list);
+        if (const std::optional<Failure>& unreadable = store.namesUnreadable(list))
+            problems.append(*unreadable);
+        if (const std::optional<Failure>& damage = store.namesDamage(list))
+            problems.append(*damage);
+    }
     return problems;
 }
 
-Status ensureDefaultKinds(MainState& state) {
+Status ensureDefaultKinds(const MainState& state, DataStore& store) {
     // Only an empty text is empty: a file holding a line break holds one (blank) kind.
-    if (!state.Memo_Syu.isEmpty())
+    if (!store.kinds().isEmpty())
         return {};
     // An empty list from a file that could not be read says nothing about its kinds; the
     // file was reported when it was loaded and stays as it is.
-    if (readTableFile(state.SyubetsuPath).failure)
+    if (store.namesUnreadable(DataStore::NameList::Kinds))
         return {};
-    state.Memo_Syu = defaultSyubetsuKinds();
+    // The store reads the file again at its next call.
     SaveOptions options;
     options.bkupSystemFolder = state.BkupSystemFolder;
-    return saveTableText(state.SyubetsuPath, state.Memo_Syu.join(QStringLiteral("\r\n")), options);
+    return saveTableText(state.SyubetsuPath, defaultSyubetsuKinds().join(QStringLiteral("\r\n")),
+                         options);
 }
 
 void buildPostalList(MainState& state) {

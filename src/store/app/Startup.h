@@ -8,15 +8,17 @@ namespace kivora {
 // names the folder that could not be created.
 Status createDataFolders(const MainState& state);
 
-// Loads Sekou.Tbl and Zairyo.Tbl into the store, User.Tbl, Man.Tbl and Syubetsu.Tbl into
-// their line lists. Returns what the user must be told, in table order: tables that exist
-// but cannot be read (their lists stay empty) and tables whose unreadable bytes were replaced.
+// Loads Sekou.Tbl and Zairyo.Tbl into the store, User.Tbl into its line list, then Man.Tbl
+// and Syubetsu.Tbl into the store. Returns what the user must be told, in table order:
+// tables that exist but cannot be read (their lists stay empty) and tables whose unreadable
+// bytes were replaced.
 QVector<Failure> loadMasterTables(MainState& state, DataStore& store);
 
-// When Memo_Syu holds no line (the file is missing or its text is empty), fills it with
-// the fifteen default kinds and writes them to Syubetsu.Tbl (joined by CR LF, no break
-// after the last). A Syubetsu.Tbl that exists but cannot be read is left alone.
-Status ensureDefaultKinds(MainState& state);
+// When the store's kinds hold no line (the file is missing or its text is empty), writes
+// the fifteen default kinds to Syubetsu.Tbl (joined by CR LF, no break after the last); the
+// store reads them at its next call. A Syubetsu.Tbl that exists but cannot be read is left
+// alone.
+Status ensureDefaultKinds(const MainState& state, DataStore& store);
 
 // Memo_Zip from the postal-code tables of the regions whose flag is exactly "-1".
 void buildPostalList(MainState& state);

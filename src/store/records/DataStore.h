@@ -101,6 +101,19 @@ public:
     // Forgets both masters, so the next call reads the files again.
     void reloadMasters();
 
+    // ---- Staff and kinds: Man.Tbl and Syubetsu.Tbl -------------------------------------
+    // (They replace the line lists Memo_Man and Memo_Syu of earlier versions.)
+
+    enum class NameList { Staff, Kinds };
+    // The names, one per line of the file, read at the first call and again only after
+    // another writer (the settings dialog, the default kinds) changed the file.
+    const QStringList& names(NameList which);
+    const QStringList& staff() { return names(NameList::Staff); }
+    const QStringList& kinds() { return names(NameList::Kinds); }
+    // Why the file, which exists, could not be read (the list is then empty); its damage.
+    const std::optional<Failure>& namesUnreadable(NameList which);
+    const std::optional<Failure>& namesDamage(NameList which);
+
     // ---- A customer's history: User_<code>.Dat, read when a window asks -----------------
 
     // The customer's history as it is in the file (not held: each opening reads it).
@@ -138,6 +151,16 @@ private:
 
     HeldMaster<SekoRow> works_;
     HeldMaster<ZairyoRow> parts_;
+
+    // A name list as the store last read it.
+    struct HeldNames {
+        bool loaded = false;
+        QDateTime modified;
+        qint64 size = -1;
+        TableText table;
+    };
+    HeldNames& ensureNames(NameList which);
+    HeldNames staff_, kinds_;
 
     void ensureCustomers();
     void noteCustomerFile();
