@@ -238,11 +238,6 @@ template <MasterRecord Record> Status DataStore::saveMaster(QVector<Record> reco
     return {};
 }
 
-void DataStore::reloadMasters() {
-    works_.loaded = false;
-    parts_.loaded = false;
-}
-
 template const QVector<SekoRow>& DataStore::master<SekoRow>();
 template const QVector<ZairyoRow>& DataStore::master<ZairyoRow>();
 template const std::optional<Failure>& DataStore::masterUnreadable<SekoRow>();

@@ -27,9 +27,9 @@ struct MainState;
 // sets DataUpdated (the close-time generation backup) and is announced by a signal, so
 // the windows that show the data refresh from it instead of polling a flag.
 //
-// Today it owns the customer table (User.Tbl), the schedule (Kivo.dat) and the work and parts
-// masters; the staff and kind lists and the histories are still read by core functions the
-// windows call.
+// Today it owns the customer table (User.Tbl), the work and parts masters, the staff and kinds
+// lists, reads the schedule (Kivo.dat) and reads and writes a customer's history when asked;
+// the schedule lines themselves (Memo_Yotei) are still kept in MainState.
 class DataStore final : public QObject {
     Q_OBJECT
 public:
@@ -98,8 +98,6 @@ public:
     // them and announces mastersChanged(). Refused, with nothing written, while the file
     // could not be read.
     template <MasterRecord Record> Status saveMaster(QVector<Record> records);
-    // Forgets both masters, so the next call reads the files again.
-    void reloadMasters();
 
     // ---- Staff and kinds: Man.Tbl and Syubetsu.Tbl -------------------------------------
     // (They replace the line lists Memo_Man and Memo_Syu of earlier versions.)
