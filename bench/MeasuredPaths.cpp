@@ -65,7 +65,7 @@ StartupData startupDataPath(const DataSet& set) {
     (void)loadMasterTables(s, *data.store);
     data.overview = std::make_unique<RecordTableModel<OverviewEntry>>(TMainForm::columns());
     loadOverview(s, *data.overview);
-    (void)ensureDefaultKinds(s);
+    (void)ensureDefaultKinds(s, *data.store);
     askFirstScreen(*data.overview, kOverviewScreenRows);
     return data;
 }

@@ -485,9 +485,9 @@ void TSub_UserLogForm::fillScheduleList() {
 }
 
 void TSub_UserLogForm::fillPickLists() {
-    ComboBox1->addItems(context_.state.Memo_Syu);
+    ComboBox1->addItems(context_.store->kinds());
     ComboBox1->setCurrentIndex(-1);
-    ComboBox2->addItems(context_.state.Memo_Man);
+    ComboBox2->addItems(context_.store->staff());
     ComboBox2->setCurrentIndex(-1);
 }
 

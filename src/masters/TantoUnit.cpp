@@ -51,7 +51,7 @@ TTantoForm::TTantoForm(AppContext& context, QWidget* parent) : QDialog(parent), 
                            {40, 160, 140, 24});
     Edt_NewMan = makeLineEdit(this, QStringLiteral("Edt_NewMan"), {190, 158, 260, 28}, Qt::ImhNone);
     next->setBuddy(Edt_NewMan);
-    const QStringList& staff = context_.state.Memo_Man;
+    const QStringList staff = context_.store->staff();
     ComboBox1 =
         makeStaffChooser(this, QStringLiteral("ComboBox1"), {460, 114, 200, 28}, staff, Edt_Man);
     ComboBox2 =

@@ -71,7 +71,6 @@ TIVentForm::TIVentForm(AppContext& context, QWidget* parent)
 
 void TIVentForm::createConditionControls() {
     const QDate today = context_.services.clock.today();
-    const MainState& state = context_.state;
 
     auto* label5 =
         makeLabel(this, QStringLiteral("Label5"), QStringLiteral("作業日"), {20, 14, 60, 24});
@@ -93,12 +92,12 @@ void TIVentForm::createConditionControls() {
     auto* kind =
         makeLabel(this, QStringLiteral("Label10"), QStringLiteral("種別"), {20, 84, 60, 24});
     Edt_Syu = makeLineEdit(this, QStringLiteral("Edt_Syu"), {84, 84, 150, 24});
-    ComboBox2 = makeChoiceList(this, QStringLiteral("ComboBox2"), Edt_Syu, state.Memo_Syu);
+    ComboBox2 = makeChoiceList(this, QStringLiteral("ComboBox2"), Edt_Syu, context_.store->kinds());
     kind->setBuddy(Edt_Syu);
     auto* staff =
         makeLabel(this, QStringLiteral("Label3"), QStringLiteral("担当者"), {276, 84, 60, 24});
     Edt_Man = makeLineEdit(this, QStringLiteral("Edt_Man"), {340, 84, 150, 24});
-    ComboBox1 = makeChoiceList(this, QStringLiteral("ComboBox1"), Edt_Man, state.Memo_Man);
+    ComboBox1 = makeChoiceList(this, QStringLiteral("ComboBox1"), Edt_Man, context_.store->staff());
     staff->setBuddy(Edt_Man);
 
     auto* work =

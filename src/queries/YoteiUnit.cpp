@@ -8,6 +8,7 @@
 #include "store/base/Clock.h"
 #include "store/base/Dialogs.h"
 #include "store/documents/Labels.h"
+#include "store/records/DataStore.h"
 #include "widgets/FormControls.h"
 #include "widgets/StringGridView.h"
 
@@ -87,7 +88,7 @@ void TYoteiForm::createControls() {
     auto* staff =
         makeLabel(this, QStringLiteral("Label3"), QStringLiteral("担当者"), {20, 88, 60, 24});
     Edt_Man = makeLineEdit(this, QStringLiteral("Edt_Man"), {84, 88, 150, 24});
-    ComboBox1 = makeChoiceList(this, QStringLiteral("ComboBox1"), Edt_Man, context_.state.Memo_Man);
+    ComboBox1 = makeChoiceList(this, QStringLiteral("ComboBox1"), Edt_Man, context_.store->staff());
     staff->setBuddy(Edt_Man);
 
     SpeedB_New =

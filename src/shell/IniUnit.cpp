@@ -3,6 +3,7 @@
 #include "store/app/AppContext.h"
 #include "store/app/SettingsDialog.h"
 #include "store/base/Dialogs.h"
+#include "store/records/DataStore.h"
 #include "widgets/FormControls.h"
 
 #include <QCheckBox>
@@ -122,8 +123,8 @@ void TIniForm::FormCreate() {
     findChild<QLabel*>(QStringLiteral("Lbl_Man"))
         ->setText(QStringLiteral("例\n日本太郎\n山田花子\n伊藤五郎\n山本ひろし\n安部卓也"));
     const MainState& state = context_.state;
-    Memo_Man->setPlainText(state.Memo_Man.join(u'\n'));
-    Memo_Syu->setPlainText(state.Memo_Syu.join(u'\n'));
+    Memo_Man->setPlainText(context_.store->staff().join(u'\n'));
+    Memo_Syu->setPlainText(context_.store->kinds().join(u'\n'));
     // A new word has at most 2 characters; a longer one already stored is shown whole, since
     // an edit cuts what it is given to its limit and the dialog would save it cut.
     for (const auto& [edit, word] : {std::pair{Edt_Sekou, state.settings.SekoWord},

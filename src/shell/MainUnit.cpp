@@ -300,7 +300,7 @@ bool TMainForm::FormCreate(const StartupFolders& folders) {
         reportReadProblemOnce(problem);
     setupOverviewGrid();
     Yotei_Load();
-    if (const Status kinds = ensureDefaultKinds(state_); !kinds)
+    if (const Status kinds = ensureDefaultKinds(state_, store_); !kinds)
         context_.report(kinds.failure());
 
     if (!passwordGate())

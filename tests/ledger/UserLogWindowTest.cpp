@@ -54,8 +54,8 @@ public:
                         u"S10,年次点検,,,365,,,,,,"_s});
         env.writeLines(u"Zairyo.Tbl"_s,
                        {u"Z01,フィルター,,,,,,,,"_s, u"Z02,旧部品,,,,,,取消,2023/01/01,"_s});
-        env.state.Memo_Man = {u"佐藤"_s, u"鈴木"_s};
-        env.state.Memo_Syu = defaultSyubetsuKinds();
+        env.writeLines(u"Man.Tbl"_s, {u"佐藤"_s, u"鈴木"_s});
+        env.writeLines(u"Syubetsu.Tbl"_s, defaultSyubetsuKinds());
         env.context.reloadOverview = [this] { ++overviewReloads; };
         QObject::connect(&env.store, &DataStore::historyChanged,
                          [this](const QString& userCd) { historyAnnounced.append(userCd); });
@@ -829,7 +829,8 @@ TEST_F(UserLogWindow, CustomerCodeOutsideTheDataFolderIsRefused) {
     }
     EXPECT_EQ(QDir(env.appFolder()).entryList(QDir::Files), QStringList());
     EXPECT_EQ(QDir(env.dataFolder()).entryList(QDir::Files), dataFiles);
-    EXPECT_EQ(dataFiles, (QStringList{u"Sekou.Tbl"_s, u"Zairyo.Tbl"_s}));
+    EXPECT_EQ(dataFiles,
+              (QStringList{u"Man.Tbl"_s, u"Sekou.Tbl"_s, u"Syubetsu.Tbl"_s, u"Zairyo.Tbl"_s}));
 }
 
 TEST_F(UserLogWindow, OpensAtTheStoredOuterSize) {

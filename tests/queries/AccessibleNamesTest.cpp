@@ -88,8 +88,8 @@ protected:
     AccessibleNames() {
         env.state.CurrentCustomer = UserRow::fromLine(
             u"C001,山田太郎,ﾔﾏﾀﾞﾀﾛｳ,100-0001,東京都千代田区1-1,03-1111-2222,,19000101"_s);
-        env.state.Memo_Man = {u"佐藤"_s};
-        env.state.Memo_Syu = {u"点検"_s};
+        env.writeLines(u"Man.Tbl"_s, {u"佐藤"_s});
+        env.writeLines(u"Syubetsu.Tbl"_s, {u"点検"_s});
         request.Kind = u"xls"_s;
         request.BaseName = u"予定一覧"_s;
     }

@@ -32,8 +32,8 @@ protected:
         env.state.Memo_User = {u"C2,二郎,ｼﾞﾛｳ,222-0000,東京都港区2,03-2,,20240501"_s,
                                u"C1,一郎,ｲﾁﾛｳ,111-0000,大阪府大阪市1,06-1,090-1,20240501"_s};
         env.writeLines(u"User.Tbl"_s, env.state.Memo_User);
-        env.state.Memo_Man = {u"山田"_s, u"佐藤"_s};
-        env.state.Memo_Syu = {u"点検"_s, u"修理"_s};
+        env.writeLines(u"Man.Tbl"_s, {u"山田"_s, u"佐藤"_s});
+        env.writeLines(u"Syubetsu.Tbl"_s, {u"点検"_s, u"修理"_s});
         env.writeLines(u"Sekou.Tbl"_s, {u"S1,点検作業,メーカーA,,365,,,,,,"_s,
                                         u"S9,廃止作業,メーカーB,,0,,,,取消,2023/01/01,"_s});
         env.writeLines(u"Zairyo.Tbl"_s, {u"P1,部品一,M,,,,,,,"_s, u"P8,廃止部品,M,,,,,取消,,"_s});

@@ -25,8 +25,11 @@ namespace {
 class SettingsDialog : public ::testing::Test {
 protected:
     SettingsDialog() {
-        env.state.Memo_Man = {QStringLiteral("山田"), QStringLiteral("佐藤")};
-        env.state.Memo_Syu = {QStringLiteral("点検")};
+        // The dialog shows the lists the store holds.
+        env.writeLines(QStringLiteral("Man.Tbl"), {QStringLiteral("山田"), QStringLiteral("佐藤")});
+        env.writeLines(QStringLiteral("Syubetsu.Tbl"), {QStringLiteral("点検")});
+        staffBefore = env.readFile(QStringLiteral("Man.Tbl"));
+        kindsBefore = env.readFile(QStringLiteral("Syubetsu.Tbl"));
         env.state.settings.RegionFlags[6] = QStringLiteral("1");
         env.state.settings.RegionFlags[7] = QStringLiteral("-1");
     }
@@ -37,6 +40,7 @@ protected:
         QTest::mouseClick(child<QPushButton>(form, QStringLiteral("SpeedB_Upd")), Qt::LeftButton);
     }
     TestEnv env;
+    QByteArray staffBefore, kindsBefore;
 };
 
 TEST_F(SettingsDialog, OpensWithTheStoredStateOfEveryRegion) {
@@ -75,7 +79,7 @@ TEST_F(SettingsDialog, RefusalsKeepTheDialogAndTheSettings) {
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(env.state.settings.SekoWord, u"作業");
         EXPECT_EQ(env.state.settings.RegionFlags[7], u"-1");
-        EXPECT_FALSE(env.exists(QStringLiteral("Man.Tbl")));
+        EXPECT_EQ(env.readFile(QStringLiteral("Man.Tbl")), staffBefore);
     }
 }
 
@@ -97,7 +101,7 @@ TEST_F(SettingsDialog, ApplyCleansWordsAndListLinesAndWritesTheLists) {
               iconvCp932(QStringLiteral("山田 一郎\r\n\r\n佐藤\r\n")));
     EXPECT_TRUE(env.exists(QStringLiteral("Syubetsu.Tbl")));
     EXPECT_TRUE(env.readFile(QStringLiteral("Syubetsu.Tbl")).isEmpty());
-    EXPECT_EQ(env.state.Memo_Man,
+    EXPECT_EQ(env.store.staff(),
               (QStringList{QStringLiteral("山田 一郎"), QString(), QStringLiteral("佐藤")}));
 }
 
@@ -138,10 +142,10 @@ TEST_F(SettingsDialog, NamesTheCodePageLacksAreRefusedAndNothingIsWritten) {
     EXPECT_TRUE(env.dialogs.lastText().startsWith(QStringLiteral("担当者名簿に")));
     EXPECT_TRUE(env.dialogs.lastText().contains(QStringLiteral("「𠮷」→「吉」")));
     EXPECT_EQ(form.focusWidget(), child<QWidget>(form, QStringLiteral("Memo_Man")));
-    EXPECT_FALSE(env.exists(QStringLiteral("Man.Tbl")));
-    EXPECT_FALSE(env.exists(QStringLiteral("Syubetsu.Tbl")));
+    EXPECT_EQ(env.readFile(QStringLiteral("Man.Tbl")), staffBefore);
+    EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), kindsBefore);
     EXPECT_FALSE(QFile::exists(env.state.SizeIniPath));
-    EXPECT_EQ(env.state.Memo_Man, (QStringList{QStringLiteral("山田"), QStringLiteral("佐藤")}));
+    EXPECT_EQ(env.store.staff(), (QStringList{QStringLiteral("山田"), QStringLiteral("佐藤")}));
 }
 
 // The words are at most 2 characters when typed here, but one stored longer (by hand or by

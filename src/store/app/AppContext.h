@@ -55,11 +55,12 @@ struct MainState {
     QString DocumentsFolder;
 
     // The work and parts masters (Memo_Seko, Memo_Zairyo of earlier versions) are held by the
-    // data store as SekoRow and ZairyoRow records (DataStore::works(), parts()); the scratch
-    // lists Memo_Bkup and Memo_wk had no reader left and are gone. Memo_User holds the texts of
-    // the store's customers (shared, not copied); the postal tables' former list Memo_Zip is
-    // the store's index (DataStore::postalAddress).
-    QStringList Memo_User, Memo_Man, Memo_Syu, Memo_Yotei;
+    // data store as SekoRow and ZairyoRow records (DataStore::works(), parts()), the staff and
+    // kinds (Memo_Man, Memo_Syu) as its name lists (staff(), kinds()); the scratch lists
+    // Memo_Bkup and Memo_wk had no reader left and are gone. Memo_User holds the texts of the
+    // store's customers (shared, not copied); the postal tables' former list Memo_Zip is the
+    // store's index (DataStore::postalAddress).
+    QStringList Memo_User, Memo_Yotei;
     // The bytes each line of Memo_Yotei was read from, and whether Kivo.dat held bytes that
     // fit no character: the schedule writers put untouched lines back as they were read.
     LineSources YoteiSources;

@@ -206,8 +206,7 @@ SettingsDialogResult applySettingsDialog(MainState& state, const SettingsDialogI
         return result;
     }
 
-    state.Memo_Man = staff;
-    state.Memo_Syu = kinds;
+    // The data store reads Man.Tbl and Syubetsu.Tbl again at its next call.
     state.settings.RegionFlags = regionFlags;
     state.settings.SekoWord = result.sekoWord;
     state.settings.ZairyoWord = result.zairyoWord;

@@ -36,14 +36,6 @@ template <MasterRecord Record> void loadMaster(DataStore& store, QVector<Failure
 
 QVector<Failure> loadMasterTables(MainState& state, DataStore& store) {
     QVector<Failure> problems;
-    const auto readLines = [&problems](const QString& path, QStringList& lines) {
-        TableText table = readTableFile(path);
-        lines = std::move(table.lines);
-        if (table.failure)
-            problems.append(*table.failure);
-        if (table.damage)
-            problems.append(*table.damage);
-    };
     loadMaster<SekoRow>(store, problems);
     loadMaster<ZairyoRow>(store, problems);
     // The customers are read once, by the store; the line list shares their texts.
@@ -53,23 +45,30 @@ QVector<Failure> loadMasterTables(MainState& state, DataStore& store) {
         problems.append(*unreadable);
     if (const std::optional<Failure>& damage = store.customersDamage())
         problems.append(*damage);
-    readLines(state.ManPath, state.Memo_Man);
-    readLines(state.SyubetsuPath, state.Memo_Syu);
+    for (const DataStore::NameList list :
+         {DataStore::NameList::Staff, DataStore::NameList::Kinds}) {
+        store.names(list);
+        if (const std::optional<Failure>& unreadable = store.namesUnreadable(list))
+            problems.append(*unreadable);
+        if (const std::optional<Failure>& damage = store.namesDamage(list))
+            problems.append(*damage);
+    }
     return problems;
 }
 
-Status ensureDefaultKinds(MainState& state) {
+Status ensureDefaultKinds(const MainState& state, DataStore& store) {
     // Only an empty text is empty: a file holding a line break holds one (blank) kind.
-    if (!state.Memo_Syu.isEmpty())
+    if (!store.kinds().isEmpty())
         return {};
     // An empty list from a file that could not be read says nothing about its kinds; the
     // file was reported when it was loaded and stays as it is.
-    if (readTableFile(state.SyubetsuPath).failure)
+    if (store.namesUnreadable(DataStore::NameList::Kinds))
         return {};
-    state.Memo_Syu = defaultSyubetsuKinds();
+    // The store reads the file again at its next call.
     SaveOptions options;
     options.bkupSystemFolder = state.BkupSystemFolder;
-    return saveTableText(state.SyubetsuPath, state.Memo_Syu.join(QStringLiteral("\r\n")), options);
+    return saveTableText(state.SyubetsuPath, defaultSyubetsuKinds().join(QStringLiteral("\r\n")),
+                         options);
 }
 
 bool anyPostalRegionSelected(const SizeSettings& settings) {

@@ -11,15 +11,16 @@ Status createDataFolders(const MainState& state);
 class DataStore;
 
 // Loads Sekou.Tbl and Zairyo.Tbl into the store, has the store read User.Tbl (Memo_User then
-// shares the texts of its customers) and reads Man.Tbl and Syubetsu.Tbl into their line lists.
-// Returns what the user must be told, in table order: tables that exist but cannot be read
-// (their lists stay empty) and tables whose unreadable bytes were replaced.
+// shares the texts of its customers), then Man.Tbl and Syubetsu.Tbl. Returns what the user
+// must be told, in table order: tables that exist but cannot be read (their lists stay empty)
+// and tables whose unreadable bytes were replaced.
 QVector<Failure> loadMasterTables(MainState& state, DataStore& store);
 
-// When Memo_Syu holds no line (the file is missing or its text is empty), fills it with
-// the fifteen default kinds and writes them to Syubetsu.Tbl (joined by CR LF, no break
-// after the last). A Syubetsu.Tbl that exists but cannot be read is left alone.
-Status ensureDefaultKinds(MainState& state);
+// When the store's kinds hold no line (the file is missing or its text is empty), writes
+// the fifteen default kinds to Syubetsu.Tbl (joined by CR LF, no break after the last); the
+// store reads them at its next call. A Syubetsu.Tbl that exists but cannot be read is left
+// alone.
+Status ensureDefaultKinds(const MainState& state, DataStore& store);
 
 // The postal tables are not read at start: the data store reads and indexes them at the
 // first lookup (DataStore::postalAddress).

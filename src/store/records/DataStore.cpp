@@ -8,6 +8,23 @@
 
 namespace kivora {
 
+namespace {
+
+// When and how large a table file was as the store last read it.
+struct FileStamp {
+    QDateTime modified;
+    qint64 size = -1;
+};
+
+FileStamp stampOf(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return {};
+    return {file.lastModified(), file.size()};
+}
+
+} // namespace
+
 DataStore::DataStore(MainState& state, QObject* parent) : QObject(parent), state_(state) {}
 
 void DataStore::noteCustomerFile() {
@@ -168,6 +185,33 @@ void DataStore::announceHistoryChange(const QString& userCd) {
     emit historyChanged(userCd);
 }
 
+// ---- Staff and kinds ----------------------------------------------------------------------
+
+DataStore::HeldNames& DataStore::ensureNames(NameList which) {
+    HeldNames& held = which == NameList::Staff ? staff_ : kinds_;
+    const QString& path = which == NameList::Staff ? state_.ManPath : state_.SyubetsuPath;
+    const FileStamp now = stampOf(path);
+    if (held.loaded && now.size == held.size && now.modified == held.modified)
+        return held;
+    held.loaded = true;
+    held.modified = now.modified;
+    held.size = now.size;
+    held.table = readTableFile(path);
+    return held;
+}
+
+const QStringList& DataStore::names(NameList which) {
+    return ensureNames(which).table.lines;
+}
+
+const std::optional<Failure>& DataStore::namesUnreadable(NameList which) {
+    return ensureNames(which).table.failure;
+}
+
+const std::optional<Failure>& DataStore::namesDamage(NameList which) {
+    return ensureNames(which).table.damage;
+}
+
 // ---- A customer's history ---------------------------------------------------------------
 
 Result<CustomerHistory> DataStore::history(const CustomerFiles& files) const {
@@ -186,22 +230,6 @@ Status DataStore::saveHistory(const CustomerFiles& files, const QVector<UserLogR
 }
 
 // ---- Work and parts masters --------------------------------------------------------------
-
-namespace {
-
-struct FileStamp {
-    QDateTime modified;
-    qint64 size = -1;
-};
-
-FileStamp stampOf(const QString& path) {
-    const QFileInfo file(path);
-    if (!file.exists())
-        return {};
-    return {file.lastModified(), file.size()};
-}
-
-} // namespace
 
 template <MasterRecord Record> DataStore::HeldMaster<Record>& DataStore::held() {
     if constexpr (std::is_same_v<Record, SekoRow>)
@@ -259,11 +287,6 @@ template <MasterRecord Record> Status DataStore::saveMaster(QVector<Record> reco
     state_.DataUpdated = 1;
     emit mastersChanged(masterOf<Record>());
     return {};
-}
-
-void DataStore::reloadMasters() {
-    works_.loaded = false;
-    parts_.loaded = false;
 }
 
 template const QVector<SekoRow>& DataStore::master<SekoRow>();

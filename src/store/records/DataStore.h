@@ -28,9 +28,10 @@ struct MainState;
 // sets DataUpdated (the close-time generation backup) and is announced by a signal, so
 // the windows that show the data refresh from it instead of polling a flag.
 //
-// Today it owns the customer table (User.Tbl), the schedule (Kivo.dat), the work and parts
-// masters and the postal tables; the staff and kind lists and the histories are still read
-// by core functions the windows call.
+// Today it owns the customer table (User.Tbl), the work and parts masters, the staff and kinds
+// lists and the postal tables, reads the schedule (Kivo.dat) and reads and writes a
+// customer's history when asked; the schedule lines themselves (Memo_Yotei) are still kept in
+// MainState.
 class DataStore final : public QObject {
     Q_OBJECT
 public:
@@ -116,8 +117,19 @@ public:
     // them and announces mastersChanged(). Refused, with nothing written, while the file
     // could not be read.
     template <MasterRecord Record> Status saveMaster(QVector<Record> records);
-    // Forgets both masters, so the next call reads the files again.
-    void reloadMasters();
+
+    // ---- Staff and kinds: Man.Tbl and Syubetsu.Tbl -------------------------------------
+    // (They replace the line lists Memo_Man and Memo_Syu of earlier versions.)
+
+    enum class NameList { Staff, Kinds };
+    // The names, one per line of the file, read at the first call and again only after
+    // another writer (the settings dialog, the default kinds) changed the file.
+    const QStringList& names(NameList which);
+    const QStringList& staff() { return names(NameList::Staff); }
+    const QStringList& kinds() { return names(NameList::Kinds); }
+    // Why the file, which exists, could not be read (the list is then empty); its damage.
+    const std::optional<Failure>& namesUnreadable(NameList which);
+    const std::optional<Failure>& namesDamage(NameList which);
 
     // ---- A customer's history: User_<code>.Dat, read when a window asks -----------------
 
@@ -156,6 +168,16 @@ private:
 
     HeldMaster<SekoRow> works_;
     HeldMaster<ZairyoRow> parts_;
+
+    // A name list as the store last read it.
+    struct HeldNames {
+        bool loaded = false;
+        QDateTime modified;
+        qint64 size = -1;
+        TableText table;
+    };
+    HeldNames& ensureNames(NameList which);
+    HeldNames staff_, kinds_;
 
     void ensureCustomers();
     void noteCustomerFile();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/app/AppContext.h"
+#include "store/base/Result.h"
 #include "store/files/Encoding.h"
 #include "store/records/Customers.h"
 #include "store/records/Records.h"

@@ -34,18 +34,16 @@ Written writtenFiles(const TestEnv& env) {
             env.readFile(env.state.SizeIniPath)};
 }
 
-void expectSettingsUnchanged(const TestEnv& env) {
+// The words and regions as they were, and the staff the store holds as `staffBefore`.
+void expectSettingsUnchanged(TestEnv& env, const QStringList& staffBefore) {
     EXPECT_EQ(env.state.settings.SekoWord, u"作業");
     EXPECT_EQ(env.state.settings.RegionFlags[2], u"0");
-    EXPECT_EQ(env.state.Memo_Man, QStringList{u"前任"_s});
+    EXPECT_EQ(env.store.staff(), staffBefore);
 }
 
 class SettingsDialogApply : public ::testing::Test {
 protected:
-    SettingsDialogApply() {
-        env.state.Memo_Man = {u"前任"_s};
-        env.writeFile(env.state.ManPath, iconvLines({u"前任"_s}));
-    }
+    SettingsDialogApply() { env.writeFile(env.state.ManPath, iconvLines({u"前任"_s})); }
     TestEnv env;
 };
 
@@ -77,7 +75,7 @@ TEST_F(SettingsDialogApply, TextsTheCodePageLacksAreRefusedByControlAndCharacter
         EXPECT_TRUE(message.startsWith(c.control)) << message.toStdString();
         EXPECT_TRUE(message.contains(u"「𠮷」→「吉」"_s)) << message.toStdString();
         EXPECT_EQ(writtenFiles(env), before);
-        expectSettingsUnchanged(env);
+        expectSettingsUnchanged(env, QStringList{u"前任"_s});
     }
 }
 
@@ -93,7 +91,7 @@ TEST_F(SettingsDialogApply, LineBreaksTabsAndNulsNeverReachTheTables) {
     EXPECT_EQ(result.zairyoWord, u"材");
     EXPECT_EQ(env.readFile(env.state.ManPath), iconvLines({u"新人"_s, u"山田"_s, {}, u"佐藤"_s}));
     EXPECT_EQ(env.readFile(env.state.SyubetsuPath), iconvLines({u"点検"_s, u"修理"_s}));
-    EXPECT_EQ(env.state.Memo_Man, (QStringList{u"新人"_s, u"山田"_s, {}, u"佐藤"_s}));
+    EXPECT_EQ(env.store.staff(), (QStringList{u"新人"_s, u"山田"_s, {}, u"佐藤"_s}));
     EXPECT_EQ(env.state.settings.SekoWord, u"工");
 }
 
@@ -110,11 +108,12 @@ TEST_F(SettingsDialogApply, AppliesAllOrNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blocked);
         TestEnv local;
-        local.state.Memo_Man = {u"前任"_s};
         local.writeFile(local.state.ManPath, iconvLines({u"前任"_s}));
         QFile::remove(c.path(local.state));
         QDir().mkpath(c.path(local.state));
         const Written before = writtenFiles(local);
+        const QStringList staffBefore = local.store.staff();
+        EXPECT_EQ(staffBefore.isEmpty(), c.path(local.state) == local.state.ManPath);
 
         const SettingsDialogResult result = applySettingsDialog(local.state, validInput());
         ASSERT_TRUE(result.failure);
@@ -125,7 +124,7 @@ TEST_F(SettingsDialogApply, AppliesAllOrNothing) {
         // Syubetsu.Tbl did not exist before and is not left behind.
         EXPECT_EQ(QFile::exists(local.state.SyubetsuPath),
                   c.path(local.state) == local.state.SyubetsuPath);
-        expectSettingsUnchanged(local);
+        expectSettingsUnchanged(local, staffBefore);
     }
 }
 
@@ -143,7 +142,7 @@ TEST_F(SettingsDialogApply, AppliedSettingsAreInTheFilesAndTheState) {
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + u"Man.Tbl"_s), iconvLines({u"前任"_s}));
     EXPECT_EQ(env.state.settings.SekoWord, u"メンテナンス");
     EXPECT_EQ(env.state.settings.RegionFlags[2], u"-1");
-    EXPECT_EQ(env.state.Memo_Syu, (QStringList{u"点検"_s, u"修理"_s}));
+    EXPECT_EQ(env.store.kinds(), (QStringList{u"点検"_s, u"修理"_s}));
 }
 
 } // namespace

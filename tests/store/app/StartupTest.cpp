@@ -15,8 +15,8 @@ namespace {
 
 TEST(DefaultKinds, WrittenWhenTheListIsEmptyWithoutFinalLineBreak) {
     TestEnv env;
-    ASSERT_TRUE(ensureDefaultKinds(env.state).ok());
-    EXPECT_EQ(env.state.Memo_Syu.size(), 15);
+    ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
+    EXPECT_EQ(env.store.kinds().size(), 15);
     EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")),
               sjis(QStringLiteral("施工\r\n工事\r\n修理\r\n点検\r\n整備\r\n検査\r\n調査\r\n交換\r\n"
                                   "不具合\r\n不備\r\n問合せ\r\n提案\r\n見積\r\n請求\r\nその他")));
@@ -26,12 +26,12 @@ TEST(DefaultKinds, ExistingKindsAreLeftAloneAndAnEmptyFileIsRefilled) {
     TestEnv env;
     env.writeLines(QStringLiteral("Syubetsu.Tbl"), {QStringLiteral("訪問")});
     loadMasterTables(env.state, env.store);
-    ASSERT_TRUE(ensureDefaultKinds(env.state).ok());
+    ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
     EXPECT_EQ(env.readLines(QStringLiteral("Syubetsu.Tbl")), QStringList{QStringLiteral("訪問")});
 
     env.writeFile(QStringLiteral("Syubetsu.Tbl"), QByteArray());
     loadMasterTables(env.state, env.store);
-    ASSERT_TRUE(ensureDefaultKinds(env.state).ok());
+    ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
     EXPECT_EQ(env.readLines(QStringLiteral("Syubetsu.Tbl")), defaultSyubetsuKinds());
 }
 
@@ -41,9 +41,9 @@ TEST(DefaultKinds, AFileOfBlankLinesIsNotEmptyAndStaysAsItIs) {
         TestEnv env;
         env.writeFile(QStringLiteral("Syubetsu.Tbl"), bytes);
         loadMasterTables(env.state, env.store);
-        ASSERT_TRUE(ensureDefaultKinds(env.state).ok());
+        ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
         EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), bytes) << bytes.toStdString();
-        EXPECT_FALSE(env.state.Memo_Syu.contains(QStringLiteral("施工")));
+        EXPECT_FALSE(env.store.kinds().contains(QStringLiteral("施工")));
     }
 }
 
@@ -68,7 +68,7 @@ TEST(DefaultKinds, AKindsFileThatCannotBeReadIsNotReplacedByTheDefaults) {
     TestEnv env;
     env.writeFile(QStringLiteral("Syubetsu.Tbl"), utf16);
     loadMasterTables(env.state, env.store);
-    EXPECT_TRUE(ensureDefaultKinds(env.state).ok());
+    EXPECT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
     EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), utf16);
     EXPECT_FALSE(QFileInfo::exists(env.state.BkupSystemFolder + QStringLiteral("Syubetsu.Tbl")));
 }

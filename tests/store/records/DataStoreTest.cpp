@@ -5,6 +5,7 @@
 
 #include "store/records/DataStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -150,6 +151,24 @@ TEST(DataStore, AMasterIsReadAgainAfterAnotherWriterAndNeverWrittenOverWhenUnrea
     EXPECT_EQ(env.readFile(u"Sekou.Tbl"_s), utf16NoMark);
     EXPECT_TRUE(heard.masters.isEmpty());
     EXPECT_EQ(env.state.DataUpdated, 0);
+}
+
+// The staff and kinds lists: read once, again after another writer (the settings dialog
+// writes the files), and a file that cannot be read gives no names and says why.
+TEST(DataStore, StaffAndKindsAreReadOnceAndAgainAfterTheFileChanged) {
+    TestEnv env;
+    env.writeLines(u"Man.Tbl"_s, {u"山田"_s, u"佐藤"_s});
+    EXPECT_EQ(env.store.staff(), (QStringList{u"山田"_s, u"佐藤"_s}));
+    EXPECT_FALSE(env.store.namesUnreadable(DataStore::NameList::Staff).has_value());
+    EXPECT_TRUE(env.store.kinds().isEmpty()) << "no Syubetsu.Tbl";
+
+    env.writeLines(u"Man.Tbl"_s, {u"山田"_s, u"佐藤"_s, u"新人"_s});
+    EXPECT_EQ(env.store.staff(), (QStringList{u"山田"_s, u"佐藤"_s, u"新人"_s}));
+
+    QDir().mkpath(env.state.SyubetsuPath);
+    EXPECT_TRUE(env.store.kinds().isEmpty());
+    ASSERT_TRUE(env.store.namesUnreadable(DataStore::NameList::Kinds).has_value());
+    EXPECT_EQ(env.store.namesUnreadable(DataStore::NameList::Kinds)->path, env.state.SyubetsuPath);
 }
 
 TEST(DataStore, AHistoryChangeIsAnnouncedWithItsCustomer) {
