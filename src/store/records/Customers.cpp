@@ -166,6 +166,20 @@ QVector<UserRow> customerRowsOfLines(const QStringList& lines) {
     return customers;
 }
 
+namespace {
+
+// The table read, or why the file could not be read.
+template <typename Table> Result<Table> finishedRead(Table table, TableReadInfo info) {
+    if (info.failure)
+        return *std::move(info.failure);
+    table.exists = info.exists;
+    table.damage = std::move(info.damage);
+    table.encoding = info.encoding;
+    return table;
+}
+
+} // namespace
+
 Result<CustomerTable> readCustomerTable(const QString& userPath) {
     CustomerTable result;
     // Straight from the text into records: the list opens on every click of its button.
@@ -174,12 +188,7 @@ Result<CustomerTable> readCustomerTable(const QString& userPath) {
             result.customers.append(UserRow::fromLine(line));
             result.customers.last().source = source;
         });
-    if (info.failure)
-        return *std::move(info.failure);
-    result.exists = info.exists;
-    result.damage = std::move(info.damage);
-    result.encoding = info.encoding;
-    return result;
+    return finishedRead(std::move(result), std::move(info));
 }
 
 Result<CustomerRecordTable> readCustomerRecords(const QString& userPath) {
@@ -189,12 +198,7 @@ Result<CustomerRecordTable> readCustomerRecords(const QString& userPath) {
         readTableLinesWithSources(userPath, [&result](QStringView line, const SourceLine& source) {
             result.customers.append({line.toString(), source});
         });
-    if (info.failure)
-        return *std::move(info.failure);
-    result.exists = info.exists;
-    result.damage = std::move(info.damage);
-    result.encoding = info.encoding;
-    return result;
+    return finishedRead(std::move(result), std::move(info));
 }
 
 int customerSortColumn(int sortIndex) {
