@@ -8,44 +8,22 @@
 
 namespace kivora {
 
-namespace {
+DataStore::DataStore(MainState& state, QObject* parent) : QObject(parent), state_(state) {}
 
-// When and how large a table file was as the store last read it.
-struct FileStamp {
-    QDateTime modified;
-    qint64 size = -1;
-};
-
-FileStamp stampOf(const QString& path) {
+DataStore::FileStamp DataStore::FileStamp::of(const QString& path) {
     const QFileInfo file(path);
     if (!file.exists())
         return {};
     return {file.lastModified(), file.size()};
 }
 
-} // namespace
-
-DataStore::DataStore(MainState& state, QObject* parent) : QObject(parent), state_(state) {}
-
-void DataStore::noteCustomerFile() {
-    const QFileInfo file(state_.UserPath);
-    customersModified_ = file.exists() ? file.lastModified() : QDateTime();
-    customersSize_ = file.exists() ? file.size() : -1;
-}
-
-bool DataStore::customerFileChanged() const {
-    const QFileInfo file(state_.UserPath);
-    if (!file.exists())
-        return customersSize_ != -1;
-    return file.size() != customersSize_ || file.lastModified() != customersModified_;
-}
-
 void DataStore::ensureCustomers() {
-    if (customersLoaded_ && !customerFileChanged())
+    const FileStamp now = FileStamp::of(state_.UserPath);
+    if (customersLoaded_ && now == customersStamp_)
         return;
     customersLoaded_ = true;
     duplicates_.reset();
-    noteCustomerFile();
+    customersStamp_ = now;
     Result<CustomerRecordTable> table = readCustomerRecords(state_.UserPath);
     if (table.ok()) {
         customers_ = std::move(table).value();
@@ -116,7 +94,7 @@ Status DataStore::saveCustomerRecords(QVector<CustomerRecord> customers) {
     // Positions moved with the sort, so an index in use is made again over the saved list.
     if (duplicates_)
         makeDuplicateIndex();
-    noteCustomerFile();
+    customersStamp_ = FileStamp::of(state_.UserPath);
     state_.DataUpdated = 1;
     emit customersChanged();
     return {};
@@ -190,12 +168,11 @@ void DataStore::announceHistoryChange(const QString& userCd) {
 DataStore::HeldNames& DataStore::ensureNames(NameList which) {
     HeldNames& held = which == NameList::Staff ? staff_ : kinds_;
     const QString& path = which == NameList::Staff ? state_.ManPath : state_.SyubetsuPath;
-    const FileStamp now = stampOf(path);
-    if (held.loaded && now.size == held.size && now.modified == held.modified)
+    const FileStamp now = FileStamp::of(path);
+    if (held.loaded && now == held.stamp)
         return held;
     held.loaded = true;
-    held.modified = now.modified;
-    held.size = now.size;
+    held.stamp = now;
     held.table = readTableFile(path);
     return held;
 }
@@ -244,12 +221,11 @@ template <MasterRecord Record> QString DataStore::masterPath() const {
 
 template <MasterRecord Record> DataStore::HeldMaster<Record>& DataStore::ensureMaster() {
     HeldMaster<Record>& master = held<Record>();
-    const FileStamp now = stampOf(masterPath<Record>());
-    if (master.loaded && now.size == master.size && now.modified == master.modified)
+    const FileStamp now = FileStamp::of(masterPath<Record>());
+    if (master.loaded && now == master.stamp)
         return master;
     master.loaded = true;
-    master.modified = now.modified;
-    master.size = now.size;
+    master.stamp = now;
     Result<MasterTable<Record>> table = readMasterTable<Record>(masterPath<Record>());
     if (table.ok()) {
         master.table = std::move(table).value();

@@ -154,11 +154,19 @@ signals:
     void historyChanged(const QString& userCd);
 
 private:
+    // When and how large a table file was as the store last read or wrote it; a file that
+    // another program replaced shows a different stamp, and is read again.
+    struct FileStamp {
+        QDateTime modified;
+        qint64 size = -1; // no file
+        static FileStamp of(const QString& path);
+        bool operator==(const FileStamp&) const = default;
+    };
+
     // A master as the store last read or wrote it.
     template <MasterRecord Record> struct HeldMaster {
         bool loaded = false;
-        QDateTime modified;
-        qint64 size = -1;
+        FileStamp stamp;
         MasterTable<Record> table;
         std::optional<Failure> unreadable;
     };
@@ -172,23 +180,19 @@ private:
     // A name list as the store last read it.
     struct HeldNames {
         bool loaded = false;
-        QDateTime modified;
-        qint64 size = -1;
+        FileStamp stamp;
         TableText table;
     };
     HeldNames& ensureNames(NameList which);
     HeldNames staff_, kinds_;
 
     void ensureCustomers();
-    void noteCustomerFile();
-    bool customerFileChanged() const;
     void makeDuplicateIndex();
 
     MainState& state_;
     bool customersLoaded_ = false;
     // User.Tbl as the store last read or wrote it.
-    QDateTime customersModified_;
-    qint64 customersSize_ = -1;
+    FileStamp customersStamp_;
     CustomerRecordTable customers_;
     std::optional<Failure> customersUnreadable_;
     std::optional<DuplicateIndex> duplicates_;

@@ -73,9 +73,10 @@ void PostalCodes::load(const QStringList& tablePaths) {
             table.utf8 = true;
         } else if (QUtf8StringView(table.bytes).isValidUtf8()) {
             bool cp932Valid = true;
-            if (!hasLongUtf8Lead(table.bytes))
+            const bool longUtf8 = hasLongUtf8Lead(table.bytes);
+            if (!longUtf8)
                 (void)fromCp932(table.bytes, &cp932Valid);
-            table.utf8 = hasLongUtf8Lead(table.bytes) || !cp932Valid;
+            table.utf8 = longUtf8 || !cp932Valid;
         }
         const quint32 number = quint32(tables_.size());
         for (const detail::ByteLine& line : detail::byteLines(table.bytes, 0)) {
