@@ -311,7 +311,9 @@ void TSub_UserHedform::SpeedB_NextClick() {
     if (isAddMode() || !grid_ || !cancelConfirmed())
         return;
     const int listRow = grid_->currentRowOrFirst() + 1;
-    if (listRow >= context_.state.UserCount) {
+    // The customers the list shows (the store's, less a deletion not yet written).
+    const QVector<CustomerRecord>* customers = listedCustomers();
+    if (!customers || listRow >= customers->size()) {
         context_.services.dialogs.information(u"最後の顧客台帳です。"_s);
         return;
     }
@@ -342,11 +344,11 @@ void TSub_UserHedform::SpeedB_DelClick() {
             u"このまま削除しますと、\r\n対応履歴も削除されます。\r\n"
             u"但し既に作成されている予定は削除されません"_s))
         return;
-    MainState& state = context_.state;
     const QString code = Edt_UserCD->text();
     BusyCursor busy;
-    const CustomerFilesRemoval removal = removeCustomerFiles(
-        state.DataFolder, state.BkupSystemFolder, code, context_.services.clock);
+    // The store removes the files and announces the customer's history change.
+    const CustomerFilesRemoval removal =
+        context_.store->removeCustomerFiles(code, context_.services.clock);
     busy.release();
     if (!removal.status.ok()) {
         context_.report(removal.status.failure());
@@ -358,7 +360,6 @@ void TSub_UserHedform::SpeedB_DelClick() {
     deleted.UserCD = code;
     deleted.LastDate = customer_.LastDate;
     result_ = CustomerEdit{CustomerEdit::Done::Deleted, deleted};
-    state.DataUpdated = 1;
     message(u"指定の顧客台帳は削除されました。"_s);
     QDialog::accept();
 }

@@ -107,14 +107,13 @@ private:
 
 // ---- Creation -------------------------------------------------------------------------
 
-TSub_UserLogForm::TSub_UserLogForm(AppContext& context, QWidget* parent)
-    : QDialog(parent), context_(context),
-      files_(context.state.DataFolder, context.state.CurrentCustomer.UserCD) {
+TSub_UserLogForm::TSub_UserLogForm(AppContext& context, UserRow customer, QWidget* parent)
+    : QDialog(parent), context_(context), customer_(std::move(customer)),
+      files_(context.state.DataFolder, customer_.UserCD) {
     setObjectName(QStringLiteral("TSub_UserLogForm"));
     setFont(QFont(QStringLiteral("Tahoma"), 9));
-    const UserRow& customer = context_.state.CurrentCustomer;
-    setWindowTitle(QStringLiteral("顧客台帳（対応記録）　(") + customer.UserCD +
-                   QStringLiteral(") ") + customer.UserName);
+    setWindowTitle(QStringLiteral("顧客台帳（対応記録）　(") + customer_.UserCD +
+                   QStringLiteral(") ") + customer_.UserName);
     setMinimumSize(kMinClientWidth, kMinClientHeight);
     resize(kMinClientWidth, kMinClientHeight);
 
@@ -134,7 +133,7 @@ TSub_UserLogForm::TSub_UserLogForm(AppContext& context, QWidget* parent)
     applyStoredGeometry();
     layoutControls();
 
-    refusal_ = customerCodeProblem(customer.UserCD);
+    refusal_ = customerCodeProblem(customer_.UserCD);
     if (!refusal_.isEmpty()) {
         context_.services.dialogs.warning(refusal_);
         enterViewMode(true);
@@ -151,7 +150,7 @@ void TSub_UserLogForm::createHeaderArea() {
     auto* panel = static_cast<QFrame*>(headerPanel_);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setGeometry(8, 48, kMinClientWidth - 16, 88);
-    const UserRow& c = context_.state.CurrentCustomer;
+    const UserRow& c = customer_;
     makeLabel(panel, {}, QStringLiteral("顧客名"), {10, 10, 58, 20});
     Lbl_Hed_Name = makeLabel(panel, QStringLiteral("Lbl_Hed_Name"), c.UserName, {70, 4, 430, 30});
     QFont nameFont = Lbl_Hed_Name->font();
@@ -211,7 +210,7 @@ void TSub_UserLogForm::createButtons() {
     connect(SpeedB_Mae, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_MaeClick);
     connect(SpeedB_Next, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_NextClick);
     connect(SpeedB_Word, &QPushButton::clicked, this, [this] {
-        TDaichoForm::openFor(context_, grid1Model_->records(), grid2Model_->records(), this);
+        TDaichoForm::openFor(context_, customer_, grid1Model_->records(), grid2Model_->records(), this);
     });
 }
 
@@ -474,7 +473,7 @@ void TSub_UserLogForm::makeTopRowCurrent() {
 }
 
 void TSub_UserLogForm::fillScheduleList() {
-    const QString& code = context_.state.CurrentCustomer.UserCD;
+    const QString& code = customer_.UserCD;
     QVector<YoteiRow> visits;
     for (const QString& line : context_.state.Memo_Yotei) {
         YoteiRow visit = YoteiRow::fromLine(line);
@@ -584,7 +583,7 @@ void TSub_UserLogForm::showEntry(const UserLogRow& entry) {
         partLines_[i].name->setText(partName(entry.parts[i].ZNo));
     }
 
-    storedFiles_ = readEntryFiles(files_, entry.LogKey);
+    storedFiles_ = context_.store->entryFiles(files_, entry.LogKey);
     Memo1->setPlainText(storedFiles_.text.memo1);
     Memo2->setPlainText(storedFiles_.text.memo2);
     showReadability(storedFiles_);
@@ -889,7 +888,7 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
             taken.insert(entry.LogKey);
         key = uniqueLogKey(input.logDate, context_.services.clock.now().time(), taken);
         // Files left under the new key by an earlier entry are what the save compares with.
-        storedFiles_ = readEntryFiles(files_, key);
+        storedFiles_ = context_.store->entryFiles(files_, key);
     }
     const UserLogRow saved = entryRow(key, input);
     const int row = adding ? 0 : openRow_;
@@ -903,7 +902,8 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
     if (adding) {
         grid1Model_->insertRecord(0, saved);
         makeTopRowCurrent();
-        context_.state.CurrentCustomer.LastDate = lastDateStamp(input.logDate);
+        customer_.LastDate = lastDateStamp(input.logDate);
+        emit lastVisitChanged(customer_.LastDate);
     } else {
         grid1Model_->setRecord(row, saved);
     }
@@ -939,7 +939,7 @@ bool TSub_UserLogForm::applyScheduleChange(std::optional<ScheduleChange> operati
 }
 
 YoteiRow TSub_UserLogForm::scheduleRequest(const QString& logKey, const EntryInput& input) const {
-    return {logKey, context_.state.CurrentCustomer.UserCD, formatTableDate(input.nextDate),
+    return {logKey, customer_.UserCD, formatTableDate(input.nextDate),
             input.nextTitle, input.man};
 }
 
@@ -948,8 +948,8 @@ bool TSub_UserLogForm::writeEntryFiles(const QString& logKey) {
     QVector<Failure> failures;
     {
         const BusyScope busy(*this, *StatusBar1);
-        failures = saveEntryFiles(files_, logKey, {screen.memo1, screen.memo2, screen.attachments},
-                                  storedFiles_);
+        failures = context_.store->saveEntryFiles(
+            files_, logKey, {screen.memo1, screen.memo2, screen.attachments}, storedFiles_);
     }
     for (const Failure& failure : failures)
         context_.report(failure);
@@ -976,17 +976,15 @@ void TSub_UserLogForm::SpeedB_DelClick() {
     std::optional<Result<EntryDeletion>> outcome;
     {
         const BusyScope busy(*this, *StatusBar1);
-        outcome.emplace(deleteHistoryEntry(files_, entries, fileIndex,
-                                           context_.state.BkupSystemFolder, historyDamaged_));
+        // The store rewrites the history and announces it (historyChanged).
+        outcome.emplace(
+            context_.store->deleteHistoryEntry(files_, entries, fileIndex, historyDamaged_));
     }
     if (!outcome->ok()) {
         context_.report(outcome->failure());
         return;
     }
     const EntryDeletion& deletion = outcome->value();
-    context_.state.DataUpdated = 1;
-    if (context_.store)
-        context_.store->announceHistoryChange(context_.state.CurrentCustomer.UserCD);
     UserLog_Load();
     if (!deletion.keyStillUsed) {
         context_.Yotei_Update(ScheduleChange::Delete, scheduleRequest(key, input));

@@ -23,14 +23,25 @@ struct AppContext;
 template <typename Record> class RecordTableModel;
 class StringGridView;
 
-// The history of one customer (CurrentCustomer): the entry list, the customer's
+// The history of one customer: the entry list, the customer's
 // scheduled visits and one entry at a time in the tabbed input area. Saving or deleting
 // an entry rewrites User_<code>.Dat, the entry's memo and attachment list files and asks
 // the main window for the matching schedule change.
 class TSub_UserLogForm final : public QDialog {
     Q_OBJECT
 public:
-    explicit TSub_UserLogForm(AppContext& context, QWidget* parent = nullptr);
+    TSub_UserLogForm(AppContext& context, UserRow customer, QWidget* parent = nullptr);
+
+    // The customer as the editor leaves it: LastDate is the entry date of the last entry
+    // added, otherwise as handed in.
+    const UserRow& customer() const { return customer_; }
+
+signals:
+    // An entry was added: the customer's last visit is now `lastDate` ("yyyymmdd"), which
+    // the customer list writes into User.Tbl.
+    void lastVisitChanged(const QString& lastDate);
+
+public:
 
     // A customer code that cannot name the history files is refused before the window
     // shows: the message was given at creation and exec() returns Rejected at once.
@@ -116,6 +127,7 @@ private:
     void storeGeometry();
 
     AppContext& context_;
+    UserRow customer_;
     CustomerFiles files_;
     QString refusal_;
     bool historyUnreadable_ = false;

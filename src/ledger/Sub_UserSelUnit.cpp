@@ -209,7 +209,6 @@ void TSub_UserSelForm::Sub_Read() {
     DataStore& store = *context_.store;
     model_->setRecords(store.customerRecords());
     reportDamageOnce(store.customersDamage());
-    context_.state.UserCount = int(model_->recordCount());
     setRowButtonsEnabled(!model_->isEmpty());
     const std::optional<Failure>& unreadable = store.customersUnreadable();
     if (!unreadable)
@@ -257,9 +256,9 @@ void TSub_UserSelForm::selectCustomer(const QString& code) {
         StringGrid1->setCurrentRowKeepingColumn(row);
 }
 
-void TSub_UserSelForm::copyCurrentRowToCustomer() {
+UserRow TSub_UserSelForm::currentCustomer() const {
     const CustomerRecord* customer = model_->recordAt(StringGrid1->currentRowOrFirst());
-    context_.state.CurrentCustomer = customer ? customer->row() : UserRow{};
+    return customer ? customer->row() : UserRow{};
 }
 
 void TSub_UserSelForm::SpeedB_NewClick() {
@@ -271,7 +270,6 @@ void TSub_UserSelForm::SpeedB_NewClick() {
     if (!edit || edit->done != CustomerEdit::Done::Added)
         return;
     model_->appendRecord(CustomerRecord::of(edit->customer));
-    context_.state.UserCount = int(model_->recordCount());
     Sub_Output();
     selectCustomer(edit->customer.UserCD);
     setRowButtonsEnabled(true);
@@ -280,7 +278,6 @@ void TSub_UserSelForm::SpeedB_NewClick() {
 void TSub_UserSelForm::SpeedB_UpdClick() {
     if (model_->isEmpty())
         return;
-    MainState& state = context_.state;
     const CustomerRecord* shownCustomer = model_->recordAt(StringGrid1->currentRowOrFirst());
     std::optional<CustomerEdit> edit;
     {
@@ -307,7 +304,6 @@ void TSub_UserSelForm::SpeedB_UpdClick() {
             Sub_Read();
         else
             unsavedChanges_ = true;
-        state.UserCount = int(model_->recordCount());
         setRowButtonsEnabled(!model_->isEmpty());
     }
 }
@@ -315,9 +311,8 @@ void TSub_UserSelForm::SpeedB_UpdClick() {
 void TSub_UserSelForm::SpeedB_LogClick() {
     if (model_->isEmpty())
         return;
-    MainState& state = context_.state;
-    copyCurrentRowToCustomer();
-    const QString code = state.CurrentCustomer.UserCD;
+    const UserRow chosen = currentCustomer();
+    const QString code = chosen.UserCD;
     if (!isFileNamePart(code)) {
         context_.services.dialogs.warning(
             QStringLiteral("この顧客コードにはファイル名に使えない文字が含まれているため、\r\n"
@@ -327,8 +322,11 @@ void TSub_UserSelForm::SpeedB_LogClick() {
     const int notedOrder = checkedSortIndex();
     // The history editor announces each save through the store.
     bool historyChanged = false;
+    QString lastDate = chosen.LastDate;
     {
-        TSub_UserLogForm history(context_, this);
+        TSub_UserLogForm history(context_, chosen, this);
+        connect(&history, &TSub_UserLogForm::lastVisitChanged, this,
+                [&lastDate](const QString& date) { lastDate = date; });
         QMetaObject::Connection announced;
         if (context_.store)
             announced = connect(context_.store, &DataStore::historyChanged, this,
@@ -341,7 +339,7 @@ void TSub_UserSelForm::SpeedB_LogClick() {
         const int row = findCustomerCode(model_->records(), code);
         if (row >= 0) {
             UserRow customer = model_->records()[row].row();
-            customer.LastDate = state.CurrentCustomer.LastDate;
+            customer.LastDate = lastDate;
             model_->setRecord(row, CustomerRecord::of(customer));
         }
         if (Sub_Output())

@@ -62,7 +62,8 @@ private:
     bool Serch_Sec(int column, const QString& text);
     void checkSortRadio(int index);
     void selectCustomer(const QString& code);
-    void copyCurrentRowToCustomer();
+    // The customer of the current row (an empty one when the list is empty).
+    UserRow currentCustomer() const;
     void setRowButtonsEnabled(bool enabled);
 
     void SpeedB_NewClick();

@@ -14,7 +14,8 @@
 
 namespace kivora {
 
-TPassGForm::TPassGForm(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+TPassGForm::TPassGForm(AppContext& context, QString legacyPassword, QWidget* parent)
+    : QDialog(parent), context_(context), legacyPassword_(std::move(legacyPassword)) {
     setObjectName(QStringLiteral("PassGForm"));
     setWindowTitle(QStringLiteral("パスワード認証"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -44,14 +45,14 @@ void TPassGForm::SpeedB_OKClick() {
     const QString typed = MaskEdit1->text();
     const bool hashed = isPasswordHash(state.settings.PassKey);
     if (hashed ? verifyPasswordHash(state.settings.PassKey, typed)
-               : typed == state.CurrentPassword) {
+               : typed == legacyPassword_) {
         // A password stored the old way is replaced by its hash once it has been entered.
         if (!hashed) {
             if (Status migrated = migrateLegacyPassword(state.settings, state.SizeIniPath,
                                                         state.AppFolder, typed);
                 !migrated)
                 context_.report(migrated.failure());
-            state.CurrentPassword.clear();
+            legacyPassword_.clear();
         }
         outcome_ = Outcome::Passed;
         decided_ = true;
@@ -90,26 +91,25 @@ bool TPassGForm::runGate(AppContext& context, QWidget* parent) {
     state.PasswordRefused = false;
     if (state.settings.PassSw != u"1")
         return true;
-    state.CurrentPassword.clear();
-    const auto askGate = [&] {
-        TPassGForm gate(context, parent);
+    const auto askGate = [&](QString legacyPassword) {
+        TPassGForm gate(context, std::move(legacyPassword), parent);
         gate.exec();
         state.PasswordRefused = gate.outcome() == Outcome::Refused;
         return !state.PasswordRefused;
     };
     if (isPasswordHash(state.settings.PassKey))
-        return askGate();
+        return askGate({});
     const QString file = legacyPasswordFilePath(state.AppFolder);
     if (file.isEmpty()) {
         context.reportError(QStringLiteral("パスワードの一部が不正な状態です。(2)"));
         state.PasswordRefused = true;
         return false;
     }
-    const StoredPassword stored = readStoredPassword(state.settings.PassKey, file);
+    StoredPassword stored = readStoredPassword(state.settings.PassKey, file);
     if (!stored.error.isEmpty())
         context.reportError(stored.error);
-    state.CurrentPassword = stored.password;
-    return askGate();
+    // The legacy password goes to the gate alone and ends with it.
+    return askGate(std::move(stored.password));
 }
 
 } // namespace kivora

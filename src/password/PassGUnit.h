@@ -16,7 +16,10 @@ public:
     // (the PassResult "OK" / "NG" of earlier versions).
     enum class Outcome { Refused, Passed };
 
-    explicit TPassGForm(AppContext& context, QWidget* parent = nullptr);
+    // `legacyPassword`: the password read from a legacy password file, when the stored key
+    // is not a hash; the gate holds it only until it closes.
+    explicit TPassGForm(AppContext& context, QString legacyPassword = {},
+                        QWidget* parent = nullptr);
 
     Outcome outcome() const { return outcome_; }
 
@@ -33,6 +36,7 @@ private:
     void SpeedB_CancelClick();
 
     AppContext& context_;
+    QString legacyPassword_;
     QLineEdit* MaskEdit1 = nullptr;
     bool decided_ = false;
     Outcome outcome_ = Outcome::Refused;

@@ -78,7 +78,6 @@ void TPassWForm::SpeedB_NewClick() {
     if (!outcome.changed)
         return;
     outcome_ = Outcome::Reset;
-    state.CurrentPassword.clear();
     done(QDialog::Accepted);
 }
 

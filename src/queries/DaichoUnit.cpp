@@ -32,9 +32,10 @@ QString saveFailureMessage(const Failure& failure) {
 
 } // namespace
 
-TDaichoForm::TDaichoForm(AppContext& context, QVector<LedgerSchedule> schedules,
+TDaichoForm::TDaichoForm(AppContext& context, UserRow customer, QVector<LedgerSchedule> schedules,
                          QVector<UserLogRow> entries, QWidget* parent)
-    : QDialog(parent), context_(context), schedules_(std::move(schedules)),
+    : QDialog(parent), context_(context), customer_(std::move(customer)),
+      schedules_(std::move(schedules)),
       entries_(std::move(entries)) {
     setObjectName(QStringLiteral("DaichoForm"));
     setWindowTitle(QStringLiteral("顧客台帳作成"));
@@ -77,9 +78,9 @@ void TDaichoForm::buildDocument() {
     MainState& state = context_.state;
     const QString folder =
         state.DocumentsFolder.isEmpty() ? documentsFolder() : state.DocumentsFolder;
-    state.DaichoDocPath =
-        ledgerDocumentPath(folder, state.CurrentCustomer.UserName, context_.services.clock.now());
-    Lbl_Name->setText(state.DaichoDocPath);
+    documentPath_ =
+        ledgerDocumentPath(folder, customer_.UserName, context_.services.clock.now());
+    Lbl_Name->setText(documentPath_);
     BusyCursor busy;
     progress(QStringLiteral("Word 顧客台帳を作成中です。"));
 
@@ -90,7 +91,7 @@ void TDaichoForm::buildDocument() {
         return;
     }
     LedgerSource source;
-    source.customer = state.CurrentCustomer;
+    source.customer = customer_;
     source.schedules = schedules_;
     source.entries = entries_;
     source.dataFolder = state.DataFolder;
@@ -104,7 +105,7 @@ void TDaichoForm::buildDocument() {
     progress(QStringLiteral("Ｗｏｒｄのヘッダーに輪郭線を設定しています。"));
     progress(QStringLiteral("Ｗｏｒｄのフッターにページ番号を設定しています。"));
     progress(QStringLiteral("Word文書を保存しています。"));
-    const Status written = writeLedgerDocument(document, state.DaichoDocPath);
+    const Status written = writeLedgerDocument(document, documentPath_);
     progress(QStringLiteral("Word文書を閉じています。"));
     progress({});
     busy.release();
@@ -113,20 +114,21 @@ void TDaichoForm::buildDocument() {
         return;
     }
     context_.services.dialogs.message(QStringLiteral("顧客台帳が作成できました。\r\n") +
-                                      state.DaichoDocPath);
+                                      documentPath_);
 }
 
-void TDaichoForm::openFor(AppContext& context, const QVector<UserLogRow>& history,
-                          const QVector<YoteiRow>& schedules, QWidget* parent) {
+void TDaichoForm::openFor(AppContext& context, const UserRow& customer,
+                          const QVector<UserLogRow>& history, const QVector<YoteiRow>& schedules,
+                          QWidget* parent) {
     QVector<LedgerSchedule> scheduleRows;
     scheduleRows.reserve(schedules.size());
     for (const YoteiRow& schedule : schedules)
         scheduleRows.append({schedule.NextDate, schedule.NextTitle});
-    context.state.DaichoDocPath.clear();
-    TDaichoForm form(context, std::move(scheduleRows), history, parent);
+    TDaichoForm form(context, customer, std::move(scheduleRows), history, parent);
     form.exec();
-    if (!context.state.DaichoDocPath.isEmpty() && QFileInfo::exists(context.state.DaichoDocPath))
-        context.services.launcher.openDocument(context.state.DaichoDocPath);
+    const QString& path = form.documentPath();
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        context.services.launcher.openDocument(path);
 }
 
 } // namespace kivora

@@ -171,7 +171,7 @@ void TIniForm::SpeedB_UpdClick() {
     input.senderZip = Edt_SenderZip->text();
     input.senderAddress = Edt_SenderAddress->text();
     input.senderName = Edt_SenderName->text();
-    const SettingsDialogResult result = applySettingsDialog(context_.state, input);
+    const SettingsDialogResult result = applySettingsDialog(context_.state, *context_.store, input);
     Edt_Sekou->setText(result.sekoWord);
     Edt_Zairyo->setText(result.zairyoWord);
     Edt_SenderZip->setText(result.senderZip);

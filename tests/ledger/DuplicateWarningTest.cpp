@@ -34,7 +34,6 @@ public:
         grid->setGridModel(&model);
         env.writeLines(u"User.Tbl"_s, kCustomers);
         model.setRecords(env.store.customerRecords());
-        env.state.UserCount = int(model.recordCount());
     }
     void open(const QString& mode, int row = 0) {
         std::optional<UserRow> customer;

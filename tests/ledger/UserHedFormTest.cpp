@@ -38,7 +38,6 @@ public:
         for (const QString& line : customers)
             records.append({line, {}});
         model.setRecords(records);
-        env.state.UserCount = int(model.recordCount());
         env.state.settings.RegionFlags[2] = u"-1"_s; // 関東: a postal code found nowhere is quiet
     }
 

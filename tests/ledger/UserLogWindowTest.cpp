@@ -45,7 +45,7 @@ class UserLogWindow : public ::testing::Test {
 public:
     void SetUp() override {
         env.clock.set(QDateTime(QDate(2024, 5, 1), QTime(14, 30, 5)));
-        env.state.CurrentCustomer = UserRow::fromLine(
+        customer = UserRow::fromLine(
             u"C001,山田太郎,ﾔﾏﾀﾞﾀﾛｳ,100-0001,東京都千代田区1-1,03-1111-2222,,19000101"_s);
         // The masters reach the window through the store.
         env.writeLines(u"Sekou.Tbl"_s,
@@ -62,7 +62,7 @@ public:
     }
 
     TSub_UserLogForm& open() {
-        window = std::make_unique<TSub_UserLogForm>(env.context);
+        window = std::make_unique<TSub_UserLogForm>(env.context, customer);
         window->show();
         return *window;
     }
@@ -131,6 +131,8 @@ public:
     QStringList boxTexts() { return env.dialogs.texts(); }
 
     TestEnv env;
+    // The customer the list hands to the window.
+    UserRow customer;
     std::unique_ptr<TSub_UserLogForm> window;
     int overviewReloads = 0;
     QStringList historyAnnounced; // the customers whose history the store announced as changed
@@ -176,7 +178,7 @@ TEST_F(UserLogWindow, EntriesAddedAreWrittenInKeyOrderAndShownNewestFirst) {
     EXPECT_EQ(env.readFile(kHistory), expected);
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + kHistory).count('\n'), 2)
         << "the safety copy holds the file as it was before the last save";
-    EXPECT_EQ(env.state.CurrentCustomer.LastDate, u"20240301"_s)
+    EXPECT_EQ(window->customer().LastDate, u"20240301"_s)
         << "the date of the entry added last";
     EXPECT_EQ(historyAnnounced, QStringList(3, u"C001"_s)) << "each save announced";
     EXPECT_EQ(env.state.DataUpdated, 1);
@@ -250,7 +252,7 @@ TEST_F(UserLogWindow, ChangingTheDateKeepsTheKeyThePlaceAndTheOtherLines) {
                          u"2024/10/27"_s, u"次回点検"_s);
     EXPECT_EQ(env.readFile(kHistory), sjis(expected.join(u"\r\n"_s) + u"\r\n"_s));
     EXPECT_EQ(env.readFile(memoFileName(kCode, u"20240430_143005"_s, 1)), sjis(u"修理の内容"_s));
-    EXPECT_EQ(env.state.CurrentCustomer.LastDate, u"19000101"_s) << "changes leave LastDate";
+    EXPECT_EQ(window->customer().LastDate, u"19000101"_s) << "changes leave LastDate";
     EXPECT_EQ(entries()->text(1, 1), u"2024/05/02"_s);
 }
 
@@ -732,7 +734,7 @@ TEST_F(UserLogWindow, DeletingTheOnlyEntryRemovesFileMemosAndScheduleLine) {
     env.state.Memo_Yotei = env.readLines(u"Kivo.dat"_s);
     env.writeFile(memoFileName(kCode, key, 1), sjis(u"内容"_s));
     env.writeFile(memoFileName(kCode, key, 2), sjis(u"次回"_s));
-    env.state.CurrentCustomer.LastDate = u"20240401"_s;
+    customer.LastDate = u"20240401"_s;
     open();
     ASSERT_EQ(schedule()->recordCount(), 1);
     openRow(0);
@@ -757,7 +759,7 @@ TEST_F(UserLogWindow, DeletingTheOnlyEntryRemovesFileMemosAndScheduleLine) {
     EXPECT_TRUE(entries()->isEmpty());
     EXPECT_EQ(mode(), QString());
     EXPECT_TRUE(find<QPushButton>(u"SpeedB_New"_s)->isEnabled());
-    EXPECT_EQ(env.state.CurrentCustomer.LastDate, u"20240401"_s);
+    EXPECT_EQ(window->customer().LastDate, u"20240401"_s);
     EXPECT_EQ(historyAnnounced, QStringList{u"C001"_s});
 }
 
@@ -821,8 +823,8 @@ TEST_F(UserLogWindow, CustomerCodeOutsideTheDataFolderIsRefused) {
     const QStringList dataFiles = QDir(env.dataFolder()).entryList(QDir::Files);
     for (const QString& code : {u"../C001"_s, u"a/b"_s}) {
         env.dialogs.boxes.clear();
-        env.state.CurrentCustomer.UserCD = code;
-        TSub_UserLogForm dialog(env.context);
+        customer.UserCD = code;
+        TSub_UserLogForm dialog(env.context, customer);
         EXPECT_EQ(dialog.exec(), QDialog::Rejected);
         EXPECT_EQ(env.dialogs.lastKind(), u"警告"_s);
         EXPECT_TRUE(env.dialogs.lastText().contains(code));
@@ -847,7 +849,7 @@ TEST_F(UserLogWindow, OpensAtTheStoredOuterSize) {
         SCOPED_TRACE(c.storedWidth);
         env.state.settings.UserLogGeometry.width = c.storedWidth;
         env.state.settings.UserLogGeometry.height = c.storedHeight;
-        TSub_UserLogForm dialog(env.context);
+        TSub_UserLogForm dialog(env.context, customer);
         EXPECT_EQ(dialog.size(), c.client);
     }
 }

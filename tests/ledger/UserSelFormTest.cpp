@@ -134,7 +134,7 @@ TEST(UserSelForm, OpensInTheStoredOrder) {
               (QStringList{u"A2"_s, u"9"_s, u"a1"_s, u"10"_s, u"B7"_s}));
     EXPECT_EQ(c.column(CustomerCol::Mark),
               (QStringList{u"◎"_s, u"◎"_s, u"◎"_s, QString(), QString()}));
-    EXPECT_EQ(c.env.state.UserCount, 5);
+    EXPECT_EQ(int(c.model()->recordCount()), 5);
     EXPECT_TRUE(c.enabled(u"SpeedB_Upd"_s));
     EXPECT_TRUE(c.list->grid()->isColumnHidden(CustomerCol::LastDate));
     EXPECT_TRUE(c.list->grid()->isColumnHidden(CustomerCol::Recency));
@@ -151,7 +151,7 @@ TEST(UserSelForm, FirstCustomerIntoAnEmptyList) {
     EXPECT_EQ(c.model()->rowCount(), 1);
     EXPECT_FALSE(c.enabled(u"SpeedB_Upd"_s));
     EXPECT_FALSE(c.enabled(u"SpeedB_Log"_s));
-    EXPECT_EQ(c.env.state.UserCount, 0);
+    EXPECT_EQ(int(c.model()->recordCount()), 0);
 
     inHeaderEditor(kNewCustomer, u"SpeedB_Save"_s);
     c.click(u"SpeedB_New"_s);
@@ -168,7 +168,7 @@ TEST(UserSelForm, FirstCustomerIntoAnEmptyList) {
     EXPECT_EQ(
         c.env.readFile(u"User.Tbl"_s),
         sjis(u"C100,新井真一,アライシンイチ,   -    ,神奈川県横浜市,045-000-0000,,19000101\r\n"_s));
-    EXPECT_EQ(c.env.state.UserCount, 1);
+    EXPECT_EQ(int(c.model()->recordCount()), 1);
     EXPECT_TRUE(c.enabled(u"SpeedB_Upd"_s));
     EXPECT_TRUE(c.enabled(u"SpeedB_Log"_s));
     EXPECT_TRUE(c.radioChecked(1));
@@ -247,7 +247,7 @@ TEST(UserSelForm, DeleteTakesTheCustomerOutOfTheFile) {
     EXPECT_EQ(editorResult(), u"DEL"_s);
     EXPECT_EQ(c.env.readLines(u"User.Tbl"_s), QStringList{u"B,乙,オツ,   -    ,y,,,19000101"_s});
     EXPECT_EQ(c.column(CustomerCol::Code), QStringList{u"B"_s});
-    EXPECT_EQ(c.env.state.UserCount, 1);
+    EXPECT_EQ(int(c.model()->recordCount()), 1);
     EXPECT_FALSE(c.env.exists(u"User_A.Dat"_s));
     EXPECT_FALSE(c.env.exists(u"A_Memo_20240101_0900001.dat"_s));
 
@@ -262,7 +262,7 @@ TEST(UserSelForm, DeleteTakesTheCustomerOutOfTheFile) {
     EXPECT_TRUE(c.model()->isEmpty());
     EXPECT_FALSE(c.enabled(u"SpeedB_Upd"_s));
     EXPECT_FALSE(c.enabled(u"SpeedB_Log"_s));
-    EXPECT_EQ(c.env.state.UserCount, 0);
+    EXPECT_EQ(int(c.model()->recordCount()), 0);
 }
 
 TEST(UserSelForm, DeletingACustomerWithoutCodeTakesItsLineOut) {
@@ -280,7 +280,7 @@ TEST(UserSelForm, DeletingACustomerWithoutCodeTakesItsLineOut) {
     EXPECT_EQ(c.env.readLines(u"User.Tbl"_s), (QStringList{u"A,甲,コウ,   -    ,x,,,19000101"_s,
                                                            u"B,乙,オツ,   -    ,y,,,19000101"_s}));
     EXPECT_EQ(c.column(CustomerCol::Code), (QStringList{u"A"_s, u"B"_s}));
-    EXPECT_EQ(c.env.state.UserCount, 2);
+    EXPECT_EQ(int(c.model()->recordCount()), 2);
     EXPECT_FALSE(c.list->hasUnsavedChanges());
 }
 
@@ -368,9 +368,9 @@ TEST(UserSelForm, HistoryEditorUpdatesTheLatestContact) {
     c.open();
     c.selectCode(u"B7"_s);
     whenShown<TSub_UserLogForm>([&c](TSub_UserLogForm* history) {
-        EXPECT_EQ(c.env.state.CurrentCustomer.UserCD, u"B7"_s);
+        EXPECT_EQ(history->customer().UserCD, u"B7"_s);
         // What the history editor does when it saves an entry dated 2024/06/02.
-        c.env.state.CurrentCustomer.LastDate = u"20240602"_s;
+        emit history->lastVisitChanged(u"20240602"_s);
         c.env.store.announceHistoryChange(u"B7"_s);
         closeDirectly(history);
     });
@@ -396,7 +396,7 @@ TEST(UserSelForm, HistoryEditorWithoutChangesOfItsCustomerWritesNothing) {
         c.selectCode(u"9"_s);
         const QByteArray file = c.env.readFile(u"User.Tbl"_s);
         whenShown<TSub_UserLogForm>([&c, announced](TSub_UserLogForm* history) {
-            c.env.state.CurrentCustomer.LastDate = u"20240601"_s;
+            emit history->lastVisitChanged(u"20240601"_s);
             if (!announced.isEmpty())
                 c.env.store.announceHistoryChange(announced);
             closeDirectly(history);
@@ -417,7 +417,7 @@ TEST(UserSelForm, DeletedCustomerStaysDeletedAfterAnotherHistorySave) {
 
     c.selectCode(u"9"_s);
     whenShown<TSub_UserLogForm>([&c](TSub_UserLogForm* history) {
-        c.env.state.CurrentCustomer.LastDate = u"20240601"_s;
+        emit history->lastVisitChanged(u"20240601"_s);
         c.env.store.announceHistoryChange(u"9"_s);
         closeDirectly(history);
     });
@@ -561,7 +561,7 @@ TEST(UserSelForm, DeletionThatCannotBeWrittenStaysPending) {
     EXPECT_EQ(c.env.dialogs.lastKind(), u"エラー"_s);
     EXPECT_EQ(c.env.readFile(u"User.Tbl"_s), before);
     EXPECT_FALSE(c.column(CustomerCol::Code).contains(u"B7"_s));
-    EXPECT_EQ(c.env.state.UserCount, 4);
+    EXPECT_EQ(int(c.model()->recordCount()), 4);
     EXPECT_TRUE(c.list->hasUnsavedChanges());
 
     QFile::remove(bkupSystem.chopped(1));

@@ -86,7 +86,7 @@ QStringList unnamedFields(QWidget& window) {
 class AccessibleNames : public ::testing::Test {
 protected:
     AccessibleNames() {
-        env.state.CurrentCustomer = UserRow::fromLine(
+        customer = UserRow::fromLine(
             u"C001,山田太郎,ﾔﾏﾀﾞﾀﾛｳ,100-0001,東京都千代田区1-1,03-1111-2222,,19000101"_s);
         env.writeLines(u"Man.Tbl"_s, {u"佐藤"_s});
         env.writeLines(u"Syubetsu.Tbl"_s, {u"点検"_s});
@@ -100,6 +100,7 @@ protected:
     }
 
     TestEnv env;
+    UserRow customer;
     OutputRequest request;
 };
 
@@ -117,7 +118,7 @@ TEST_F(AccessibleNames, EveryEditableFieldOfEveryWindowHasAName) {
         {"TVerForm", [&] { return std::make_unique<TVerForm>(c); }},
         {"TSub_UserSelForm", [&] { return std::make_unique<TSub_UserSelForm>(c); }},
         {"TSub_UserHedform", [&] { return std::make_unique<TSub_UserHedform>(c); }},
-        {"TSub_UserLogForm", [&] { return std::make_unique<TSub_UserLogForm>(c); }},
+        {"TSub_UserLogForm", [&] { return std::make_unique<TSub_UserLogForm>(c, customer); }},
         {"TSel_SekoForm", [&] { return std::make_unique<TSel_SekoForm>(c); }},
         {"TSel_ZairyoForm", [&] { return std::make_unique<TSel_ZairyoForm>(c); }},
         {"TSub_MenSekoForm", [&] { return std::make_unique<TSub_MenSekoForm>(c); }},
@@ -129,8 +130,8 @@ TEST_F(AccessibleNames, EveryEditableFieldOfEveryWindowHasAName) {
         {"TOutPutForm", [&] { return std::make_unique<TOutPutForm>(c, request); }},
         {"TDaichoForm",
          [&] {
-             auto form =
-                 std::make_unique<TDaichoForm>(c, QVector<LedgerSchedule>{}, QVector<UserLogRow>{});
+             auto form = std::make_unique<TDaichoForm>(c, customer, QVector<LedgerSchedule>{},
+                                                       QVector<UserLogRow>{});
              form->setStartDelay(3600 * 1000); // the document is not wanted here
              return form;
          }},

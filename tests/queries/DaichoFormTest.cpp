@@ -23,20 +23,23 @@ public:
     void SetUp() override {
         env.clock.set(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2)));
         env.state.DocumentsFolder = env.appFolder() + u"home/Documents/"_s;
-        env.state.CurrentCustomer = UserRow::fromLine(
+        customer = UserRow::fromLine(
             u"C001,有限会社A/B設備,ﾕｳｹﾞﾝｶﾞｲｼｬ,100-0001,東京都千代田区1-1,03-1111-2222,,20240301"_s);
         env.writeLines(u"Zairyo.Tbl"_s, {u"Z01,フィルター,,,,,,,,"_s});
         env.state.settings.SekoWord = u"施工"_s;
     }
     void run(QVector<LedgerSchedule> schedules, QVector<UserLogRow> entries) {
-        TDaichoForm form(env.context, std::move(schedules), std::move(entries));
+        TDaichoForm form(env.context, customer, std::move(schedules), std::move(entries));
         form.setStartDelay(0);
         form.exec();
+        documentPath = form.documentPath();
     }
     QString expectedPath() const {
         return env.state.DocumentsFolder + u"顧客台帳_有限会社A_B設備_20240305090702.docx"_s;
     }
     TestEnv env;
+    UserRow customer;
+    QString documentPath; // the path the last run wrote to
 };
 
 TEST_F(DaichoForm, WritesTheLedgerUnderASafeNameInANewDocumentsFolder) {
@@ -45,7 +48,7 @@ TEST_F(DaichoForm, WritesTheLedgerUnderASafeNameInANewDocumentsFolder) {
         {UserLogRow::fromLine(
             u"20240301_090000,2024/03/01,点検,エアコン点検,S01,Z01,AB-1,,,,,,,,,1,2024/09/01,点検,佐藤"_s)});
 
-    EXPECT_EQ(env.state.DaichoDocPath, expectedPath());
+    EXPECT_EQ(documentPath, expectedPath());
     ASSERT_TRUE(QFileInfo::exists(expectedPath()));
     EXPECT_EQ(env.dialogs.lastKind(), u"message"_s);
     EXPECT_EQ(env.dialogs.lastText(), u"顧客台帳が作成できました。\r\n"_s + expectedPath());
@@ -73,7 +76,7 @@ TEST_F(DaichoForm, WritesTheLedgerUnderASafeNameInANewDocumentsFolder) {
 }
 
 TEST_F(DaichoForm, EveryProgressTextIsPaintedInItsOrder) {
-    TDaichoForm form(env.context, {}, {});
+    TDaichoForm form(env.context, customer, {}, {});
     form.setStartDelay(0);
     PaintedTexts painted(form.findChild<QLabel*>(u"Lbl_Msg"_s));
     form.exec();
@@ -93,15 +96,16 @@ TEST_F(DaichoForm, AFolderThatCannotBeMadeIsReportedAndNoDocumentExists) {
     ASSERT_EQ(env.dialogs.boxes.size(), 1);
     EXPECT_EQ(env.dialogs.lastKind(), u"エラー"_s);
     EXPECT_TRUE(env.dialogs.lastText().startsWith(u"フォルダを作成できません。"_s));
-    EXPECT_FALSE(QFileInfo::exists(env.state.DaichoDocPath));
+    EXPECT_FALSE(documentPath.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(documentPath));
 }
 
 TEST_F(DaichoForm, HistoryEditorOpensTheDocumentItWrote) {
-    env.state.CurrentCustomer.UserName = u"山田太郎"_s;
+    customer.UserName = u"山田太郎"_s;
     env.writeLines(
         u"User_C001.Dat"_s,
         {u"20240301_090000,2024/03/01,点検,エアコン点検,S01,,,,,,,,,,,0,2024/03/01,,佐藤"_s});
-    TSub_UserLogForm editor(env.context);
+    TSub_UserLogForm editor(env.context, customer);
     editor.show();
     auto* button = editor.findChild<QPushButton*>(u"SpeedB_Word"_s);
     ASSERT_NE(button, nullptr);
@@ -109,7 +113,7 @@ TEST_F(DaichoForm, HistoryEditorOpensTheDocumentItWrote) {
     QTest::mouseClick(button, Qt::LeftButton);
 
     const QString written = env.state.DocumentsFolder + u"顧客台帳_山田太郎_20240305090702.docx"_s;
-    EXPECT_EQ(env.state.DaichoDocPath, written);
+    EXPECT_TRUE(QFileInfo::exists(written));
     EXPECT_EQ(env.launcher.calls, QStringList{u"open:"_s + written});
     const QJsonObject doc = readDocument(written);
     const QJsonArray rows = doc[u"tables"_s].toArray()[0].toObject()[u"rows"_s].toArray();
@@ -120,7 +124,7 @@ TEST_F(DaichoForm, HistoryEditorOpensTheDocumentItWrote) {
 
 TEST_F(DaichoForm, HistoryEditorOpensNothingWhenTheLedgerCouldNotBeWritten) {
     env.writeFile(env.appFolder() + u"home"_s, "a file where the home folder should be");
-    TSub_UserLogForm editor(env.context);
+    TSub_UserLogForm editor(env.context, customer);
     editor.show();
     QTest::mouseClick(editor.findChild<QPushButton*>(u"SpeedB_Word"_s), Qt::LeftButton);
     EXPECT_TRUE(env.launcher.calls.isEmpty());

@@ -352,7 +352,7 @@ TEST_F(MainFormFixture, SizeIniThatCannotBeReadEndsStartUpBeforeAnythingElse) {
         ASSERT_EQ(fresh.dialogs.boxes.size(), 1) << folder;
         EXPECT_EQ(fresh.dialogs.boxes[0].kind, QStringLiteral("エラー"));
         EXPECT_TRUE(fresh.dialogs.boxes[0].text.contains(ini)) << folder;
-        EXPECT_EQ(freshState.CurrentPassword, QString()); // the gate was never reached
+        // The gate was never reached: with no driver it would still be waiting for a password.
         EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("Data"))) << folder;
         if (folder)
             EXPECT_TRUE(QFileInfo(ini).isDir());

@@ -174,7 +174,7 @@ TEST(SettingsDialogCore, FailedListWriteKeepsTheSettings) {
     input.zairyoWord = QStringLiteral("材料");
     input.regions[2] = true;
     input.staffText = QStringLiteral("山田");
-    const SettingsDialogResult result = applySettingsDialog(env.state, input);
+    const SettingsDialogResult result = applySettingsDialog(env.state, env.store, input);
     ASSERT_TRUE(result.failure);
     EXPECT_FALSE(result.applied());
     EXPECT_EQ(env.state.settings.SekoWord, u"作業");

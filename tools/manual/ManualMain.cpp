@@ -112,12 +112,12 @@ private:
         const QStringList customers = state_.Memo_User;
         if (customers.isEmpty())
             return;
-        state_.CurrentCustomer = UserRow::fromLine(customers.first());
+        const UserRow customer = UserRow::fromLine(customers.first());
         {
-            TSub_UserHedform editor(main.context(), state_.CurrentCustomer, &list);
+            TSub_UserHedform editor(main.context(), customer, &list);
             shots_[QStringLiteral("customer")] = photograph(editor);
         }
-        TSub_UserLogForm history(main.context(), &list);
+        TSub_UserLogForm history(main.context(), customer, &list);
         shots_[QStringLiteral("history")] = photograph(history);
     }
 

@@ -43,13 +43,11 @@ struct MainState {
     bool PasswordRefused = false;
     QString ErrorLogText;
 
-    // The customer the customer list hands to the history editor and the ledger document;
-    // the history editor puts the new last visit back into it.
-    UserRow CurrentCustomer;
-    int UserCount = 0;
-    QString DaichoDocPath;
-    // The password read from a legacy password file, for the start-up gate only.
-    QString CurrentPassword;
+    // CurrentCustomer: the history editor and the ledger document take the customer as a
+    // constructor argument; the new last visit comes back as TSub_UserLogForm::lastVisitChanged.
+    // UserCount: the header editor counts the customers of the list it steps through.
+    // DaichoDocPath: the ledger document window's documentPath().
+    // CurrentPassword: handed to the start-up gate (TPassGForm) alone, which drops it on close.
     // The user's documents folder for outputs; empty means the system's one (tests point
     // it into a temporary folder).
     QString DocumentsFolder;

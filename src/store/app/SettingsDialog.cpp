@@ -1,11 +1,12 @@
 #include "store/app/SettingsDialog.h"
 
 #include "store/app/Settings.h"
+#include "store/files/AllOrNone.h"
 #include "store/files/IniFile.h"
 #include "store/files/StorableText.h"
 #include "store/files/TableFile.h"
+#include "store/records/DataStore.h"
 
-#include <QFile>
 #include <algorithm>
 #include <functional>
 
@@ -40,61 +41,6 @@ SettingsRefusal refusalOf(const SettingsDialogResult& cleaned, const SettingsDia
     if (std::find(input.regions.begin(), input.regions.end(), true) == input.regions.end())
         return SettingsRefusal::NoRegion;
     return SettingsRefusal::None;
-}
-
-// A file as it was before the apply, to be put back when a later write fails.
-struct FileBefore {
-    QString path;
-    bool existed = false;
-    QByteArray bytes;
-};
-
-Result<FileBefore> fileBefore(const QString& path) {
-    FileBefore before{path, QFile::exists(path), {}};
-    if (!before.existed)
-        return before;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(Cause::ReadFailed, path, file.errorString());
-    before.bytes = file.readAll();
-    return before;
-}
-
-bool putBack(const FileBefore& before) {
-    if (!before.existed)
-        return !QFile::exists(before.path) || QFile::remove(before.path);
-    return saveBytes(before.path, before.bytes).ok();
-}
-
-struct PlannedWrite {
-    QString path;
-    std::function<Status()> write;
-};
-
-// Runs the writes in order; when one fails, the files written before it get their
-// previous bytes back (those that cannot are added to notRestored).
-Status writeAllOrNone(const QList<PlannedWrite>& writes, QStringList& notRestored) {
-    QList<FileBefore> written;
-    for (const PlannedWrite& planned : writes) {
-        Result<FileBefore> before = fileBefore(planned.path);
-        Status status = before ? planned.write() : Status(before.failure());
-        if (!status) {
-            std::for_each(written.crbegin(), written.crend(), [&](const FileBefore& file) {
-                if (!putBack(file))
-                    notRestored.append(file.path);
-            });
-            return status;
-        }
-        written.append(std::move(before).value());
-    }
-    return {};
-}
-
-Status saveList(const MainState& state, const QString& path, const QStringList& lines) {
-    SaveOptions options;
-    options.bkupSystemFolder = state.BkupSystemFolder;
-    options.encoding = peekFileEncoding(path);
-    return saveTableLines(path, lines, options);
 }
 
 // NAME/SEKOU, NAME/ZAIRYO, the eight CHIKU keys and the postcard sender, every other line
@@ -163,7 +109,8 @@ QString settingsFailureMessage(const SettingsDialogResult& result) {
     return message;
 }
 
-SettingsDialogResult applySettingsDialog(MainState& state, const SettingsDialogInput& input) {
+SettingsDialogResult applySettingsDialog(MainState& state, DataStore& store,
+                                         const SettingsDialogInput& input) {
     SettingsDialogResult result;
     result.sekoWord = cleanFieldText(input.sekoWord);
     result.zairyoWord = cleanFieldText(input.zairyoWord);
@@ -195,18 +142,16 @@ SettingsDialogResult applySettingsDialog(MainState& state, const SettingsDialogI
     std::array<QString, 8> regionFlags;
     for (size_t i = 0; i < input.regions.size(); ++i)
         regionFlags[i] = flagText(input.regions[i]);
-    const QList<PlannedWrite> writes{
-        {state.ManPath, [&] { return saveList(state, state.ManPath, staff); }},
-        {state.SyubetsuPath, [&] { return saveList(state, state.SyubetsuPath, kinds); }},
-        {state.SizeIniPath,
-         [&] { return saveWordsAndRegions(state.SizeIniPath, result, regionFlags); }},
-    };
-    if (Status written = writeAllOrNone(writes, result.notRestored); !written) {
+    // The store writes the two lists with Size.ini, all or nothing, and announces them.
+    const PlannedWrite sizeIni{
+        state.SizeIniPath,
+        [&] { return saveWordsAndRegions(state.SizeIniPath, result, regionFlags); }};
+    if (Status written = store.saveNameLists(staff, kinds, {sizeIni}, result.notRestored);
+        !written) {
         result.failure = written.failure();
         return result;
     }
 
-    // The data store reads Man.Tbl and Syubetsu.Tbl again at its next call.
     state.settings.RegionFlags = regionFlags;
     state.settings.SekoWord = result.sekoWord;
     state.settings.ZairyoWord = result.zairyoWord;

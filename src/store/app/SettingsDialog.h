@@ -50,11 +50,12 @@ QString settingsRefusalMessage(const SettingsDialogResult& result);
 // The message of a failed apply: why, and whether the settings are as they were.
 QString settingsFailureMessage(const SettingsDialogResult& result);
 
-// Cleans the words and the list lines, checks them and the regions, then writes Man.Tbl,
-// Syubetsu.Tbl and the NAME, CHIKU and HAGAKI keys of Size.ini, all or none: when one write fails
-// the files written before it get their previous bytes back. Only then are the words, the
-// region flags and the two lists taken into the state; a refused or failed apply leaves
-// the settings as they were.
-SettingsDialogResult applySettingsDialog(MainState& state, const SettingsDialogInput& input);
+// Cleans the words and the list lines, checks them and the regions, then has the store write
+// Man.Tbl and Syubetsu.Tbl with the NAME, CHIKU and HAGAKI keys of Size.ini, all or none:
+// when one write fails the files written before it get their previous bytes back. Only then
+// are the words and the region flags taken into the state (the store announces the lists); a
+// refused or failed apply leaves the settings as they were.
+SettingsDialogResult applySettingsDialog(MainState& state, DataStore& store,
+                                         const SettingsDialogInput& input);
 
 } // namespace kivora

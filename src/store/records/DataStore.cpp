@@ -5,6 +5,7 @@
 #include "store/app/Settings.h"
 
 #include <QFileInfo>
+#include <vector>
 
 namespace kivora {
 
@@ -167,7 +168,7 @@ void DataStore::announceHistoryChange(const QString& userCd) {
 
 DataStore::HeldNames& DataStore::ensureNames(NameList which) {
     HeldNames& held = which == NameList::Staff ? staff_ : kinds_;
-    const QString& path = which == NameList::Staff ? state_.ManPath : state_.SyubetsuPath;
+    const QString path = namesPath(which);
     const FileStamp now = FileStamp::of(path);
     if (held.loaded && now == held.stamp)
         return held;
@@ -203,6 +204,91 @@ Status DataStore::saveHistory(const CustomerFiles& files, const QVector<UserLogR
         return saved;
     state_.DataUpdated = 1;
     announceHistoryChange(files.userCd());
+    return {};
+}
+
+// ---- Writes of a customer's files and of the staff and kinds lists ----------------------
+
+StoredEntryFiles DataStore::entryFiles(const CustomerFiles& files, const QString& logKey) const {
+    return readEntryFiles(files, logKey);
+}
+
+QVector<Failure> DataStore::saveEntryFiles(const CustomerFiles& files, const QString& logKey,
+                                           const EntryFilesText& text,
+                                           StoredEntryFiles& stored) {
+    const EntryFilesText before = stored.text;
+    QVector<Failure> failures =
+        kivora::saveEntryFiles(files, logKey, text, stored, state_.BkupSystemFolder);
+    const EntryFilesText& after = stored.text;
+    if (after.memo1 != before.memo1 || after.memo2 != before.memo2 ||
+        after.attachments != before.attachments) {
+        state_.DataUpdated = 1;
+        emit historyChanged(files.userCd());
+    }
+    return failures;
+}
+
+Result<EntryDeletion> DataStore::deleteHistoryEntry(const CustomerFiles& files,
+                                                    QVector<UserLogRow>& entries, qsizetype index,
+                                                    bool originalDamaged) {
+    const qsizetype before = entries.size();
+    Result<EntryDeletion> deletion = kivora::deleteHistoryEntry(
+        files, entries, index, state_.BkupSystemFolder, originalDamaged);
+    if (deletion.ok() && entries.size() != before) {
+        state_.DataUpdated = 1;
+        emit historyChanged(files.userCd());
+    }
+    return deletion;
+}
+
+CustomerFilesRemoval DataStore::removeCustomerFiles(const QString& code, Clock& clock,
+                                                    int pauseMs) {
+    CustomerFilesRemoval removal =
+        kivora::removeCustomerFiles(state_.DataFolder, state_.BkupSystemFolder, code, clock,
+                                    pauseMs);
+    if (removal.historyRemoved()) {
+        state_.DataUpdated = 1;
+        emit historyChanged(code);
+    }
+    return removal;
+}
+
+QString DataStore::namesPath(NameList which) const {
+    return which == NameList::Staff ? state_.ManPath : state_.SyubetsuPath;
+}
+
+Status DataStore::saveNameLists(const QStringList& staff, const QStringList& kinds,
+                                const QList<PlannedWrite>& alongside, QStringList& notRestored) {
+    const std::pair<NameList, const QStringList&> lists[] = {{NameList::Staff, staff},
+                                                             {NameList::Kinds, kinds}};
+    QList<PlannedWrite> writes;
+    std::vector<NameList> changed;
+    for (const auto& [which, lines] : lists) {
+        const HeldNames& held = ensureNames(which);
+        // The dialog showed an empty list for a file it could not read: writing it would
+        // replace names the user never saw.
+        if (held.table.failure)
+            return *held.table.failure;
+        if (held.table.lines != lines)
+            changed.push_back(which);
+        SaveOptions options;
+        options.bkupSystemFolder = state_.BkupSystemFolder;
+        options.encoding = held.table.exists ? held.table.encoding : TextEncoding::Cp932;
+        options.originalDamaged = held.table.damage.has_value();
+        const QString path = namesPath(which);
+        writes.append(
+            {path, [path, &lines, options] { return saveTableLines(path, lines, options); }});
+    }
+    writes.append(alongside);
+    if (Status written = writeAllOrNone(writes, notRestored); !written) {
+        // A list put back, or left new, is read again at the next call.
+        staff_.loaded = kinds_.loaded = false;
+        return written;
+    }
+    staff_.loaded = kinds_.loaded = false;
+    state_.DataUpdated = 1;
+    for (const NameList which : changed)
+        emit namesChanged(which);
     return {};
 }
 

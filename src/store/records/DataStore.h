@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/base/Result.h"
+#include "store/files/AllOrNone.h"
 #include "store/files/SourceLine.h"
 #include "store/files/TableFile.h"
 #include "store/records/Customers.h"
@@ -20,6 +21,7 @@
 
 namespace kivora {
 
+class Clock;
 struct MainState;
 
 // The owner of the data folder's tables. It reads each table once, hands the windows its
@@ -147,11 +149,45 @@ public:
     // The history editor wrote a customer's history (an entry saved or deleted).
     void announceHistoryChange(const QString& userCd);
 
+    // ---- Writes of a customer's files and of the staff and kinds lists -------------------
+    // (The windows called these file writers themselves in earlier versions; each write now
+    // goes through the store, which makes the safety copy and announces what it changed.)
+
+    // An entry's memo files and attachment list file as they are on disk (read at each call;
+    // an unreadable file is named, never shown as empty).
+    StoredEntryFiles entryFiles(const CustomerFiles& files, const QString& logKey) const;
+    // Writes or removes each of the entry's files whose text differs from `stored`, each
+    // first copied into the system backup folder; a file that could not be read is never
+    // touched. `stored` is brought up to what the files hold. When any file changed, sets
+    // DataUpdated and announces historyChanged(code) once. One failure per file not written.
+    QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
+                                    const EntryFilesText& text, StoredEntryFiles& stored);
+    // Removes the entry at `index` (file order) from `entries`, rewrites the history file and
+    // removes the entry's memo files unless another entry keeps the key (each copied first);
+    // then sets DataUpdated and announces historyChanged(code). Fails, with `entries` and
+    // every file unchanged and nothing announced, when the history cannot be rewritten.
+    Result<EntryDeletion> deleteHistoryEntry(const CustomerFiles& files,
+                                             QVector<UserLogRow>& entries, qsizetype index,
+                                             bool originalDamaged);
+    // Removes a deleted customer's history file and memo files (each copied first, nothing
+    // removed unless every copy was made); once the history file is gone, sets DataUpdated
+    // and announces historyChanged(code).
+    CustomerFilesRemoval removeCustomerFiles(const QString& code, Clock& clock,
+                                             int pauseMs = 500);
+    // Writes the staff list (Man.Tbl) and the kinds list (Syubetsu.Tbl), then the writes of
+    // `alongside`, all or nothing: when one fails, the files written before it get their
+    // previous bytes back (those that cannot are added to notRestored). Refused, with nothing
+    // written, while either list's file could not be read. On success sets DataUpdated and
+    // announces namesChanged once for each list whose names changed.
+    Status saveNameLists(const QStringList& staff, const QStringList& kinds,
+                         const QList<PlannedWrite>& alongside, QStringList& notRestored);
+
 signals:
     void customersChanged();
     void scheduleChanged();
     void mastersChanged(kivora::DataStore::Master which);
     void historyChanged(const QString& userCd);
+    void namesChanged(kivora::DataStore::NameList which);
 
 private:
     // When and how large a table file was as the store last read or wrote it; a file that
@@ -184,6 +220,7 @@ private:
         TableText table;
     };
     HeldNames& ensureNames(NameList which);
+    QString namesPath(NameList which) const;
     HeldNames staff_, kinds_;
 
     void ensureCustomers();

@@ -46,6 +46,15 @@ Status removeFile(const QString& path) {
     return fail(Cause::RemoveFailed, path, file.errorString());
 }
 
+// Removes the file after copying it into the system backup folder (when one is given); a
+// failed copy keeps the file.
+Status removeFileWithCopy(const QString& path, const QString& bkupSystemFolder) {
+    if (!bkupSystemFolder.isEmpty() && QFileInfo::exists(path) &&
+        !CopyToSystemBackup(path, bkupSystemFolder))
+        return fail(Cause::NotRemovedWithoutSafetyCopy, path, bkupSystemFolder);
+    return removeFile(path);
+}
+
 } // namespace
 
 Result<CustomerHistory> readCustomerHistory(const QString& path) {
@@ -292,14 +301,16 @@ Result<QString> readMemo(const QString& path) {
     return text;
 }
 
-Status writeOrRemoveMemo(const QString& path, const QString& text) {
+Status writeOrRemoveMemo(const QString& path, const QString& text,
+                         const QString& bkupSystemFolder) {
     if (path.isEmpty())
         return fail(Cause::InvalidName, path);
     if (std::optional<Failure> unreadable = unreadableToKeep(path))
         return *std::move(unreadable);
     if (text.isEmpty())
-        return removeFile(path);
+        return removeFileWithCopy(path, bkupSystemFolder);
     SaveOptions options;
+    options.bkupSystemFolder = bkupSystemFolder;
     options.encoding = peekFileEncoding(path);
     return saveTableText(path, text, options);
 }
@@ -313,14 +324,16 @@ Result<QStringList> readAttachmentList(const QString& path) {
     return std::move(table.lines);
 }
 
-Status writeOrRemoveAttachmentList(const QString& path, const QStringList& paths) {
+Status writeOrRemoveAttachmentList(const QString& path, const QStringList& paths,
+                                   const QString& bkupSystemFolder) {
     if (path.isEmpty())
         return fail(Cause::InvalidName, path);
     if (std::optional<Failure> unreadable = unreadableToKeep(path))
         return *std::move(unreadable);
     if (paths.isEmpty())
-        return removeFile(path);
+        return removeFileWithCopy(path, bkupSystemFolder);
     SaveOptions options;
+    options.bkupSystemFolder = bkupSystemFolder;
     options.encoding = peekFileEncoding(path);
     return saveTableLines(path, paths, options);
 }
@@ -379,29 +392,35 @@ StoredEntryFiles readEntryFiles(const CustomerFiles& files, const QString& logKe
 }
 
 QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
-                                const EntryFilesText& text, StoredEntryFiles& stored) {
+                                const EntryFilesText& text, StoredEntryFiles& stored,
+                                const QString& bkupSystemFolder) {
     QVector<Failure> failures;
     saveChanged(
         text.memo1, stored.text.memo1, stored.memo1Unreadable,
-        [&](const QString& memo) { return writeOrRemoveMemo(files.memoPath(logKey, 1), memo); },
+        [&](const QString& memo) {
+            return writeOrRemoveMemo(files.memoPath(logKey, 1), memo, bkupSystemFolder);
+        },
         failures);
     saveChanged(
         text.memo2, stored.text.memo2, stored.memo2Unreadable,
-        [&](const QString& memo) { return writeOrRemoveMemo(files.memoPath(logKey, 2), memo); },
+        [&](const QString& memo) {
+            return writeOrRemoveMemo(files.memoPath(logKey, 2), memo, bkupSystemFolder);
+        },
         failures);
     saveChanged(
         text.attachments, stored.text.attachments, stored.attachmentsUnreadable,
         [&](const QStringList& paths) {
-            return writeOrRemoveAttachmentList(files.attachmentListPath(logKey), paths);
+            return writeOrRemoveAttachmentList(files.attachmentListPath(logKey), paths,
+                                               bkupSystemFolder);
         },
         failures);
     return failures;
 }
 
 QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
-                                const EntryFilesText& text) {
+                                const EntryFilesText& text, const QString& bkupSystemFolder) {
     StoredEntryFiles nothing;
-    return saveEntryFiles(files, logKey, text, nothing);
+    return saveEntryFiles(files, logKey, text, nothing, bkupSystemFolder);
 }
 
 // ---- Deleting an entry ----------------------------------------------------------------

@@ -68,7 +68,7 @@ TEST_F(SettingsDialogApply, TextsTheCodePageLacksAreRefusedByControlAndCharacter
         SCOPED_TRACE(c.control.toStdString());
         SettingsDialogInput input = validInput();
         c.spoil(input);
-        const SettingsDialogResult result = applySettingsDialog(env.state, input);
+        const SettingsDialogResult result = applySettingsDialog(env.state, env.store, input);
         EXPECT_EQ(result.refusal, c.refusal);
         EXPECT_FALSE(result.applied());
         const QString message = settingsRefusalMessage(result);
@@ -85,7 +85,7 @@ TEST_F(SettingsDialogApply, LineBreaksTabsAndNulsNeverReachTheTables) {
     input.zairyoWord = u"\t材"_s;
     input.staffText = QString::fromUtf16(u"新人\t\n山\0田\r\n\n佐,藤", 13);
     input.kindText = u"点\u2028検\r修理"_s;
-    const SettingsDialogResult result = applySettingsDialog(env.state, input);
+    const SettingsDialogResult result = applySettingsDialog(env.state, env.store, input);
     ASSERT_TRUE(result.applied()) << settingsFailureMessage(result).toStdString();
     EXPECT_EQ(result.sekoWord, u"工");
     EXPECT_EQ(result.zairyoWord, u"材");
@@ -115,7 +115,7 @@ TEST_F(SettingsDialogApply, AppliesAllOrNothing) {
         const QStringList staffBefore = local.store.staff();
         EXPECT_EQ(staffBefore.isEmpty(), c.path(local.state) == local.state.ManPath);
 
-        const SettingsDialogResult result = applySettingsDialog(local.state, validInput());
+        const SettingsDialogResult result = applySettingsDialog(local.state, local.store, validInput());
         ASSERT_TRUE(result.failure);
         EXPECT_FALSE(result.applied());
         EXPECT_TRUE(result.notRestored.isEmpty());
@@ -131,7 +131,7 @@ TEST_F(SettingsDialogApply, AppliesAllOrNothing) {
 TEST_F(SettingsDialogApply, AppliedSettingsAreInTheFilesAndTheState) {
     SettingsDialogInput input = validInput();
     input.sekoWord = u"メンテナンス"_s; // a longer stored word goes back whole
-    const SettingsDialogResult result = applySettingsDialog(env.state, input);
+    const SettingsDialogResult result = applySettingsDialog(env.state, env.store, input);
     ASSERT_TRUE(result.applied()) << settingsFailureMessage(result).toStdString();
     EXPECT_EQ(env.readFile(env.state.ManPath), iconvLines({u"山田"_s, u"佐藤"_s}));
     EXPECT_EQ(env.readFile(env.state.SyubetsuPath), iconvLines({u"点検"_s, u"修理"_s}));
