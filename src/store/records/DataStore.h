@@ -32,8 +32,8 @@ struct MainState;
 //
 // Today it owns the customer table (User.Tbl), the work and parts masters, the staff and kinds
 // lists and the postal tables, reads the schedule (Kivo.dat) and reads and writes a
-// customer's history when asked; the schedule lines themselves (Memo_Yotei) are still kept in
-// MainState.
+// customer's history and the memo and attachment list files of its entries when asked; the
+// schedule lines themselves (Memo_Yotei) are still kept in MainState.
 class DataStore final : public QObject {
     Q_OBJECT
 public:
