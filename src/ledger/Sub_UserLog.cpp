@@ -210,7 +210,8 @@ void TSub_UserLogForm::createButtons() {
     connect(SpeedB_Mae, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_MaeClick);
     connect(SpeedB_Next, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_NextClick);
     connect(SpeedB_Word, &QPushButton::clicked, this, [this] {
-        TDaichoForm::openFor(context_, customer_, grid1Model_->records(), grid2Model_->records(), this);
+        TDaichoForm::openFor(context_, customer_, grid1Model_->records(), grid2Model_->records(),
+                             this);
     });
 }
 

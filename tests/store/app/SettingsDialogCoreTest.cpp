@@ -115,7 +115,8 @@ TEST_F(SettingsDialogApply, AppliesAllOrNothing) {
         const QStringList staffBefore = local.store.staff();
         EXPECT_EQ(staffBefore.isEmpty(), c.path(local.state) == local.state.ManPath);
 
-        const SettingsDialogResult result = applySettingsDialog(local.state, local.store, validInput());
+        const SettingsDialogResult result =
+            applySettingsDialog(local.state, local.store, validInput());
         ASSERT_TRUE(result.failure);
         EXPECT_FALSE(result.applied());
         EXPECT_TRUE(result.notRestored.isEmpty());
@@ -126,6 +127,21 @@ TEST_F(SettingsDialogApply, AppliesAllOrNothing) {
                   c.path(local.state) == local.state.SyubetsuPath);
         expectSettingsUnchanged(local, staffBefore);
     }
+}
+
+TEST_F(SettingsDialogApply, AListFileThatCannotBeReadIsNeverReplacedByTheEmptyListShown) {
+    // UTF-16 without a mark: the dialog showed no staff, so its text would replace names the
+    // user never saw.
+    const QByteArray unreadable("m\0e\0m\0o\0", 8);
+    env.writeFile(env.state.ManPath, unreadable);
+    ASSERT_TRUE(env.store.namesUnreadable(DataStore::NameList::Staff).has_value());
+    const Written before = writtenFiles(env);
+    const SettingsDialogResult result = applySettingsDialog(env.state, env.store, validInput());
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->path, env.state.ManPath);
+    EXPECT_TRUE(settingsFailureMessage(result).contains(u"設定は変更していません。"_s));
+    EXPECT_EQ(writtenFiles(env), before);
+    EXPECT_EQ(env.state.settings.SekoWord, u"作業");
 }
 
 TEST_F(SettingsDialogApply, AppliedSettingsAreInTheFilesAndTheState) {
