@@ -163,6 +163,9 @@ TEST_F(UserLogWindow, ShowsTheCustomerAndOpensEmptyHistoryForAdding) {
 TEST_F(UserLogWindow, EntriesAddedAreWrittenInKeyOrderAndShownNewestFirst) {
     env.writeLines(kHistory, {});
     open();
+    QStringList lastVisits;
+    QObject::connect(window.get(), &TSub_UserLogForm::lastVisitChanged,
+                     [&lastVisits](const QString& date) { lastVisits.append(date); });
     const QDate dates[] = {QDate(2024, 4, 1), QDate(2024, 5, 1), QDate(2024, 3, 1)};
     for (const QDate& date : dates) {
         enterNew(date, u"S02"_s);
@@ -180,6 +183,8 @@ TEST_F(UserLogWindow, EntriesAddedAreWrittenInKeyOrderAndShownNewestFirst) {
         << "the safety copy holds the file as it was before the last save";
     EXPECT_EQ(window->customer().LastDate, u"20240301"_s)
         << "the date of the entry added last";
+    EXPECT_EQ(lastVisits, (QStringList{u"20240401"_s, u"20240501"_s, u"20240301"_s}))
+        << "each entry added tells the customer list";
     EXPECT_EQ(historyAnnounced, QStringList(3, u"C001"_s)) << "each save announced";
     EXPECT_EQ(env.state.DataUpdated, 1);
     EXPECT_FALSE(env.exists(u"Kivo.dat"_s)) << "no next visit, no schedule change";
