@@ -454,10 +454,14 @@ void writeHistoryOfA1(const TestEnv& env) {
 TEST(UserHedForm, DeleteRemovesTheHistoryAndHandsBackTheCode) {
     HeaderEditor h;
     writeHistoryOfA1(h.env);
+    QStringList announced;
+    QObject::connect(&h.env.store, &DataStore::historyChanged,
+                     [&announced](const QString& code) { announced.append(code); });
     h.openToChange(0);
     h.env.dialogs.answers.enqueue(true);
     h.click(u"SpeedB_Del"_s);
 
+    EXPECT_EQ(announced, QStringList{u"A1"_s}) << "the store announces the removed history";
     EXPECT_EQ(h.result(), u"DEL"_s);
     EXPECT_FALSE(h.isOpen());
     EXPECT_EQ(h.customer().toLine(), u"A1,,,,,,,20240110"_s);
