@@ -217,8 +217,9 @@ QVector<Failure> DataStore::saveEntryFiles(const CustomerFiles& files, const QSt
                                            const EntryFilesText& text,
                                            StoredEntryFiles& stored) {
     const EntryFilesText before = stored.text;
-    QVector<Failure> failures =
-        kivora::saveEntryFiles(files, logKey, text, stored, state_.BkupSystemFolder);
+    // Memo and attachment list files are replaced without a safety copy, as they always were;
+    // only deleting an entry copies its memos first.
+    QVector<Failure> failures = kivora::saveEntryFiles(files, logKey, text, stored);
     const EntryFilesText& after = stored.text;
     if (after.memo1 != before.memo1 || after.memo2 != before.memo2 ||
         after.attachments != before.attachments) {

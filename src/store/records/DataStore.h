@@ -156,8 +156,8 @@ public:
     // An entry's memo files and attachment list file as they are on disk (read at each call;
     // an unreadable file is named, never shown as empty).
     StoredEntryFiles entryFiles(const CustomerFiles& files, const QString& logKey) const;
-    // Writes or removes each of the entry's files whose text differs from `stored`, each
-    // first copied into the system backup folder; a file that could not be read is never
+    // Writes or removes each of the entry's files whose text differs from `stored` (without
+    // a safety copy: these files never had one); a file that could not be read is never
     // touched. `stored` is brought up to what the files hold. When any file changed, sets
     // DataUpdated and announces historyChanged(code) once. One failure per file not written.
     QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,

@@ -46,15 +46,6 @@ Status removeFile(const QString& path) {
     return fail(Cause::RemoveFailed, path, file.errorString());
 }
 
-// Removes the file after copying it into the system backup folder (when one is given); a
-// failed copy keeps the file.
-Status removeFileWithCopy(const QString& path, const QString& bkupSystemFolder) {
-    if (!bkupSystemFolder.isEmpty() && QFileInfo::exists(path) &&
-        !CopyToSystemBackup(path, bkupSystemFolder))
-        return fail(Cause::NotRemovedWithoutSafetyCopy, path, bkupSystemFolder);
-    return removeFile(path);
-}
-
 } // namespace
 
 Result<CustomerHistory> readCustomerHistory(const QString& path) {
@@ -301,16 +292,14 @@ Result<QString> readMemo(const QString& path) {
     return text;
 }
 
-Status writeOrRemoveMemo(const QString& path, const QString& text,
-                         const QString& bkupSystemFolder) {
+Status writeOrRemoveMemo(const QString& path, const QString& text) {
     if (path.isEmpty())
         return fail(Cause::InvalidName, path);
     if (std::optional<Failure> unreadable = unreadableToKeep(path))
         return *std::move(unreadable);
     if (text.isEmpty())
-        return removeFileWithCopy(path, bkupSystemFolder);
+        return removeFile(path);
     SaveOptions options;
-    options.bkupSystemFolder = bkupSystemFolder;
     options.encoding = peekFileEncoding(path);
     return saveTableText(path, text, options);
 }
@@ -324,16 +313,14 @@ Result<QStringList> readAttachmentList(const QString& path) {
     return std::move(table.lines);
 }
 
-Status writeOrRemoveAttachmentList(const QString& path, const QStringList& paths,
-                                   const QString& bkupSystemFolder) {
+Status writeOrRemoveAttachmentList(const QString& path, const QStringList& paths) {
     if (path.isEmpty())
         return fail(Cause::InvalidName, path);
     if (std::optional<Failure> unreadable = unreadableToKeep(path))
         return *std::move(unreadable);
     if (paths.isEmpty())
-        return removeFileWithCopy(path, bkupSystemFolder);
+        return removeFile(path);
     SaveOptions options;
-    options.bkupSystemFolder = bkupSystemFolder;
     options.encoding = peekFileEncoding(path);
     return saveTableLines(path, paths, options);
 }
@@ -392,35 +379,29 @@ StoredEntryFiles readEntryFiles(const CustomerFiles& files, const QString& logKe
 }
 
 QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
-                                const EntryFilesText& text, StoredEntryFiles& stored,
-                                const QString& bkupSystemFolder) {
+                                const EntryFilesText& text, StoredEntryFiles& stored) {
     QVector<Failure> failures;
     saveChanged(
         text.memo1, stored.text.memo1, stored.memo1Unreadable,
-        [&](const QString& memo) {
-            return writeOrRemoveMemo(files.memoPath(logKey, 1), memo, bkupSystemFolder);
-        },
+        [&](const QString& memo) { return writeOrRemoveMemo(files.memoPath(logKey, 1), memo); },
         failures);
     saveChanged(
         text.memo2, stored.text.memo2, stored.memo2Unreadable,
-        [&](const QString& memo) {
-            return writeOrRemoveMemo(files.memoPath(logKey, 2), memo, bkupSystemFolder);
-        },
+        [&](const QString& memo) { return writeOrRemoveMemo(files.memoPath(logKey, 2), memo); },
         failures);
     saveChanged(
         text.attachments, stored.text.attachments, stored.attachmentsUnreadable,
         [&](const QStringList& paths) {
-            return writeOrRemoveAttachmentList(files.attachmentListPath(logKey), paths,
-                                               bkupSystemFolder);
+            return writeOrRemoveAttachmentList(files.attachmentListPath(logKey), paths);
         },
         failures);
     return failures;
 }
 
 QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
-                                const EntryFilesText& text, const QString& bkupSystemFolder) {
+                                const EntryFilesText& text) {
     StoredEntryFiles nothing;
-    return saveEntryFiles(files, logKey, text, nothing, bkupSystemFolder);
+    return saveEntryFiles(files, logKey, text, nothing);
 }
 
 // ---- Deleting an entry ----------------------------------------------------------------

@@ -164,19 +164,15 @@ bool differsFromOpenedEntry(const EntryScreen& screen, const OpenedEntry& opened
 // exists but cannot be read (ReadFailed, UnknownEncoding such as UTF-16 without a mark)
 // fails: it must be shown as unreadable, never as an empty memo a save would remove.
 Result<QString> readMemo(const QString& path);
-// Writes the memo exactly as typed, or removes the file when the text is empty; with a
-// backup folder the file is first copied there (a failed copy keeps it). A file that exists
-// but cannot be read is neither overwritten nor removed (UnsafeOverwrite). The windows go
-// through DataStore::saveEntryFiles.
-Status writeOrRemoveMemo(const QString& path, const QString& text,
-                         const QString& bkupSystemFolder = {});
+// Writes the memo exactly as typed, or removes the file when the text is empty. A file
+// that exists but cannot be read is neither overwritten nor removed (UnsafeOverwrite).
+Status writeOrRemoveMemo(const QString& path, const QString& text);
 
 // The paths of an attachment list file; empty when there is no file, a failure as readMemo.
 Result<QStringList> readAttachmentList(const QString& path);
 // One path per line, or no file when the list is empty; an unreadable file is kept as
 // writeOrRemoveMemo keeps it.
-Status writeOrRemoveAttachmentList(const QString& path, const QStringList& paths,
-                                   const QString& bkupSystemFolder = {});
+Status writeOrRemoveAttachmentList(const QString& path, const QStringList& paths);
 
 // The folder that holds an attached document ("" when the path names no folder).
 QString attachmentFolder(const QString& documentPath);
@@ -199,15 +195,13 @@ StoredEntryFiles readEntryFiles(const CustomerFiles& files, const QString& logKe
 
 // Writes or removes each of the entry's files whose text differs from `stored`; a file
 // whose text is unchanged keeps its bytes, and one that could not be read is never
-// touched; each file is copied into `bkupSystemFolder` (when given) before it is replaced
-// or removed. `stored` is brought up to what the files hold afterwards. Returns one failure
+// touched. `stored` is brought up to what the files hold afterwards. Returns one failure
 // per file that could not be written or removed.
 QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
-                                const EntryFilesText& text, StoredEntryFiles& stored,
-                                const QString& bkupSystemFolder = {});
+                                const EntryFilesText& text, StoredEntryFiles& stored);
 // The same against files that hold nothing yet (a fresh key).
 QVector<Failure> saveEntryFiles(const CustomerFiles& files, const QString& logKey,
-                                const EntryFilesText& text, const QString& bkupSystemFolder = {});
+                                const EntryFilesText& text);
 
 // ---- Deleting an entry ----------------------------------------------------------------
 

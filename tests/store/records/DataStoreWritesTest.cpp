@@ -55,6 +55,9 @@ struct WriteCase {
     QStringList histories; // historyChanged expected after a write
     QVector<DataStore::NameList> names;
     bool readsFirst; // the write reads the file first and never replaces it unread
+    // The file is copied into the system backup folder first. An entry's memo and
+    // attachment list files are replaced without a copy; only a deletion copies them.
+    bool safetyCopy = true;
 };
 
 QList<WriteCase> writeCases() {
@@ -66,25 +69,25 @@ QList<WriteCase> writeCases() {
          [](TestEnv& env) {
              return saveEntryText(env, [](EntryFilesText& t) { t.memo1 = u"新しい内容\n二行目"_s; });
          },
-         sjis(u"新しい内容\r\n二行目"_s), {kCode}, {}, true},
+         sjis(u"新しい内容\r\n二行目"_s), {kCode}, {}, true, false},
         {"memo removed", memoFileName(kCode, kKey, 2), sjis(u"次回の内容"_s), nothing,
          [](TestEnv& env) {
              return saveEntryText(env, [](EntryFilesText& t) { t.memo2.clear(); });
          },
-         {}, {kCode}, {}, true},
+         {}, {kCode}, {}, true, false},
         {"attachment list written", attachmentListFileName(kCode, kKey), sjis(u"/文書/a.pdf\r\n"_s),
          nothing,
          [](TestEnv& env) {
              return saveEntryText(
                  env, [](EntryFilesText& t) { t.attachments.append(u"/文書/b.xlsx"_s); });
          },
-         sjis(u"/文書/a.pdf\r\n/文書/b.xlsx\r\n"_s), {kCode}, {}, true},
+         sjis(u"/文書/a.pdf\r\n/文書/b.xlsx\r\n"_s), {kCode}, {}, true, false},
         {"attachment list removed", attachmentListFileName(kCode, kKey),
          sjis(u"/文書/a.pdf\r\n"_s), nothing,
          [](TestEnv& env) {
              return saveEntryText(env, [](EntryFilesText& t) { t.attachments.clear(); });
          },
-         {}, {kCode}, {}, true},
+         {}, {kCode}, {}, true, false},
         {"history entry deleted", userLogFileName(kCode),
          sjis(kFirstEntry + u"\r\n"_s + kSecondEntry + u"\r\n"_s),
          [](TestEnv& env) { env.writeLines(memoFileName(kCode, kKey, 1), {u"修理の内容"_s}); },
@@ -137,7 +140,7 @@ void blockSafetyCopies(TestEnv& env) {
 
 } // namespace
 
-TEST(DataStoreWrites, EachWriteLeavesItsFileAndASafetyCopyAndIsAnnouncedOnce) {
+TEST(DataStoreWrites, EachWriteLeavesItsFileAndItsSafetyCopyAndIsAnnouncedOnce) {
     for (const WriteCase& c : writeCases()) {
         SCOPED_TRACE(c.name);
         TestEnv env;
@@ -149,7 +152,10 @@ TEST(DataStoreWrites, EachWriteLeavesItsFileAndASafetyCopyAndIsAnnouncedOnce) {
             EXPECT_FALSE(env.exists(c.file));
         else
             EXPECT_EQ(env.readFile(c.file), c.after);
-        EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + c.file), c.before);
+        if (c.safetyCopy)
+            EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + c.file), c.before);
+        else
+            EXPECT_FALSE(env.exists(env.state.BkupSystemFolder + c.file));
         EXPECT_EQ(heard.histories, c.histories);
         EXPECT_EQ(heard.names, c.names);
         EXPECT_EQ(env.state.DataUpdated, 1);
@@ -158,6 +164,8 @@ TEST(DataStoreWrites, EachWriteLeavesItsFileAndASafetyCopyAndIsAnnouncedOnce) {
 
 TEST(DataStoreWrites, AWriteWithoutItsSafetyCopyChangesNothingAndIsNotAnnounced) {
     for (const WriteCase& c : writeCases()) {
+        if (!c.safetyCopy)
+            continue;
         SCOPED_TRACE(c.name);
         TestEnv env;
         c.prepare(env);
