@@ -13,6 +13,7 @@
 #include "store/care/StaffChange.h"
 #include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
+#include "store/records/DataStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,11 +89,12 @@ void BM_CloseGenerationBackup(benchmark::State& st) {
     s.settings.BkupYm = currentMonth();
     FixedClock clock = benchClock();
     QuietDialogs dialogs;
+    DataStore store(s);
     for (auto _ : st) {
         s.DataUpdated = 1;
         // Always the same generation, so the folder is emptied and filled every round.
         s.settings.BkupNo = 0;
-        const HousekeepingResult result = runCloseHousekeeping(s, dialogs, clock, {});
+        const HousekeepingResult result = runCloseHousekeeping(s, store, dialogs, clock, {});
         if (!result.automaticRan || !result.automaticOk) {
             skipWithFailure(st, dialogs.lastError);
             return;
@@ -208,10 +210,11 @@ void BM_StaffBulkChange(benchmark::State& st) {
     // The name goes back and forth, so every round changes the same files; the round is
     // kept across repetitions, so a repetition starts from the name the last one left.
     static int round = 0;
+    DataStore store(s);
     for (auto _ : st) {
         const bool forth = round++ % 2 == 0;
-        const StaffChangeResult result =
-            changeStaffEverywhere(s, forth ? kStaffA : kStaffB, forth ? kStaffB : kStaffA);
+        const StaffChangeResult result = changeStaffEverywhere(
+            store, s.DataFolder, forth ? kStaffA : kStaffB, forth ? kStaffB : kStaffA);
         if (!result.ok()) {
             skipWithFailure(st, failureMessage(*result.failure));
             return;
@@ -264,6 +267,7 @@ void BM_ClosePurge(benchmark::State& st) {
     QuietDialogs dialogs;
     HousekeepingOptions options;
     options.purgeChecked = true;
+    DataStore store(s);
     for (auto _ : st) {
         st.PauseTiming();
         const Status restored = saveBytes(s.kivoPath(), schedule);
@@ -272,7 +276,7 @@ void BM_ClosePurge(benchmark::State& st) {
             skipWithFailure(st, messageOf(restored));
             return;
         }
-        const HousekeepingResult result = runCloseHousekeeping(s, dialogs, clock, options);
+        const HousekeepingResult result = runCloseHousekeeping(s, store, dialogs, clock, options);
         if (!result.purgeRan || dialogs.errors > 0) {
             skipWithFailure(st, QStringLiteral("purge did not run: ") + dialogs.lastError);
             return;

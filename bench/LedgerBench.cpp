@@ -80,20 +80,23 @@ void BM_PlainSortHistory(benchmark::State& st) {
 void BM_ScheduleUpdate(benchmark::State& st) {
     const QString scratch = benchData().scratchFolder();
     MainState s = stateFor(scratch);
-    s.Memo_Yotei = readTableLines(benchData().main().state().kivoPath());
-    if (s.Memo_Yotei.isEmpty()) {
+    // The store holds the schedule as the main window has it: read once, with its bytes.
+    QFile::remove(s.kivoPath());
+    QFile::copy(benchData().main().state().kivoPath(), s.kivoPath());
+    DataStore store(s);
+    const QStringList& lines = store.scheduleLines();
+    if (lines.isEmpty()) {
         st.SkipWithError("no schedule lines");
         return;
     }
-    const YoteiRow target = YoteiRow::fromLine(s.Memo_Yotei[s.Memo_Yotei.size() / 2]);
+    const YoteiRow target = YoteiRow::fromLine(lines[lines.size() / 2]);
     YoteiRow request{target.LogKey, target.UserCD, target.NextDate, target.NextTitle, target.Man};
     const QStringList dates{target.NextDate, formatTableDate(benchToday().addDays(45))};
-    FixedClock clock;
     int round = 0;
     for (auto _ : st) {
         // Every round really changes the line: its date flips between two values.
         request.NextDate = dates[round++ % 2];
-        const Status result = updateSchedule(s, ScheduleChange::Update, request, clock, 0);
+        const Status result = store.changeSchedule(ScheduleChange::Update, request);
         if (!result.ok()) {
             skipWithFailure(st, failureMessage(result.failure()));
             return;

@@ -29,16 +29,16 @@ void askFirstScreen(const RecordGridModel& model, int rows) {
             }
 }
 
-// As TMainForm::Yotei_Load: the overview entries sorted by date before the grid is filled.
-void loadOverview(MainState& s, RecordTableModel<OverviewEntry>& model) {
-    SourcedLines schedule = readSourcedLines(s.kivoPath());
-    if (!schedule.info.exists || schedule.info.failure) {
+// As TMainForm::Yotei_Load: the store reads Kivo.dat, the overview entries share its lines
+// and are sorted by date before the grid is filled.
+void loadOverview(DataStore& store, RecordTableModel<OverviewEntry>& model) {
+    const DataStore::ScheduleRead schedule = store.loadSchedule();
+    if (!schedule.exists || schedule.failure) {
         model.setRecords({});
         return;
     }
-    s.Memo_Yotei = std::move(schedule.lines);
-    s.YoteiSources = std::move(schedule.sources);
-    OverviewEntries overview = buildOverviewEntries(s.Memo_Yotei, s.Memo_User, benchToday());
+    OverviewEntries overview =
+        buildOverviewEntries(store.scheduleLines(), store.customerLines(), benchToday());
     QVector<OverviewEntry> byDate;
     byDate.reserve(overview.entries.size());
     for (int from : overviewSortOrder(overview.entries, OvDate))
@@ -62,9 +62,9 @@ StartupData startupDataPath(const DataSet& set) {
     s.deriveFolders();
     (void)createDataFolders(s);
     data.store = std::make_unique<DataStore>(s);
-    (void)loadMasterTables(s, *data.store);
+    (void)loadMasterTables(*data.store);
     data.overview = std::make_unique<RecordTableModel<OverviewEntry>>(TMainForm::columns());
-    loadOverview(s, *data.overview);
+    loadOverview(*data.store, *data.overview);
     (void)ensureDefaultKinds(s, *data.store);
     askFirstScreen(*data.overview, kOverviewScreenRows);
     return data;

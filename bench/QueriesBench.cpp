@@ -39,9 +39,9 @@ FollowUpConditions wideFollowUp() {
 void BM_FollowUpExtraction(benchmark::State& st) {
     MainState s = benchData().main().state();
     DataStore store(s);
-    loadMasterTables(s, store);
+    loadMasterTables(store);
     FollowUpInput input;
-    input.userLines = s.Memo_User;
+    input.userLines = store.customerLines();
     input.parts = store.parts();
     input.dataFolder = s.DataFolder;
     qsizetype rows = 0;
@@ -101,13 +101,14 @@ void BM_HistoryFilesMinimalRead(benchmark::State& st) {
 void BM_ScheduleQuery(benchmark::State& st) {
     MainState s = benchData().main().state();
     DataStore store(s);
-    loadMasterTables(s, store);
-    s.Memo_Yotei = readTableLines(s.kivoPath());
+    loadMasterTables(store);
+    const QStringList& schedule = store.scheduleLines();
+    const QStringList customers = store.customerLines();
     const ScheduleQueryConditions c{
         QStringLiteral("0000/00/00"), QStringLiteral("9999/99/99"), {}, {}};
     qsizetype rows = 0;
     for (auto _ : st) {
-        QVector<ScheduleQueryRow> result = querySchedule(c, s.Memo_Yotei, s.Memo_User);
+        QVector<ScheduleQueryRow> result = querySchedule(c, schedule, customers);
         sortRecords(result, SqDate);
         rows = result.size();
         benchmark::DoNotOptimize(result);
@@ -119,12 +120,14 @@ void BM_ScheduleQuery(benchmark::State& st) {
 void BM_ScheduleListLoad(benchmark::State& st) {
     MainState s = benchData().main().state();
     DataStore store(s);
-    loadMasterTables(s, store);
+    loadMasterTables(store);
+    const QStringList customers = store.customerLines();
     qsizetype rows = 0;
     for (auto _ : st) {
-        const TableText schedule = readTableFile(s.kivoPath());
+        // A store of its own each round, so Kivo.dat is read each time.
+        DataStore fresh(s);
         QVector<ScheduleListRow> result =
-            loadScheduleList(schedule.lines, s.Memo_User, benchToday());
+            loadScheduleList(fresh.scheduleLines(), customers, benchToday());
         rows = result.size();
         benchmark::DoNotOptimize(result);
     }

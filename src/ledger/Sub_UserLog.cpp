@@ -476,7 +476,7 @@ void TSub_UserLogForm::makeTopRowCurrent() {
 void TSub_UserLogForm::fillScheduleList() {
     const QString& code = customer_.UserCD;
     QVector<YoteiRow> visits;
-    for (const QString& line : context_.state.Memo_Yotei) {
+    for (const QString& line : context_.store->scheduleLines()) {
         YoteiRow visit = YoteiRow::fromLine(line);
         if (visit.UserCD == code)
             visits.append(std::move(visit));

@@ -89,11 +89,11 @@ void TTantoForm::SpeedB_NewClick() {
         BusyCursor busy;
         StaffChangeProgress progress;
         progress.show = [this](const QString& a, const QString& b) { showProgress(a, b); };
-        result = changeStaffEverywhere(context_.state, from, to, progress);
+        // The store announces each file it wrote (the schedule as scheduleChanged), also
+        // when the run stops part-way.
+        result = changeStaffEverywhere(*context_.store, context_.state.DataFolder, from, to,
+                                       progress);
     }
-    // Even a stopped run may have written the schedule before it stopped.
-    if (result.scheduleWritten && context_.store)
-        context_.store->announceScheduleChange();
     if (!result.ok()) {
         context_.reportError(staffChangeFailureMessage(result));
     } else {

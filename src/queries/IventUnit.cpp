@@ -211,7 +211,7 @@ void TIVentForm::SpeedB_NewClick() {
         model_->setRecords({});
         showProgress(Lbl_Msg, QStringLiteral("抽出中です。......."));
         FollowUpInput input;
-        input.userLines = state.Memo_User;
+        input.userLines = context_.store->customerLines();
         input.userTableExists = QFileInfo::exists(state.UserPath);
         input.parts = partRecords_;
         input.dataFolder = state.DataFolder;

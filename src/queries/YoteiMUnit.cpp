@@ -102,7 +102,9 @@ void TYoteiMForm::createControls() {
 }
 
 void TYoteiMForm::loadList() {
-    const TableText schedule = context_.store->readScheduleFile();
+    // The window edits rows made from the store's schedule; the store's lines stay as they
+    // are until the save.
+    const DataStore::ScheduleRead schedule = context_.store->loadSchedule();
     if (schedule.failure) {
         // Saving what could not be read would empty the schedule: the list stays read-only.
         SpeedB_Save->setEnabled(false);
@@ -111,7 +113,8 @@ void TYoteiMForm::loadList() {
     }
     if (schedule.damage)
         context_.report(*schedule.damage);
-    model_->setRecords(loadScheduleList(schedule.lines, context_.state.Memo_User,
+    model_->setRecords(loadScheduleList(context_.store->scheduleLines(),
+                                        context_.store->customerLines(),
                                         context_.services.clock.today()));
 }
 
@@ -168,13 +171,13 @@ void TYoteiMForm::SpeedB_SaveClick() {
         dialogs.message(QStringLiteral("削除する予定がありませんでした。"));
         return;
     }
-    const Status saved = saveScheduleList(context_.state, scheduleListLines(model_->records()));
+    // The store writes the file and announces the change (scheduleChanged); a failed write
+    // leaves the rows and their marks in the window.
+    const Status saved = context_.store->saveSchedule(scheduleListLines(model_->records()));
     if (!saved) {
         context_.report(saved.failure());
         return;
     }
-    if (context_.store)
-        context_.store->announceScheduleChange();
     dialogs.message(QStringLiteral("予定一覧を更新しました。"));
     accept();
 }

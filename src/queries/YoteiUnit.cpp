@@ -15,7 +15,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,7 +140,6 @@ void TYoteiForm::rangeClick(int months) {
 }
 
 void TYoteiForm::SpeedB_NewClick() {
-    const MainState& state = context_.state;
     QVector<ScheduleQueryRow> rows;
     {
         BusyCursor busy;
@@ -149,8 +147,9 @@ void TYoteiForm::SpeedB_NewClick() {
         showProgress(Lbl_Msg, QStringLiteral("抽出中です。......."));
         model_->setRecords({});
         count_ = 0;
-        if (QFileInfo::exists(state.kivoPath()))
-            rows = querySchedule(conditions(), state.Memo_Yotei, state.Memo_User);
+        if (context_.store->loadSchedule().exists)
+            rows = querySchedule(conditions(), context_.store->scheduleLines(),
+                                 context_.store->customerLines());
         count_ = int(rows.size());
         setEnabled(true);
         Lbl_Msg->clear();

@@ -296,7 +296,7 @@ bool TMainForm::FormCreate(const StartupFolders& folders) {
 
     CheckB_Auto->setChecked(flagAsBoolean(state_.settings.YoteiAuto));
     updateTradeWordCaptions();
-    for (const Failure& problem : loadMasterTables(state_, store_))
+    for (const Failure& problem : loadMasterTables(store_))
         reportReadProblemOnce(problem);
     setupOverviewGrid();
     Yotei_Load();
@@ -314,7 +314,8 @@ void TMainForm::updateTradeWordCaptions() {
 }
 
 void TMainForm::Yotei_Load() {
-    // The store reads Kivo.dat into the schedule lines (with the bytes of each line).
+    // The store holds the schedule lines (with the bytes of each line), read again only
+    // after another writer changed Kivo.dat; the entries share them and the customer lines.
     const DataStore::ScheduleRead schedule = store_.loadSchedule();
     if (schedule.damage)
         reportReadProblemOnce(*schedule.damage);
@@ -324,8 +325,8 @@ void TMainForm::Yotei_Load() {
             reportReadProblemOnce(*schedule.failure);
         return;
     }
-    OverviewEntries overview = buildOverviewEntries(state_.Memo_Yotei, state_.Memo_User,
-                                                    context_.services.clock.today());
+    OverviewEntries overview = buildOverviewEntries(
+        store_.scheduleLines(), store_.customerLines(), context_.services.clock.today());
     // Sorted by date before the grid is filled, so the grid is reset once.
     QVector<OverviewEntry> byDate;
     byDate.reserve(overview.entries.size());
@@ -382,7 +383,6 @@ void TMainForm::SpeedB_UserClick() {
 }
 
 void TMainForm::customersChanged() {
-    state_.Memo_User = store_.customerLines();
     Yotei_Load();
 }
 
@@ -516,7 +516,8 @@ void TMainForm::closeTimeHousekeeping() {
     HousekeepingOptions options;
     options.purgeChecked = CheckB_Auto->isChecked();
     options.busy = [this](const QString& text) { showBusy(text); };
-    runCloseHousekeeping(state_, context_.services.dialogs, context_.services.clock, options);
+    runCloseHousekeeping(state_, store_, context_.services.dialogs, context_.services.clock,
+                         options);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -255,7 +255,7 @@ TEST_F(BackupWindows, StartAfterAnInterruptedRestoreTellsTheUserAndPutsTheDataBa
     QStringList afterStart = data();
     afterStart.removeIf([](const QString& entry) { return entry.startsWith(u"Syubetsu.Tbl="); });
     EXPECT_EQ(afterStart, original);
-    EXPECT_EQ(state.Memo_User, QStringList{QStringLiteral("C1,current")});
+    EXPECT_EQ(form.context().store->customerLines(), QStringList{QStringLiteral("C1,current")});
 }
 
 } // namespace

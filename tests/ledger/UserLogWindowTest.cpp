@@ -398,7 +398,6 @@ TEST_F(UserLogWindow, PastedLineBreaksTabsAndNulsNeverSplitTheHistoryOrTheSchedu
 
 TEST_F(UserLogWindow, ScheduleLineAddedUpdatedRemovedAndAddedAgain) {
     env.writeLines(u"Kivo.dat"_s, {u"20230101_000000,C999,2024/06/01,他の顧客,田中,"_s});
-    env.state.Memo_Yotei = env.readLines(u"Kivo.dat"_s);
     open();
     const QString other = u"20230101_000000,C999,2024/06/01,他の顧客,田中"_s;
     const QString key = u"20240501_143005"_s;
@@ -444,7 +443,6 @@ TEST_F(UserLogWindow, PastNextDateAsksBeforeTheScheduleChange) {
         TestEnv fresh;
         env.state.DataFolder = fresh.state.DataFolder;
         env.state.BkupSystemFolder = fresh.state.BkupSystemFolder;
-        env.state.Memo_Yotei.clear();
         open();
         enterNew(QDate(2024, 4, 1), u"S02"_s);
         tick(true);
@@ -736,7 +734,6 @@ TEST_F(UserLogWindow, DeletingTheOnlyEntryRemovesFileMemosAndScheduleLine) {
     env.writeLines(kHistory, {line19(key, u"2024/04/01"_s, u"点検"_s, u"佐藤"_s, u"1"_s,
                                      u"2024/09/28"_s, u"次回点検"_s)});
     env.writeLines(u"Kivo.dat"_s, {key + u",C001,2024/09/28,次回点検,佐藤"_s});
-    env.state.Memo_Yotei = env.readLines(u"Kivo.dat"_s);
     env.writeFile(memoFileName(kCode, key, 1), sjis(u"内容"_s));
     env.writeFile(memoFileName(kCode, key, 2), sjis(u"次回"_s));
     customer.LastDate = u"20240401"_s;

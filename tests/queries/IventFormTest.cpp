@@ -29,9 +29,9 @@ protected:
         env.state.settings.SekoWord = u"施工"_s;
         env.state.settings.ZairyoWord = u"材料"_s;
         env.state.UserPath = env.pathOf(u"User.Tbl"_s);
-        env.state.Memo_User = {u"C2,二郎,ｼﾞﾛｳ,222-0000,東京都港区2,03-2,,20240501"_s,
-                               u"C1,一郎,ｲﾁﾛｳ,111-0000,大阪府大阪市1,06-1,090-1,20240501"_s};
-        env.writeLines(u"User.Tbl"_s, env.state.Memo_User);
+        const QStringList customers{u"C2,二郎,ｼﾞﾛｳ,222-0000,東京都港区2,03-2,,20240501"_s,
+                                    u"C1,一郎,ｲﾁﾛｳ,111-0000,大阪府大阪市1,06-1,090-1,20240501"_s};
+        env.writeLines(u"User.Tbl"_s, customers);
         env.writeLines(u"Man.Tbl"_s, {u"山田"_s, u"佐藤"_s});
         env.writeLines(u"Syubetsu.Tbl"_s, {u"点検"_s, u"修理"_s});
         env.writeLines(u"Sekou.Tbl"_s, {u"S1,点検作業,メーカーA,,365,,,,,,"_s,

@@ -20,12 +20,12 @@ namespace {
 class YoteiForm : public ::testing::Test {
 protected:
     YoteiForm() {
-        env.state.Memo_User = {u"C1,一郎,ｲﾁﾛｳ,300-0000,東京都港区1,03-1,090-1,20240501"_s,
-                               u"C2,二郎,ｼﾞﾛｳ,100-0000,大阪府大阪市2,06-2,,20240501"_s};
+        env.writeLines(u"User.Tbl"_s, {u"C1,一郎,ｲﾁﾛｳ,300-0000,東京都港区1,03-1,090-1,20240501"_s,
+                                       u"C2,二郎,ｼﾞﾛｳ,100-0000,大阪府大阪市2,06-2,,20240501"_s});
         env.writeLines(u"Man.Tbl"_s, {u"山田"_s, u"佐藤"_s});
-        env.state.Memo_Yotei = {u"k1,C1,2024/05/20,点検,山田"_s, u"k2,C2,2024/05/10,交換,佐藤,"_s,
-                                u"k3,C9,2024/07/15,清掃,山田"_s, u"k4,C1,2024/04/30,過去,佐藤"_s};
-        env.writeLines(u"Kivo.dat"_s, env.state.Memo_Yotei);
+        env.writeLines(u"Kivo.dat"_s,
+                       {u"k1,C1,2024/05/20,点検,山田"_s, u"k2,C2,2024/05/10,交換,佐藤,"_s,
+                        u"k3,C9,2024/07/15,清掃,山田"_s, u"k4,C1,2024/04/30,過去,佐藤"_s});
     }
     std::unique_ptr<TYoteiForm> open() {
         auto form = std::make_unique<TYoteiForm>(env.context);
@@ -181,8 +181,8 @@ TEST_F(YoteiForm, AFailedLabelDocumentIsReportedAndTheWindowStaysOpen) {
 
 // A content longer than a sheet cell holds is cut, and the success message says so.
 TEST_F(YoteiForm, TheWorkbookMessageSaysWhenACellWasCut) {
-    env.state.Memo_Yotei = {u"k1,C1,2024/05/20,"_s + u"長"_s.repeated(40000) + u",山田"_s};
-    env.writeLines(u"Kivo.dat"_s, env.state.Memo_Yotei);
+    env.writeLines(u"Kivo.dat"_s,
+                   {u"k1,C1,2024/05/20,"_s + u"長"_s.repeated(40000) + u",山田"_s});
     auto form = open();
     QueryDriver ui(*form);
     ui.click(u"RadioB_D1"_s);

@@ -23,14 +23,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QStringList kSchedule{u"k1,C1,2024/04/30,昨日,山田"_s, u"k2,C2,2024/05/01,今日,佐藤,"_s,
+                            u"k3,C1,2024/05/31,三十日後,山田"_s, u"k4,C9,2024/06/30,六十日後,"_s,
+                            u"k5,C2,2023/13/45,日付不正,佐藤"_s};
+
 class YoteiMForm : public ::testing::Test {
 protected:
     YoteiMForm() {
-        env.state.Memo_User = {u"C1,一郎,,111,東京都1,,,"_s, u"C2,二郎,,222,大阪府2,,,"_s};
-        writeSchedule({u"k1,C1,2024/04/30,昨日,山田"_s, u"k2,C2,2024/05/01,今日,佐藤,"_s,
-                       u"k3,C1,2024/05/31,三十日後,山田"_s, u"k4,C9,2024/06/30,六十日後,"_s,
-                       u"k5,C2,2023/13/45,日付不正,佐藤"_s});
-        env.state.Memo_Yotei = {u"main,C1,2024/01/01,x,y"_s};
+        env.writeLines(u"User.Tbl"_s, {u"C1,一郎,,111,東京都1,,,"_s, u"C2,二郎,,222,大阪府2,,,"_s});
+        writeSchedule(kSchedule);
         QObject::connect(&env.store, &DataStore::scheduleChanged, [this] { ++scheduleAnnounced; });
     }
     void writeSchedule(const QStringList& lines) { env.writeLines(u"Kivo.dat"_s, lines); }
@@ -141,10 +142,11 @@ TEST_F(YoteiMForm, SavingDropsMarkedLinesKeepsTheBadOneAndHandsTheLinesOver) {
               u"k3,C1,2024/05/31,三十日後,山田,\r\nk4,C9,2024/06/30,六十日後,,\r\n"_s);
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + u"Kivo.dat"_s), before);
     EXPECT_EQ(scheduleAnnounced, 1);
+    // The main window's schedule is the store's, which holds the lines as the file has them.
     EXPECT_EQ(
-        env.state.Memo_Yotei,
-        (QStringList{u"k2,C2,2024/05/01,今日,佐藤,"_s, u"k3,C1,2024/05/31,三十日後,山田,"_s,
-                     u"k4,C9,2024/06/30,六十日後,,"_s, u"k5,C2,2023/13/45,日付不正,佐藤,"_s}));
+        env.store.scheduleLines(),
+        (QStringList{u"k5,C2,2023/13/45,日付不正,佐藤,"_s, u"k2,C2,2024/05/01,今日,佐藤,"_s,
+                     u"k3,C1,2024/05/31,三十日後,山田,"_s, u"k4,C9,2024/06/30,六十日後,,"_s}));
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -214,7 +216,7 @@ TEST_F(YoteiMForm, AFailedSaveKeepsTheWindowTheMarksAndTheMainWindowsLines) {
     EXPECT_EQ(env.dialogs.lastKind(), u"エラー");
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(env.readFile(u"Kivo.dat"_s), before);
-    EXPECT_EQ(env.state.Memo_Yotei, QStringList{u"main,C1,2024/01/01,x,y"_s});
+    EXPECT_EQ(env.store.scheduleLines(), kSchedule);
     EXPECT_EQ(scheduleAnnounced, 0);
     EXPECT_EQ(ui.cell(1, 1), u"削");
 }

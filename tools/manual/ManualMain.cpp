@@ -109,7 +109,7 @@ private:
     void takeLedger(TMainForm& main) {
         TSub_UserSelForm list(main.context(), &main);
         shots_[QStringLiteral("customers")] = photograph(list);
-        const QStringList customers = state_.Memo_User;
+        const QStringList customers = main.context().store->customerLines();
         if (customers.isEmpty())
             return;
         const UserRow customer = UserRow::fromLine(customers.first());

@@ -1,8 +1,8 @@
 #include "store/app/AppContext.h"
 
+#include "store/base/Clock.h"
 #include "store/files/Zsubrtn.h"
 #include "store/records/DataStore.h"
-#include "store/rules/Schedule.h"
 
 namespace kivora {
 
@@ -27,12 +27,12 @@ void AppContext::report(const Failure& failure) {
 }
 
 bool AppContext::Yotei_Update(ScheduleChange change, const YoteiRow& request) {
-    const Status written = updateSchedule(state, change, request, services.clock, schedulePauseMs);
-    if (written.ok()) {
-        if (store)
-            store->announceScheduleChange();
+    // The store writes Kivo.dat and announces the change; after a failed write it still
+    // holds the schedule as the file is.
+    const Status written = store->changeSchedule(change, request);
+    services.clock.pause(schedulePauseMs);
+    if (written.ok())
         return true;
-    }
     report(written.failure());
     return false;
 }

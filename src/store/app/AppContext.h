@@ -18,8 +18,8 @@ class Dialogs;
 class DriveInfo;
 class Launcher;
 
-// What a run shares: folders, table paths, settings, the error log, the run's flags and the
-// in-memory line lists the store does not hold yet. Owned by the main window and handed to
+// What a run shares: folders, table paths, settings, the error log and the run's flags (the
+// tables themselves are held by the DataStore). Owned by the main window and handed to
 // each window; there are no mutable globals. Dialogs hand their results back as typed values
 // (the header editor's CustomerEdit, the pickers' SekoRow/ZairyoRow, the output dialog's
 // OutputRequest, the password windows' results) and changes of the data travel as the data
@@ -55,14 +55,11 @@ struct MainState {
     // The work and parts masters (Memo_Seko, Memo_Zairyo of earlier versions) are held by the
     // data store as SekoRow and ZairyoRow records (DataStore::works(), parts()), the staff and
     // kinds (Memo_Man, Memo_Syu) as its name lists (staff(), kinds()); the scratch lists
-    // Memo_Bkup and Memo_wk had no reader left and are gone. Memo_User holds the texts of the
-    // store's customers (shared, not copied); the postal tables' former list Memo_Zip is the
-    // store's index (DataStore::postalAddress).
-    QStringList Memo_User, Memo_Yotei;
-    // The bytes each line of Memo_Yotei was read from, and whether Kivo.dat held bytes that
-    // fit no character: the schedule writers put untouched lines back as they were read.
-    LineSources YoteiSources;
-    bool YoteiDamaged = false;
+    // Memo_Bkup and Memo_wk had no reader left and are gone. The postal tables' former list
+    // Memo_Zip is the store's index (DataStore::postalAddress).
+    // Memo_User: the store's customers (DataStore::customerRecords(), customerLines()).
+    // Memo_Yotei with its bytes and damage flag: the store's schedule
+    // (DataStore::scheduleLines(), changeSchedule(), saveSchedule()).
 
     // Sets DataFolder and the two backup folders from DATA/PATH (joined as text, as the
     // setting is documented) or from AppFolder, then the table paths.
@@ -96,14 +93,14 @@ struct AppContext {
         if (reloadOverview)
             reloadOverview();
     }
-    // Applies `change` with the entry's line `request` to the schedule (Yotei_Update) and
-    // announces it through the store; a failed write is reported. Returns false when the
-    // file could not be written.
+    // Applies `change` with the entry's line `request` to the store's schedule
+    // (Yotei_Update; the store writes Kivo.dat and announces it); a failed write is
+    // reported and leaves the schedule as the file is. Returns false when the file could
+    // not be written.
     bool Yotei_Update(ScheduleChange change, const YoteiRow& request);
     // Pause after a schedule write, in milliseconds (tests and the benchmark set 0).
     int schedulePauseMs = 500;
-    // The owner of the data folder's tables (the customers so far); owned by the main
-    // window, or by the test.
+    // The owner of the data folder's tables; owned by the main window, or by the test.
     DataStore* store = nullptr;
 };
 

@@ -34,13 +34,12 @@ template <MasterRecord Record> void loadMaster(DataStore& store, QVector<Failure
 
 } // namespace
 
-QVector<Failure> loadMasterTables(MainState& state, DataStore& store) {
+QVector<Failure> loadMasterTables(DataStore& store) {
     QVector<Failure> problems;
     loadMaster<SekoRow>(store, problems);
     loadMaster<ZairyoRow>(store, problems);
-    // The customers are read once, by the store; the line list shares their texts.
+    // The customers are read once, by the store, which hands them to the windows.
     store.reloadCustomers();
-    state.Memo_User = store.customerLines();
     if (const std::optional<Failure>& unreadable = store.customersUnreadable())
         problems.append(*unreadable);
     if (const std::optional<Failure>& damage = store.customersDamage())

@@ -10,11 +10,11 @@ Status createDataFolders(const MainState& state);
 
 class DataStore;
 
-// Loads Sekou.Tbl and Zairyo.Tbl into the store, has the store read User.Tbl (Memo_User then
-// shares the texts of its customers), then Man.Tbl and Syubetsu.Tbl. Returns what the user
+// Loads Sekou.Tbl and Zairyo.Tbl into the store, has the store read User.Tbl, then Man.Tbl
+// and Syubetsu.Tbl. Returns what the user
 // must be told, in table order: tables that exist but cannot be read (their lists stay empty)
 // and tables whose unreadable bytes were replaced.
-QVector<Failure> loadMasterTables(MainState& state, DataStore& store);
+QVector<Failure> loadMasterTables(DataStore& store);
 
 // When the store's kinds hold no line (the file is missing or its text is empty), writes
 // the fifteen default kinds to Syubetsu.Tbl (joined by CR LF, no break after the last); the

@@ -8,6 +8,7 @@
 #include "store/files/IniFile.h"
 #include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
+#include "store/records/DataStore.h"
 #include "store/records/GridSort.h"
 #include "store/rules/Schedule.h"
 
@@ -134,23 +135,17 @@ PurgedSchedule purgePastVisits(const QStringList& scheduleLines, const QDate& to
     return result;
 }
 
-Status purgeScheduleFile(MainState& state, const QDate& today) {
-    const QString path = state.kivoPath();
-    const TableText schedule = readTableFile(path);
+Status purgeScheduleFile(DataStore& store, const QDate& today) {
+    const DataStore::ScheduleRead schedule = store.loadSchedule();
     if (!schedule.exists)
         return {};
     if (schedule.failure)
         return *schedule.failure;
-    PurgedSchedule purged = purgePastVisits(schedule.lines, today);
+    PurgedSchedule purged = purgePastVisits(store.scheduleLines(), today);
     if (purged.lines.isEmpty() && purged.dropped == 0)
         return {};
-    SaveOptions options;
-    options.bkupSystemFolder = state.BkupSystemFolder;
-    options.encoding = schedule.encoding;
-    if (Status saved = saveTableLines(path, purged.lines, options); !saved)
-        return saved;
-    state.Memo_Yotei = std::move(purged.lines);
-    return {};
+    // Kept visits go back as the bytes they were read from, with the comma they gained.
+    return store.saveSchedule(std::move(purged.lines));
 }
 
 Status appendErrorLog(const QString& dataFolder, const QString& errorLogText) {
@@ -190,8 +185,8 @@ bool purgeAllowedOnClose(const MainState& state) {
     return state.RestoredFlag != 1 && !state.PasswordRefused;
 }
 
-HousekeepingResult runCloseHousekeeping(MainState& state, Dialogs& dialogs, Clock& clock,
-                                        const HousekeepingOptions& options) {
+HousekeepingResult runCloseHousekeeping(MainState& state, DataStore& store, Dialogs& dialogs,
+                                        Clock& clock, const HousekeepingOptions& options) {
     HousekeepingResult result;
     reportIfFailed(state, dialogs, clock, ensureBackupLog(state.BkupFolder, clock.now()));
 
@@ -226,7 +221,7 @@ HousekeepingResult runCloseHousekeeping(MainState& state, Dialogs& dialogs, Cloc
     if (flagIsExactlyOn(state.settings.YoteiAuto) && backupsOk && purgeAllowedOnClose(state)) {
         showBusy(options, QStringLiteral("予定一覧　過去の予定の削除を確認しています。"));
         result.purgeRan = true;
-        reportIfFailed(state, dialogs, clock, purgeScheduleFile(state, clock.today()));
+        reportIfFailed(state, dialogs, clock, purgeScheduleFile(store, clock.today()));
     }
 
     if (Status logged = appendErrorLog(state.DataFolder, state.ErrorLogText); logged) {

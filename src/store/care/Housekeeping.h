@@ -10,6 +10,7 @@
 namespace kivora {
 
 class Clock;
+class DataStore;
 class Dialogs;
 
 // What the purge of past visits does to the lines of Kivo.dat.
@@ -24,10 +25,11 @@ struct PurgedSchedule {
 // ","; a line whose date cannot be read is kept untouched.
 PurgedSchedule purgePastVisits(const QStringList& scheduleLines, const QDate& today);
 
-// Rewrites Kivo.dat without its past visits (after the safety copy into the system
-// backup folder) and puts the new lines into Memo_Yotei. A schedule where every visit is
-// past becomes an empty file; a missing schedule file stays missing.
-Status purgeScheduleFile(MainState& state, const QDate& today);
+// Rewrites the store's schedule without its past visits (through the store's save: the
+// safety copy into the system backup folder, the kept lines' bytes, the announcement). A
+// schedule where every visit is past becomes an empty file; a missing schedule file stays
+// missing.
+Status purgeScheduleFile(DataStore& store, const QDate& today);
 
 // Appends this run's error lines to Error.log of the data folder. The whole log is
 // written back in one encoding: the existing one, unless a new line needs Unicode.
@@ -58,15 +60,15 @@ struct MonthlyCheck {
 };
 MonthlyCheck checkMonthlyBackup(const QString& bkupYm, const QDate& today);
 
-// Whether this close may purge: not after a restore (the overview and Memo_Yotei still
-// hold the old schedule) and not after a refused password (nobody entitled asked for it).
+// Whether this close may purge: not after a restore (the overview still shows the old
+// schedule) and not after a refused password (nobody entitled asked for it).
 bool purgeAllowedOnClose(const MainState& state);
 
 // The close-time sequence: backup log, monthly backup, automatic generation backup,
 // YOTEI/AUTO, purge, error log. Errors are reported through dialogs and recorded in
 // ErrorLogText; a failed backup skips only the purge, so nothing is rewritten without a
 // fresh copy, and the error log is always written last.
-HousekeepingResult runCloseHousekeeping(MainState& state, Dialogs& dialogs, Clock& clock,
-                                        const HousekeepingOptions& options);
+HousekeepingResult runCloseHousekeeping(MainState& state, DataStore& store, Dialogs& dialogs,
+                                        Clock& clock, const HousekeepingOptions& options);
 
 } // namespace kivora

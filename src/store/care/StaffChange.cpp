@@ -5,6 +5,7 @@
 #include "store/files/StorableText.h"
 #include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
+#include "store/records/DataStore.h"
 #include "store/records/Records.h"
 
 #include <QDir>
@@ -57,12 +58,12 @@ QString entryProgress(const QString& date) {
     return date + QStringLiteral(" の対応記録を確認中です。");
 }
 
-// A file whose staff changed, as it will be written.
-struct ChangedFile {
+// A history file whose staff changed, as it will be written.
+struct ChangedHistory {
     QString path;
     QString name; // as listed in the data folder, for the messages
-    QStringList lines;
-    TextEncoding encoding = TextEncoding::Cp932;
+    QString userCd;
+    QVector<UserLogRow> entries;
     int changed = 0;
 };
 
@@ -73,110 +74,111 @@ std::optional<Failure> unusableFile(const std::optional<Failure>& failure,
     return failure ? failure : damage;
 }
 
-// The history file with its staff replaced; `changed` 0 when nothing matched.
-Result<ChangedFile> changeHistoryFile(const QString& path, const QString& from, const QString& to,
-                                      ProgressThrottle& throttle, const QString& customerLine) {
-    const DecodedFile file = readDecodedFile(path);
-    if (std::optional<Failure> unusable = unusableFile(file.failure, file.damage))
-        return *unusable;
-    ChangedFile change;
+// The history file's entries with their staff replaced; `changed` 0 when nothing matched.
+Result<ChangedHistory> changeHistoryFile(const DataStore& store, const QString& path,
+                                         const QString& from, const QString& to,
+                                         ProgressThrottle& throttle,
+                                         const QString& customerLine) {
+    Result<CustomerHistory> history = store.historyFile(path);
+    if (!history)
+        return history.failure();
+    if (history->damage)
+        return *history->damage;
+    ChangedHistory change;
     change.path = path;
-    // Most files never mention the name; they are not split into entries at all.
-    if (!file.decoded.text.contains(from))
-        return change;
-    change.encoding = file.decoded.encoding;
-    change.lines = splitLines(file.decoded.text);
-    for (QString& line : change.lines) {
+    change.entries = std::move(history.value().entries);
+    for (UserLogRow& entry : change.entries) {
         if (throttle.due())
-            throttle.show(customerLine, entryProgress(fieldOf(line, 2)));
-        if (replaceHistoryStaff(line, from, to))
+            throttle.show(customerLine, entryProgress(entry.LogDate));
+        if (entry.Man == from) {
+            entry.Man = to;
             ++change.changed;
+        }
     }
     return change;
 }
 
 // Everything the run will write, found before anything is written.
 struct StaffChangePlan {
-    QList<ChangedFile> historyFiles;
-    ChangedFile schedule; // changed 0: Kivo.dat stays as it is
+    QList<ChangedHistory> historyFiles;
+    QStringList schedule; // the new lines of Kivo.dat
+    int scheduleChanged = 0; // 0: Kivo.dat stays as it is
 };
 
 // Reads and checks the customer table, every history file and the schedule; stops at the
 // first that cannot be used, naming it.
-bool planStaffChange(MainState& state, const QString& from, const QString& to,
-                     ProgressThrottle& throttle, StaffChangePlan& plan, StaffChangeResult& result) {
+bool planStaffChange(DataStore& store, const QString& dataFolder, const QString& from,
+                     const QString& to, ProgressThrottle& throttle, StaffChangePlan& plan,
+                     StaffChangeResult& result) {
     const auto stop = [&result](const Failure& failure, const QString& name) {
         result.failure = failure;
         result.failedFile = name;
         result.stoppedBeforeWriting = true;
         return false;
     };
-    const TableText users = readTableFile(state.UserPath);
-    if (std::optional<Failure> unusable = unusableFile(users.failure, users.damage))
+    const QVector<CustomerRecord>& customers = store.customerRecords();
+    if (std::optional<Failure> unusable =
+            unusableFile(store.customersUnreadable(), store.customersDamage()))
         return stop(*unusable, QStringLiteral("User.Tbl"));
-    const QHash<QString, QString> files = filesIgnoringCase(state.DataFolder);
-    for (const QString& userLine : users.lines) {
-        // UserCD, UserName
-        const auto user = fieldViews<2>(userLine);
-        const QString customerLine = customerProgress(user[1].toString());
+    const QHash<QString, QString> files = filesIgnoringCase(dataFolder);
+    for (const CustomerRecord& customer : customers) {
+        const QString code = customer.code().toString();
+        const QString customerLine = customerProgress(customer.field(1).toString());
         if (throttle.due())
             throttle.show(customerLine, QString());
-        const auto found = files.constFind(userLogFileName(user[0].toString()).toLower());
+        const auto found = files.constFind(userLogFileName(code).toLower());
         if (found == files.constEnd())
             continue;
-        state.UserLogPath = state.DataFolder + found.value();
-        Result<ChangedFile> change =
-            changeHistoryFile(state.UserLogPath, from, to, throttle, customerLine);
+        Result<ChangedHistory> change = changeHistoryFile(
+            store, withTrailingSlash(dataFolder) + found.value(), from, to, throttle, customerLine);
         if (!change)
             return stop(change.failure(), found.value());
         if (change->changed == 0)
             continue;
         change.value().name = found.value();
+        change.value().userCd = code;
         plan.historyFiles.append(std::move(change).value());
     }
 
     throttle.show(QStringLiteral("予定一覧を確認中です。"), QString());
-    const TableText schedule = readTableFile(state.kivoPath());
+    const DataStore::ScheduleRead schedule = store.loadSchedule();
     result.scheduleFileExists = schedule.exists;
     if (std::optional<Failure> unusable = unusableFile(schedule.failure, schedule.damage))
         return stop(*unusable, QStringLiteral("Kivo.dat"));
-    plan.schedule.path = state.kivoPath();
-    plan.schedule.name = QStringLiteral("Kivo.dat");
-    plan.schedule.encoding = schedule.encoding;
-    plan.schedule.lines = schedule.lines;
-    for (QString& line : plan.schedule.lines)
+    plan.schedule = store.scheduleLines();
+    for (QString& line : plan.schedule)
         if (replaceScheduleStaff(line, from, to))
-            ++plan.schedule.changed;
+            ++plan.scheduleChanged;
     return true;
 }
 
-// Writes the planned files in order; stops at the first write that fails.
-void writeStaffChange(MainState& state, const StaffChangePlan& plan, StaffChangeResult& result) {
-    QList<const ChangedFile*> writes;
-    for (const ChangedFile& file : plan.historyFiles)
-        writes.append(&file);
-    if (plan.schedule.changed > 0)
-        writes.append(&plan.schedule);
-    SaveOptions options;
-    options.bkupSystemFolder = state.BkupSystemFolder;
-    for (qsizetype i = 0; i < writes.size(); ++i) {
-        const ChangedFile& file = *writes[i];
-        options.encoding = file.encoding;
-        if (Status saved = saveTableLines(file.path, file.lines, options); !saved) {
+// Writes the planned files through the store in order; stops at the first write that fails.
+void writeStaffChange(DataStore& store, StaffChangePlan& plan, StaffChangeResult& result) {
+    const QString scheduleName = QStringLiteral("Kivo.dat");
+    QStringList names;
+    for (const ChangedHistory& file : std::as_const(plan.historyFiles))
+        names.append(file.name);
+    if (plan.scheduleChanged > 0)
+        names.append(scheduleName);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const bool isSchedule = i == plan.historyFiles.size();
+        const Status saved =
+            isSchedule ? store.saveSchedule(std::move(plan.schedule))
+                       : store.saveHistoryFile(plan.historyFiles[i].path,
+                                               plan.historyFiles[i].userCd,
+                                               plan.historyFiles[i].entries, false);
+        if (!saved) {
             result.failure = saved.failure();
-            result.failedFile = file.name;
-            for (qsizetype rest = i + 1; rest < writes.size(); ++rest)
-                result.filesNotWritten.append(writes[rest]->name);
+            result.failedFile = names[i];
+            result.filesNotWritten = names.mid(i + 1);
             return;
         }
-        result.changedFiles.append(file.name);
-        state.DataUpdated = 1;
-        if (&file == &plan.schedule) {
-            result.scheduleLines = file.changed;
-            state.Memo_Yotei = file.lines;
+        result.changedFiles.append(names[i]);
+        if (isSchedule) {
+            result.scheduleLines = plan.scheduleChanged;
             result.scheduleWritten = true;
         } else {
-            result.historyEntries += file.changed;
+            result.historyEntries += plan.historyFiles[i].changed;
         }
     }
 }
@@ -237,15 +239,16 @@ bool replaceScheduleStaff(QString& line, const QString& from, const QString& to)
     return matched;
 }
 
-StaffChangeResult changeStaffEverywhere(MainState& state, const QString& from, const QString& to,
+StaffChangeResult changeStaffEverywhere(DataStore& store, const QString& dataFolder,
+                                        const QString& from, const QString& to,
                                         const StaffChangeProgress& progress) {
     StaffChangeResult result;
     ProgressThrottle throttle(progress);
     StaffChangePlan plan;
-    if (!planStaffChange(state, from, to, throttle, plan, result))
+    if (!planStaffChange(store, dataFolder, from, to, throttle, plan, result))
         return result;
     throttle.show(QStringLiteral("変更を保存しています。"), QString());
-    writeStaffChange(state, plan, result);
+    writeStaffChange(store, plan, result);
     return result;
 }
 

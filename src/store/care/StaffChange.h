@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/app/AppContext.h"
+#include "store/base/Result.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,6 +8,8 @@
 #include <optional>
 
 namespace kivora {
+
+class DataStore;
 
 // Why the two names cannot be used for a bulk change; None when they can.
 enum class StaffChangeRefusal { None, NoCurrentName, NoNewName, SameNames, Unencodable };
@@ -34,7 +36,7 @@ struct StaffChangeResult {
     int historyEntries = 0; // history entries changed
     int scheduleLines = 0;  // schedule lines changed
     bool scheduleFileExists = false;
-    bool scheduleWritten = false; // Kivo.dat was written (the window announces it)
+    bool scheduleWritten = false; // Kivo.dat was written (the store announced it)
     QStringList changedFiles;     // file names written, in order
     // Why the run stopped, and the file it stopped at.
     std::optional<Failure> failure;
@@ -46,14 +48,16 @@ struct StaffChangeResult {
     bool ok() const { return !failure.has_value(); }
 };
 
-// Replaces the staff name in every history file of the customers of User.Tbl and in
-// Kivo.dat. Every file is read and checked first: one that cannot be read, or holds bytes
-// that fit no character, stops the run before anything is written. Then each changed file
-// is copied into the system backup folder and replaced atomically; unchanged files are not
-// written. Sets DataUpdated when it wrote a file and scheduleWritten when the schedule changed.
-// Running it again after a failed write finishes the rest, since a changed entry no longer
-// matches.
-StaffChangeResult changeStaffEverywhere(MainState& state, const QString& from, const QString& to,
+// Replaces the staff name in every history file (in `dataFolder`, found without regard to
+// letter case) of the store's customers and in the store's schedule. Every file is read and
+// checked first: one that cannot be read, or holds bytes that fit no character, stops the
+// run before anything is written. Then each changed file is written through the store (the
+// copy into the system backup folder, the atomic replace, untouched lines byte for byte,
+// DataUpdated, the announcement); unchanged files are not written. scheduleWritten tells
+// that the schedule changed. Running it again after a failed write finishes the rest, since
+// a changed entry no longer matches.
+StaffChangeResult changeStaffEverywhere(DataStore& store, const QString& dataFolder,
+                                        const QString& from, const QString& to,
                                         const StaffChangeProgress& progress = {});
 
 // The message after a stopped run: why, and which files were changed and which were not.

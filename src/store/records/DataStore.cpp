@@ -3,6 +3,8 @@
 #include "store/app/AppContext.h"
 #include "store/files/TableFile.h"
 #include "store/app/Settings.h"
+#include "store/records/GridSort.h"
+#include "store/rules/Schedule.h"
 
 #include <QFileInfo>
 #include <vector>
@@ -138,26 +140,105 @@ QString DataStore::postalAddress(QStringView sevenDigits) {
     return postal_.addressOf(sevenDigits);
 }
 
+// ---- Schedule ---------------------------------------------------------------------------
+
+DataStore::HeldSchedule& DataStore::ensureSchedule() {
+    const QString path = state_.kivoPath();
+    const FileStamp now = FileStamp::of(path);
+    if (schedule_.loaded && schedule_.path == path && now == schedule_.stamp)
+        return schedule_;
+    schedule_.loaded = true;
+    schedule_.path = path;
+    schedule_.stamp = now;
+    SourcedLines read = readSourcedLines(path);
+    schedule_.read = {read.info.exists, std::move(read.info.failure),
+                      std::move(read.info.damage)};
+    schedule_.encoding = read.info.encoding;
+    if (!schedule_.read.exists || schedule_.read.failure) {
+        schedule_.lines.clear();
+        schedule_.sources.clear();
+    } else {
+        schedule_.lines = std::move(read.lines);
+        schedule_.sources = std::move(read.sources);
+    }
+    return schedule_;
+}
+
 DataStore::ScheduleRead DataStore::loadSchedule() {
-    SourcedLines schedule = readSourcedLines(state_.kivoPath());
-    ScheduleRead read;
-    read.exists = schedule.info.exists;
-    read.failure = std::move(schedule.info.failure);
-    read.damage = std::move(schedule.info.damage);
-    if (!read.exists || read.failure)
-        return read;
-    state_.Memo_Yotei = std::move(schedule.lines);
-    state_.YoteiSources = std::move(schedule.sources);
-    state_.YoteiDamaged = read.damage.has_value();
-    return read;
+    return ensureSchedule().read;
 }
 
-TableText DataStore::readScheduleFile() const {
-    return readTableFile(state_.kivoPath());
+const QStringList& DataStore::scheduleLines() {
+    return ensureSchedule().lines;
 }
 
-void DataStore::announceScheduleChange() {
+Status DataStore::changeSchedule(ScheduleChange change, const YoteiRow& request) {
+    HeldSchedule& held = ensureSchedule();
+    if (held.read.failure)
+        return *held.read.failure;
+    QStringList lines = applyScheduleChange(held.lines, change, request);
+    sortLinesCaseInsensitive(lines);
+    return writeSchedule(std::move(lines));
+}
+
+Status DataStore::saveSchedule(QStringList lines) {
+    return writeSchedule(std::move(lines));
+}
+
+namespace {
+
+// A line with more than five fields that a writer cuts to five keeps the bytes of its first
+// five fields, as they were read.
+void noteSourcesOfCutLines(const QStringList& lines, LineSources& sources) {
+    for (const QString& line : lines) {
+        if (line.count(u',') <= 4)
+            continue;
+        const SourceLine source = sources.find(line);
+        if (!source.isKnown())
+            continue;
+        qsizetype fifth = -1;
+        for (int seen = 0; seen < 5; ++seen)
+            fifth = line.indexOf(u',', fifth + 1);
+        const QString cut = line.left(fifth);
+        sources.add(cut, source.cutBeforeComma(5, cut));
+    }
+}
+
+} // namespace
+
+Status DataStore::writeSchedule(QStringList lines) {
+    HeldSchedule& held = ensureSchedule();
+    // Writing after a failed read would replace every visit with what a window holds.
+    if (held.read.failure)
+        return *held.read.failure;
+    noteSourcesOfCutLines(held.lines, held.sources);
+    SaveOptions options;
+    options.bkupSystemFolder = state_.BkupSystemFolder;
+    options.encoding = held.encoding;
+    options.originalDamaged = held.read.damage.has_value();
+    TextEncoding used = options.encoding;
+    const LineSources& sources = held.sources;
+    const QByteArray bytes = encodeTableLines(
+        lines.size(),
+        [&](qsizetype i) {
+            const QString& line = lines[i];
+            SourceLine source = sources.find(line);
+            // A line that gained an empty sixth field keeps the bytes it was read from.
+            if (!source.isKnown() && line.endsWith(u','))
+                source = sources.find(line.chopped(1)).withTrailingComma();
+            return LineToWrite{line, source};
+        },
+        options.encoding, &used);
+    if (Status saved = replaceTableFile(held.path, bytes, options); !saved)
+        return saved;
+    // The untouched lines keep their sources: the file holds those bytes again.
+    held.lines = std::move(lines);
+    held.encoding = used;
+    held.read.exists = true;
+    held.stamp = FileStamp::of(held.path);
+    state_.DataUpdated = 1;
     emit scheduleChanged();
+    return {};
 }
 
 void DataStore::announceHistoryChange(const QString& userCd) {
@@ -290,6 +371,21 @@ Status DataStore::saveNameLists(const QStringList& staff, const QStringList& kin
     state_.DataUpdated = 1;
     for (const NameList which : changed)
         emit namesChanged(which);
+    return {};
+}
+
+Result<CustomerHistory> DataStore::historyFile(const QString& path) const {
+    return readCustomerHistory(path);
+}
+
+Status DataStore::saveHistoryFile(const QString& path, const QString& userCd,
+                                  const QVector<UserLogRow>& entries, bool originalDamaged) {
+    if (Status saved =
+            saveCustomerHistory(path, entries, state_.BkupSystemFolder, originalDamaged);
+        !saved)
+        return saved;
+    state_.DataUpdated = 1;
+    announceHistoryChange(userCd);
     return {};
 }
 

@@ -30,10 +30,9 @@ struct MainState;
 // sets DataUpdated (the close-time generation backup) and is announced by a signal, so
 // the windows that show the data refresh from it instead of polling a flag.
 //
-// Today it owns the customer table (User.Tbl), the work and parts masters, the staff and kinds
-// lists and the postal tables, reads the schedule (Kivo.dat) and reads and writes a
-// customer's history and the memo and attachment list files of its entries when asked; the
-// schedule lines themselves (Memo_Yotei) are still kept in MainState.
+// It owns the customer table (User.Tbl), the schedule (Kivo.dat), the work and parts masters,
+// the staff and kinds lists and the postal tables, and reads and writes a customer's history
+// and the memo and attachment list files of its entries when asked.
 class DataStore final : public QObject {
     Q_OBJECT
 public:
@@ -80,21 +79,35 @@ public:
     QStringList selectedPostalTables() const;
 
     // ---- Schedule: Kivo.dat ---------------------------------------------------------
+    // (It replaces the line list Memo_Yotei of earlier versions with its bytes.)
 
-    // Reads Kivo.dat into the schedule lines (Memo_Yotei with the bytes of each line). A
-    // missing file leaves the lines as they were; failure and damage as for the customers.
+    // What reading Kivo.dat found. A missing file is an empty schedule; a file that exists
+    // but cannot be read leaves the lines empty and is never written over.
     struct ScheduleRead {
         bool exists = false;
         std::optional<Failure> failure;
         std::optional<Failure> damage;
     };
+    // Brings the schedule up to date: Kivo.dat is read at the first call and again only
+    // when another writer changed it since; returns what that read found.
     ScheduleRead loadSchedule();
-    // Kivo.dat as it is now, for a window that edits a copy of the schedule and leaves the
-    // shared lines alone until it saves.
-    TableText readScheduleFile() const;
-    // Tells the windows that the schedule lines changed (after a schedule change was
-    // written).
-    void announceScheduleChange();
+    // The schedule's lines (LogKey, UserCD, NextDate, NextTitle, Man, sometimes an empty
+    // sixth field) in file order, current as loadSchedule() makes them; shared, not copied.
+    const QStringList& scheduleLines();
+    // Applies a change of one history entry's visit (Yotei_Update): Add appends the line,
+    // Update rewrites the entry's lines (or appends), Delete removes them; the lines are
+    // then sorted by their whole text without letter case and written.
+    Status changeSchedule(ScheduleChange change, const YoteiRow& request);
+    // Replaces the schedule with `lines`, written in the order given (the schedule list,
+    // the staff change, the close-time purge).
+    Status saveSchedule(QStringList lines);
+    // Every schedule write goes through the one save path (copy into the system backup
+    // folder, atomic replace); a line read before goes out as the bytes it was read from,
+    // also when it lost a trailing sixth field or gained an empty one, and only new or
+    // changed lines are encoded. After a successful write the store holds the new lines,
+    // sets DataUpdated and announces scheduleChanged(); after a failed one it still holds
+    // the lines of the file as it is. Refused, with nothing written, while the file could
+    // not be read.
 
     // ---- Work and parts masters: Sekou.Tbl and Zairyo.Tbl -------------------------------
     // (They replace the line lists Memo_Seko and Memo_Zairyo of earlier versions.)
@@ -141,6 +154,11 @@ public:
     // historyChanged(code); `originalDamaged` as in SaveOptions.
     Status saveHistory(const CustomerFiles& files, const QVector<UserLogRow>& entries,
                        bool originalDamaged);
+    // The same for a history file at a path the caller found (the staff change finds every
+    // customer's file without regard to letter case); `userCd` is the customer announced.
+    Result<CustomerHistory> historyFile(const QString& path) const;
+    Status saveHistoryFile(const QString& path, const QString& userCd,
+                           const QVector<UserLogRow>& entries, bool originalDamaged);
 
     // ---- Announcements of what the windows wrote ----------------------------------------
     // (They replace the ChangedFlag of earlier versions, which each opener polled after
@@ -225,6 +243,20 @@ private:
 
     void ensureCustomers();
     void makeDuplicateIndex();
+
+    // Kivo.dat as the store last read or wrote it.
+    struct HeldSchedule {
+        bool loaded = false;
+        QString path;
+        FileStamp stamp;
+        QStringList lines;
+        LineSources sources;
+        TextEncoding encoding = TextEncoding::Cp932;
+        ScheduleRead read;
+    };
+    HeldSchedule& ensureSchedule();
+    Status writeSchedule(QStringList lines);
+    HeldSchedule schedule_;
 
     MainState& state_;
     bool customersLoaded_ = false;

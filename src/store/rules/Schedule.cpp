@@ -1,11 +1,7 @@
 #include "store/rules/Schedule.h"
 
-#include "store/app/AppContext.h"
-#include "store/base/Clock.h"
 #include "store/files/FieldViews.h"
-#include "store/files/TableFile.h"
 #include "store/files/Zsubrtn.h"
-#include "store/records/GridSort.h"
 
 namespace kivora {
 
@@ -61,39 +57,6 @@ QStringList applyScheduleChange(const QStringList& lines, ScheduleChange op,
     if (op == ScheduleChange::Update && !matched)
         out.append(requestLine(request));
     return out;
-}
-
-namespace {
-
-// "U" and "D" cut lines with a sixth field to five: such a line keeps the bytes of its first
-// five fields, as they were read.
-void keepSourcesOfCutLines(const QStringList& lines, LineSources& sources) {
-    for (const QString& line : lines) {
-        if (line.count(u',') <= 4)
-            continue;
-        const SourceLine source = sources.find(line);
-        if (!source.isKnown())
-            continue;
-        const QString cut = fiveFields(line, fieldViews<5>(line));
-        sources.add(cut, source.cutBeforeComma(5, cut));
-    }
-}
-
-} // namespace
-
-Status updateSchedule(MainState& state, ScheduleChange op, const YoteiRow& request, Clock& clock,
-                      int pauseMilliseconds) {
-    if (op != ScheduleChange::Add)
-        keepSourcesOfCutLines(state.Memo_Yotei, state.YoteiSources);
-    state.Memo_Yotei = applyScheduleChange(state.Memo_Yotei, op, request);
-    sortLinesCaseInsensitive(state.Memo_Yotei);
-    SaveOptions options;
-    options.bkupSystemFolder = state.BkupSystemFolder;
-    options.encoding = peekFileEncoding(state.kivoPath());
-    options.originalDamaged = state.YoteiDamaged;
-    Status saved = saveTableLines(state.kivoPath(), state.Memo_Yotei, state.YoteiSources, options);
-    clock.pause(pauseMilliseconds);
-    return saved;
 }
 
 QDate parseTableDate(QStringView text) {

@@ -171,32 +171,4 @@ QStringList scheduleListLines(const QVector<ScheduleListRow>& rows) {
     return lines;
 }
 
-Status saveScheduleList(MainState& state, const QStringList& lines) {
-    const QString path = state.kivoPath();
-    SaveOptions options;
-    options.bkupSystemFolder = state.BkupSystemFolder;
-    options.encoding = peekFileEncoding(path);
-    options.originalDamaged = state.YoteiDamaged;
-    // Rows are written with a sixth, empty field: a line read with five keeps its bytes
-    // and gains the comma.
-    const LineSources& sources = state.YoteiSources;
-    const QByteArray bytes = encodeTableLines(
-        lines.size(),
-        [&](qsizetype i) {
-            const QString& line = lines[i];
-            SourceLine source = sources.find(line);
-            if (!source.isKnown() && line.endsWith(u','))
-                source = sources.find(line.chopped(1)).withTrailingComma();
-            return LineToWrite{line, source};
-        },
-        options.encoding);
-    Status saved = replaceTableFile(path, bytes, options);
-    if (!saved)
-        return saved;
-    QStringList sorted = lines;
-    sortLinesCaseInsensitive(sorted);
-    state.Memo_Yotei = std::move(sorted);
-    return saved;
-}
-
 } // namespace kivora

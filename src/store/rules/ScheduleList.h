@@ -87,13 +87,8 @@ bool isEditableScheduleListColumn(int column);
 // file cannot store (Unencodable); the detail names the text or the characters.
 Result<QString> scheduleListCellValue(int column, const QString& typed);
 
-// The lines of the rows without a deletion mark, in row order.
+// The lines of the rows without a deletion mark, in row order (what the window hands to
+// DataStore::saveSchedule).
 QStringList scheduleListLines(const QVector<ScheduleListRow>& rows);
-
-// Rewrites Kivo.dat with the lines after copying the current file into the system backup
-// folder. Only after the write succeeded does the main window's Memo_Yotei get the same
-// lines (sorted by their whole text); the window then announces the change through the
-// store.
-Status saveScheduleList(MainState& state, const QStringList& lines);
 
 } // namespace kivora

@@ -25,12 +25,12 @@ TEST(DefaultKinds, WrittenWhenTheListIsEmptyWithoutFinalLineBreak) {
 TEST(DefaultKinds, ExistingKindsAreLeftAloneAndAnEmptyFileIsRefilled) {
     TestEnv env;
     env.writeLines(QStringLiteral("Syubetsu.Tbl"), {QStringLiteral("訪問")});
-    loadMasterTables(env.state, env.store);
+    loadMasterTables(env.store);
     ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
     EXPECT_EQ(env.readLines(QStringLiteral("Syubetsu.Tbl")), QStringList{QStringLiteral("訪問")});
 
     env.writeFile(QStringLiteral("Syubetsu.Tbl"), QByteArray());
-    loadMasterTables(env.state, env.store);
+    loadMasterTables(env.store);
     ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
     EXPECT_EQ(env.readLines(QStringLiteral("Syubetsu.Tbl")), defaultSyubetsuKinds());
 }
@@ -40,7 +40,7 @@ TEST(DefaultKinds, AFileOfBlankLinesIsNotEmptyAndStaysAsItIs) {
     for (const QByteArray& bytes : contents) {
         TestEnv env;
         env.writeFile(QStringLiteral("Syubetsu.Tbl"), bytes);
-        loadMasterTables(env.state, env.store);
+        loadMasterTables(env.store);
         ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
         EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), bytes) << bytes.toStdString();
         EXPECT_FALSE(env.store.kinds().contains(QStringLiteral("施工")));
@@ -52,13 +52,13 @@ TEST(MasterTables, TablesThatCannotBeReadOrHoldUnreadableBytesAreNamed) {
     QDir().mkpath(env.pathOf(QStringLiteral("Man.Tbl"))); // the system will not read it
     env.writeFile(QStringLiteral("Sekou.Tbl"), QByteArray("1,\x88\x9F\r\n2,\x8E"));
     env.writeLines(QStringLiteral("User.Tbl"), {QStringLiteral("C0001,山田")});
-    const QVector<Failure> problems = loadMasterTables(env.state, env.store);
+    const QVector<Failure> problems = loadMasterTables(env.store);
     ASSERT_EQ(problems.size(), 2);
     EXPECT_EQ(problems[0].cause, Cause::UndecodableText);
     EXPECT_EQ(problems[0].path, env.state.SekoPath);
     EXPECT_EQ(problems[1].cause, Cause::ReadFailed);
     EXPECT_EQ(problems[1].path, env.state.ManPath);
-    EXPECT_EQ(env.state.Memo_User, QStringList{QStringLiteral("C0001,山田")});
+    EXPECT_EQ(env.store.customerLines(), QStringList{QStringLiteral("C0001,山田")});
     ASSERT_FALSE(env.store.works().isEmpty());
     EXPECT_EQ(env.store.works()[0].toLine(), QStringLiteral("1,亜,,,,,,,,,"));
 }
@@ -67,7 +67,7 @@ TEST(DefaultKinds, AKindsFileThatCannotBeReadIsNotReplacedByTheDefaults) {
     const QByteArray utf16("\xBD\x65\xE5\x5D\r\0\n\0", 8); // "施工" + CR LF, UTF-16 without mark
     TestEnv env;
     env.writeFile(QStringLiteral("Syubetsu.Tbl"), utf16);
-    loadMasterTables(env.state, env.store);
+    loadMasterTables(env.store);
     EXPECT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
     EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), utf16);
     EXPECT_FALSE(QFileInfo::exists(env.state.BkupSystemFolder + QStringLiteral("Syubetsu.Tbl")));

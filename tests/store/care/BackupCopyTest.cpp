@@ -119,7 +119,7 @@ TEST_F(BackupCopies, ACloseWhoseMonthlyCopyCannotBeSyncedReportsIt) {
     DiskSyncSpy spy;
     spy.failFiles = true;
     const HousekeepingResult result =
-        runCloseHousekeeping(env.state, env.dialogs, env.clock, HousekeepingOptions{});
+        runCloseHousekeeping(env.state, env.store, env.dialogs, env.clock, HousekeepingOptions{});
     EXPECT_TRUE(result.monthlyRan);
     EXPECT_FALSE(result.monthlyOk);
     EXPECT_EQ(env.state.settings.BkupYm, u"2001");

@@ -35,7 +35,7 @@ protected:
         HousekeepingOptions options;
         options.purgeChecked = purgeChecked;
         options.busy = [this](const QString& text) { busyTexts.append(text); };
-        return runCloseHousekeeping(env.state, env.dialogs, env.clock, options);
+        return runCloseHousekeeping(env.state, env.store, env.dialogs, env.clock, options);
     }
 
     QString bkup(const QString& name) const { return env.state.BkupFolder + name; }
@@ -91,7 +91,7 @@ TEST_F(Housekeeping, MonthlyBackupRunsOnlyOnTheFirstCloseOfANewMonth) {
         local.clock.setToday(c.today);
         local.state.settings.BkupYm = QString::fromLatin1(c.lastMonth);
         const HousekeepingResult result =
-            runCloseHousekeeping(local.state, local.dialogs, local.clock, {});
+            runCloseHousekeeping(local.state, local.store, local.dialogs, local.clock, {});
         const QStringList monthly =
             QDir(local.state.BkupFolder)
                 .entryList({QStringLiteral("BkupMonthly*")}, QDir::Dirs | QDir::NoDotAndDotDot);
@@ -130,7 +130,7 @@ TEST_F(Housekeeping, GenerationBackupFollowsTheRotationOnlyWhenDataChanged) {
         if (c.expected)
             local.writeFile(target + QStringLiteral("Old.Tbl"), "old");
         const HousekeepingResult result =
-            runCloseHousekeeping(local.state, local.dialogs, local.clock, {});
+            runCloseHousekeeping(local.state, local.store, local.dialogs, local.clock, {});
         const QString ini = QString::fromLatin1(local.readFile(local.state.SizeIniPath));
         if (c.expected == 0) {
             EXPECT_FALSE(result.automaticRan);
@@ -192,7 +192,7 @@ TEST_F(Housekeeping, FailedBackupStillWritesTheErrorLogAndSkipsOnlyThePurge) {
         HousekeepingOptions options;
         options.purgeChecked = true;
         const HousekeepingResult result =
-            runCloseHousekeeping(local.state, local.dialogs, local.clock, options);
+            runCloseHousekeeping(local.state, local.store, local.dialogs, local.clock, options);
 
         EXPECT_FALSE(result.purgeRan) << c.blockedFolder;
         EXPECT_EQ(local.readFile(QStringLiteral("Kivo.dat")), schedule);
@@ -257,7 +257,7 @@ TEST_F(Purge, DropsPastVisitsKeepsTodayAndUnreadableLinesAndEndsLinesWithAComma)
                           QStringLiteral("K2,C2,2024/05/10,今日,山田,"),
                           QStringLiteral("K3,C1,2024/06/01,先,佐藤,")}));
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("Kivo.dat")), before);
-    EXPECT_EQ(env.state.Memo_Yotei.size(), 3);
+    EXPECT_EQ(env.store.scheduleLines().size(), 3);
     EXPECT_EQ(busyTexts.last(), QStringLiteral("予定一覧　過去の予定の削除を確認しています。"));
     EXPECT_EQ(ini(QStringLiteral("YOTEI"), QStringLiteral("AUTO")), u"-1");
 }

@@ -51,7 +51,7 @@ protected:
             env.writeFile(QStringLiteral("User.Tbl"), customerLines(close));
             env.state.DataUpdated = 1;
             const HousekeepingResult result =
-                runCloseHousekeeping(env.state, env.dialogs, env.clock, {});
+                runCloseHousekeeping(env.state, env.store, env.dialogs, env.clock, {});
             EXPECT_TRUE(result.automaticOk);
             stampFiles(automaticBackupFolder(env.state.BkupFolder, result.generation),
                        closeTime(close));

@@ -30,7 +30,7 @@ protected:
     StaffChangeResult run(const QString& from, const QString& to) {
         StaffChangeProgress progress;
         progress.show = [this](const QString& a, const QString& b) { shown.append(a + u'|' + b); };
-        return changeStaffEverywhere(env.state, from, to, progress);
+        return changeStaffEverywhere(env.store, env.state.DataFolder, from, to, progress);
     }
     QString system(const QString& name) const { return env.state.BkupSystemFolder + name; }
 
@@ -101,8 +101,8 @@ TEST_F(StaffChange, ScheduleAndHistoryCasesOfTheWindow) {
         const QByteArray schedule = iconvLines(c.schedule);
         local.writeFile(QStringLiteral("User_C2.Dat"), history);
         local.writeFile(QStringLiteral("Kivo.dat"), schedule);
-        const StaffChangeResult result =
-            changeStaffEverywhere(local.state, man, QStringLiteral("伊藤"));
+        const StaffChangeResult result = changeStaffEverywhere(local.store, local.state.DataFolder,
+                                                               man, QStringLiteral("伊藤"));
         ASSERT_TRUE(result.ok()) << c.name;
         EXPECT_EQ(result.historyEntries, c.historyEntries) << c.name;
         EXPECT_EQ(result.scheduleLines, c.scheduleLines) << c.name;
@@ -262,8 +262,8 @@ TEST_F(StaffChange, AFileThatCannotBeUsedStopsTheRunBeforeAnythingIsWritten) {
         const QByteArray c1Before = local.readFile(QStringLiteral("User_C1.Dat"));
         const QByteArray scheduleBefore = local.readFile(QStringLiteral("Kivo.dat"));
 
-        const StaffChangeResult result =
-            changeStaffEverywhere(local.state, QStringLiteral("佐藤"), QStringLiteral("伊藤"));
+        const StaffChangeResult result = changeStaffEverywhere(
+            local.store, local.state.DataFolder, QStringLiteral("佐藤"), QStringLiteral("伊藤"));
         ASSERT_FALSE(result.ok());
         EXPECT_TRUE(result.stoppedBeforeWriting);
         EXPECT_EQ(result.failure->cause, c.cause);

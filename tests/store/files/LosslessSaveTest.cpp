@@ -174,17 +174,12 @@ TEST(LosslessSave, ScheduleNeverTurnsUnicodeForAnUntouchedDamagedLine) {
         SCOPED_TRACE(c.op.toStdString());
         TestEnv env;
         env.writeFile(u"Kivo.dat"_s, original);
-        SourcedLines read = readSourcedLines(env.state.kivoPath());
-        ASSERT_TRUE(read.info.damage.has_value());
-        env.state.Memo_Yotei = read.lines;
-        env.state.YoteiSources = read.sources;
-        env.state.YoteiDamaged = true;
+        ASSERT_TRUE(env.store.loadSchedule().damage.has_value());
         const ScheduleChange change = c.op == u"A"   ? ScheduleChange::Add
                                       : c.op == u"U" ? ScheduleChange::Update
                                                      : ScheduleChange::Delete;
-        ASSERT_TRUE(succeeded(updateSchedule(
-            env.state, change, {c.logKey, c.userCd, u"2024/11/01"_s, u"点検"_s, u"佐藤"_s},
-            env.clock, 0)));
+        ASSERT_TRUE(succeeded(env.store.changeSchedule(
+            change, {c.logKey, c.userCd, u"2024/11/01"_s, u"点検"_s, u"佐藤"_s})));
         EXPECT_EQ(byteLines(env.readFile(u"Kivo.dat"_s)), c.expected);
         EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + damagedOriginalName(u"Kivo.dat"_s)),
                   original);
@@ -195,14 +190,11 @@ TEST(LosslessSave, ScheduleListKeepsUntouchedLinesAndAddsItsEmptySixthField) {
     TestEnv env;
     const QByteArray original = fixture(u"Kivo.dat"_s);
     env.writeFile(u"Kivo.dat"_s, original);
-    SourcedLines read = readSourcedLines(env.state.kivoPath());
-    env.state.Memo_Yotei = read.lines;
-    env.state.YoteiSources = read.sources;
     QStringList lines;
-    for (const QString& line : read.lines)
+    for (const QString& line : env.store.scheduleLines())
         lines.append(line.endsWith(u',') ? line : line + u',');
     lines[2] = u"20240301_090000,C005,2024/12/01,点検,鈴木,"_s;
-    ASSERT_TRUE(succeeded(saveScheduleList(env.state, lines)));
+    ASSERT_TRUE(succeeded(env.store.saveSchedule(lines)));
     const QList<QByteArray> before = byteLines(original);
     const QList<QByteArray> after = byteLines(env.readFile(u"Kivo.dat"_s));
     ASSERT_EQ(after.size(), 3);

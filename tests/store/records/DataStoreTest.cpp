@@ -3,8 +3,11 @@
 #include "Succeeded.h"
 #include "TestEnv.h"
 
+#include "store/care/Housekeeping.h"
+#include "store/care/StaffChange.h"
 #include "store/records/DataStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -94,7 +97,213 @@ TEST(DataStore, AWrittenScheduleChangeIsAnnounced) {
                                                        u"2024/11/01"_s, u"点検"_s, u"佐藤"_s}));
     EXPECT_EQ(heard.schedule, 1);
     EXPECT_EQ(env.store.loadSchedule().exists, true);
-    EXPECT_EQ(env.state.Memo_Yotei.size(), 1);
+    EXPECT_EQ(env.store.scheduleLines().size(), 1);
+}
+
+// ---- The schedule ------------------------------------------------------------------------
+
+namespace {
+
+// The lines of a file's bytes, each with its CR LF.
+QList<QByteArray> crLfLines(const QByteArray& bytes) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype end = bytes.indexOf("\r\n"); end >= 0; end = bytes.indexOf("\r\n", start)) {
+        lines.append(bytes.mid(start, end + 2 - start));
+        start = end + 2;
+    }
+    if (start < bytes.size())
+        lines.append(bytes.mid(start));
+    return lines;
+}
+
+QByteArray joined(const QList<QByteArray>& lines) {
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line;
+    return bytes;
+}
+
+// A line's bytes with its CR LF replaced by `end`.
+QByteArray endedWith(const QByteArray& line, const QByteArray& end) {
+    return line.chopped(2) + end;
+}
+
+} // namespace
+
+// The legacy Kivo.dat: line 0 has a damaged byte pair (0x81 0x7F) and five fields, line 1 the
+// NEC-selected 0xED95 and an empty sixth field, line 2 the IBM 0xFA59 and five fields. Every
+// writer puts the lines it did not change back as the bytes they were read from; only a
+// changed line is encoded afresh.
+TEST(DataStoreSchedule, EveryWriterKeepsTheBytesOfTheLinesItDidNotChange) {
+    const QByteArray original = legacy(u"Kivo.dat"_s);
+    const QList<QByteArray> in = crLfLines(original);
+    ASSERT_EQ(in.size(), 3);
+    // The same file without its damaged line, for the staff change (which stops at damage),
+    // with a line of another staff member.
+    const QByteArray plainLine = sjis(u"20240401_080000,C009,2024/08/01,清掃,山田\r\n"_s);
+    const QByteArray undamaged = in[1] + in[2] + plainLine;
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::function<Status(TestEnv&)> write;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"an entry's visit added", original,
+         [](TestEnv& e) {
+             return e.store.changeSchedule(ScheduleChange::Add,
+                                           {u"20240501_143005"_s, u"C002"_s, u"2024/11/01"_s,
+                                            u"﨑の点検"_s, u"佐藤"_s});
+         },
+         joined(in) + sjis(u"20240501_143005,C002,2024/11/01,"_s) + "\xFA\xB1" +
+             sjis(u"の点検,佐藤\r\n"_s)},
+        {"an entry's visit changed (every line cut to five fields)", original,
+         [](TestEnv& e) {
+             return e.store.changeSchedule(ScheduleChange::Update,
+                                           {u"20240301_090000"_s, u"C005"_s, u"2024/12/01"_s,
+                                            u"点検"_s, u"鈴木"_s});
+         },
+         in[0] + endedWith(in[1], {}).chopped(1) + "\r\n" +
+             sjis(u"20240301_090000,C005,2024/12/01,点検,鈴木\r\n"_s)},
+        {"an entry's visit deleted", original,
+         [](TestEnv& e) {
+             return e.store.changeSchedule(ScheduleChange::Delete,
+                                           {u"20231201_100000"_s, u"C003"_s, {}, {}, {}});
+         },
+         endedWith(in[1], {}).chopped(1) + "\r\n" + in[2]},
+        {"the schedule list saved (each line with an empty sixth field)", original,
+         [](TestEnv& e) {
+             QStringList lines;
+             for (const QString& line : e.store.scheduleLines())
+                 lines.append(line.endsWith(u',') ? line : line + u',');
+             return e.store.saveSchedule(lines);
+         },
+         endedWith(in[0], ",\r\n") + in[1] + endedWith(in[2], ",\r\n")},
+        {"the close-time purge", original,
+         [](TestEnv& e) {
+             e.clock.setToday(QDate(2024, 7, 1));
+             return purgeScheduleFile(e.store, e.clock.today());
+         },
+         in[1] + endedWith(in[2], ",\r\n")},
+        {"the staff change", undamaged,
+         [](TestEnv& e) {
+             const StaffChangeResult result = changeStaffEverywhere(
+                 e.store, e.state.DataFolder, u"山田"_s, u"伊藤"_s);
+             EXPECT_TRUE(result.scheduleWritten);
+             return result.ok() ? Status{} : Status{*result.failure};
+         },
+         endedWith(in[1], {}).chopped(1) + "\r\n" + in[2] +
+             sjis(u"20240401_080000,C009,2024/08/01,清掃,伊藤\r\n"_s)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        env.writeFile(u"Kivo.dat"_s, c.file);
+        Announcements heard(env.store);
+        ASSERT_TRUE(succeeded(c.write(env)));
+        EXPECT_EQ(crLfLines(env.readFile(u"Kivo.dat"_s)), crLfLines(c.expected));
+        EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + u"Kivo.dat"_s), c.file)
+            << "the copy is the file before the write";
+        EXPECT_EQ(heard.schedule, 1);
+        EXPECT_EQ(env.state.DataUpdated, 1);
+        // The store holds what it wrote: a second write changes nothing more.
+        const QStringList held = env.store.scheduleLines();
+        ASSERT_TRUE(succeeded(env.store.saveSchedule(held)));
+        EXPECT_EQ(crLfLines(env.readFile(u"Kivo.dat"_s)), crLfLines(c.expected));
+    }
+}
+
+// A write that fails leaves the file and the held lines as they were, and nothing is
+// announced; the same write succeeds once the cause is gone.
+TEST(DataStoreSchedule, AFailedWriteChangesNothingAndIsNotAnnounced) {
+    const QStringList lines{u"20240101_100000,C1,2024/07/01,点検,山田,"_s,
+                            u"20240102_100000,C2,2024/08/01,交換,佐藤"_s};
+    struct Case {
+        const char* name;
+        std::function<Status(TestEnv&)> write;
+    };
+    const Case cases[] = {
+        {"change",
+         [](TestEnv& e) {
+             return e.store.changeSchedule(ScheduleChange::Add,
+                                           {u"20240103_090000"_s, u"C3"_s, u"2024/09/01"_s,
+                                            u"清掃"_s, u"山田"_s});
+         }},
+        {"list", [](TestEnv& e) { return e.store.saveSchedule({}); }},
+        {"purge", [](TestEnv& e) { return purgeScheduleFile(e.store, QDate(2024, 7, 15)); }},
+        {"staff change",
+         [](TestEnv& e) {
+             const StaffChangeResult result = changeStaffEverywhere(
+                 e.store, e.state.DataFolder, u"山田"_s, u"伊藤"_s);
+             return result.ok() ? Status{} : Status{*result.failure};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        env.writeLines(u"Kivo.dat"_s, lines);
+        const QByteArray before = env.readFile(u"Kivo.dat"_s);
+        ASSERT_EQ(env.store.scheduleLines(), lines);
+        Announcements heard(env.store);
+        const QString folder = env.state.BkupSystemFolder;
+        // The safety copy cannot be made: a plain file holds the backup folder's name.
+        QDir(folder).removeRecursively();
+        env.writeFile(folder.chopped(1), "x");
+        EXPECT_FALSE(c.write(env).ok());
+        EXPECT_EQ(env.readFile(u"Kivo.dat"_s), before);
+        EXPECT_EQ(env.store.scheduleLines(), lines);
+        EXPECT_EQ(heard.schedule, 0);
+        EXPECT_EQ(env.state.DataUpdated, 0);
+
+        QFile::remove(folder.chopped(1));
+        QDir().mkpath(folder);
+        EXPECT_TRUE(succeeded(c.write(env)));
+        EXPECT_EQ(heard.schedule, 1);
+        EXPECT_NE(env.readFile(u"Kivo.dat"_s), before);
+    }
+}
+
+TEST(DataStoreSchedule, ReadOnceAndAgainOnlyAfterAnotherWriterChangedTheFile) {
+    TestEnv env;
+    env.writeLines(u"Kivo.dat"_s, {u"K1,C1,2024/07/01,点検,山田"_s});
+    const QString* first = env.store.scheduleLines().constData();
+    EXPECT_EQ(env.store.loadSchedule().exists, true);
+    EXPECT_EQ(env.store.scheduleLines().constData(), first) << "not read again";
+
+    ASSERT_TRUE(succeeded(env.store.changeSchedule(
+        ScheduleChange::Update, {u"K1"_s, u"C1"_s, u"2024/07/02"_s, u"点検"_s, u"山田"_s})));
+    const QString* written = env.store.scheduleLines().constData();
+    EXPECT_EQ(env.store.scheduleLines(), QStringList{u"K1,C1,2024/07/02,点検,山田"_s});
+    EXPECT_EQ(env.store.scheduleLines().constData(), written) << "its own write is not news";
+
+    // Another program writes a line of the same length; only its time tells.
+    env.writeLines(u"Kivo.dat"_s, {u"K1,C1,2024/07/03,点検,山田"_s});
+    QFile file(env.pathOf(u"Kivo.dat"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(env.store.scheduleLines(), QStringList{u"K1,C1,2024/07/03,点検,山田"_s});
+
+    // A restore removed it: nothing is scheduled.
+    QFile::remove(env.pathOf(u"Kivo.dat"_s));
+    EXPECT_FALSE(env.store.loadSchedule().exists);
+    EXPECT_TRUE(env.store.scheduleLines().isEmpty());
+}
+
+TEST(DataStoreSchedule, AScheduleThatCannotBeReadIsNeverWrittenOver) {
+    TestEnv env;
+    const QByteArray utf16NoMark("K\0001\0,\0\r\0\n\0", 10);
+    env.writeFile(u"Kivo.dat"_s, utf16NoMark);
+    Announcements heard(env.store);
+    ASSERT_TRUE(env.store.loadSchedule().failure.has_value());
+    EXPECT_FALSE(
+        env.store.changeSchedule(ScheduleChange::Delete, {u"K1"_s, u"C1"_s, {}, {}, {}}).ok());
+    EXPECT_FALSE(env.store.saveSchedule({u"K2,C2,2024/07/01,x,y"_s}).ok());
+    EXPECT_EQ(env.readFile(u"Kivo.dat"_s), utf16NoMark);
+    EXPECT_EQ(heard.schedule, 0);
+    EXPECT_EQ(env.state.DataUpdated, 0);
 }
 
 // The masters are held as records: one record changed and saved leaves every other line of a

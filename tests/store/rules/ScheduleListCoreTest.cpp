@@ -132,20 +132,21 @@ TEST(ScheduleListCells, TypedTextsAreCleanedAndBadDatesOrCharactersRefused) {
 TEST(ScheduleListSave, WritesTheLinesKeepsACopyAndOnlyThenUpdatesTheMainWindow) {
     TestEnv env;
     env.writeFile(u"Kivo.dat"_s, "old,C1,2024/01/01,x,y\r\n");
-    env.state.Memo_Yotei = {u"old,C1,2024/01/01,x,y"_s};
+    ASSERT_EQ(env.store.scheduleLines(), QStringList{u"old,C1,2024/01/01,x,y"_s});
     const QStringList lines{u"k2,C2,2024/06/01,点検,山田,"_s, u"K1,C1,2024/07/01,交換,,"_s};
-    ASSERT_TRUE(saveScheduleList(env.state, lines).ok());
+    ASSERT_TRUE(env.store.saveSchedule(lines).ok());
     EXPECT_EQ(iconvText(env.pathOf(u"Kivo.dat"_s)),
               u"k2,C2,2024/06/01,点検,山田,\r\nK1,C1,2024/07/01,交換,,\r\n"_s);
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + u"Kivo.dat"_s),
               QByteArray("old,C1,2024/01/01,x,y\r\n"));
-    EXPECT_EQ(env.state.Memo_Yotei, (QStringList{lines[1], lines[0]}));
+    // The store holds the lines as the file has them.
+    EXPECT_EQ(env.store.scheduleLines(), lines);
 }
 
 TEST(ScheduleListSave, AnEmptyListWritesAnEmptyFile) {
     TestEnv env;
     env.writeFile(u"Kivo.dat"_s, "a,C1,2024/01/01,x,y\r\n");
-    ASSERT_TRUE(saveScheduleList(env.state, {}).ok());
+    ASSERT_TRUE(env.store.saveSchedule({}).ok());
     EXPECT_TRUE(env.exists(u"Kivo.dat"_s));
     EXPECT_TRUE(env.readFile(u"Kivo.dat"_s).isEmpty());
 }
@@ -153,13 +154,12 @@ TEST(ScheduleListSave, AnEmptyListWritesAnEmptyFile) {
 TEST(ScheduleListSave, AFailedWriteLeavesFileAndMainWindowAsTheyWere) {
     TestEnv env;
     env.writeFile(u"Kivo.dat"_s, "a,C1,2024/01/01,x,y\r\n");
-    env.state.Memo_Yotei = {u"a,C1,2024/01/01,x,y"_s};
     // The safety copy cannot be made: the backup folder lies under a plain file.
     env.state.BkupSystemFolder = env.pathOf(u"Kivo.dat"_s) + u"/backup/"_s;
-    const Status saved = saveScheduleList(env.state, {u"b,C2,2024/02/02,z,,"_s});
+    const Status saved = env.store.saveSchedule({u"b,C2,2024/02/02,z,,"_s});
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.cause(), Cause::SafetyCopyFailed);
-    EXPECT_EQ(env.state.Memo_Yotei, QStringList{u"a,C1,2024/01/01,x,y"_s});
+    EXPECT_EQ(env.store.scheduleLines(), QStringList{u"a,C1,2024/01/01,x,y"_s});
     EXPECT_EQ(env.readFile(u"Kivo.dat"_s), QByteArray("a,C1,2024/01/01,x,y\r\n"));
 }
 

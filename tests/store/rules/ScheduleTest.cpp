@@ -61,27 +61,25 @@ TEST(ApplyScheduleChange, DeleteNeedsKeyAndCustomerToMatch) {
 TEST(UpdateSchedule, BacksUpThePreviousFileSortsAndWrites) {
     TestEnv env;
     env.writeLines(QStringLiteral("Kivo.dat"), kLines);
-    env.state.Memo_Yotei = kLines;
-    ASSERT_TRUE(succeeded(updateSchedule(
-        env.state, ScheduleChange::Add,
-        request(u"20231231_235959", u"c0", u"2024/06/01", u"最初", u"山田"), env.clock)));
+    env.context.schedulePauseMs = 500; // the program's pause after a schedule write
+    ASSERT_TRUE(env.context.Yotei_Update(
+        ScheduleChange::Add, request(u"20231231_235959", u"c0", u"2024/06/01", u"最初", u"山田")));
 
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("Kivo.dat")),
               sjis(joinLinesCrLf(kLines)));
     const QStringList expected{QStringLiteral("20231231_235959,c0,2024/06/01,最初,山田"), kLines[0],
                                kLines[1]};
     EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")), sjis(joinLinesCrLf(expected)));
-    EXPECT_EQ(env.state.Memo_Yotei, expected);
+    EXPECT_EQ(env.store.scheduleLines(), expected);
     EXPECT_EQ(env.clock.pausedMilliseconds(), 500);
 }
 
 TEST(UpdateSchedule, SortsWithoutRegardToCase) {
     TestEnv env;
-    env.state.Memo_Yotei = {QStringLiteral("20240101_100000,b,2024/01/01,x,"),
-                            QStringLiteral("20240101_100000,C,2024/01/01,x,")};
-    ASSERT_TRUE(succeeded(
-        updateSchedule(env.state, ScheduleChange::Add,
-                       request(u"20240101_100000", u"A", u"2024/01/01", u"x", u""), env.clock, 0)));
+    env.writeLines(QStringLiteral("Kivo.dat"), {QStringLiteral("20240101_100000,b,2024/01/01,x,"),
+                                                QStringLiteral("20240101_100000,C,2024/01/01,x,")});
+    ASSERT_TRUE(succeeded(env.store.changeSchedule(
+        ScheduleChange::Add, request(u"20240101_100000", u"A", u"2024/01/01", u"x", u""))));
     EXPECT_EQ(env.readLines(QStringLiteral("Kivo.dat")),
               (QStringList{QStringLiteral("20240101_100000,A,2024/01/01,x,"),
                            QStringLiteral("20240101_100000,b,2024/01/01,x,"),
@@ -90,18 +88,18 @@ TEST(UpdateSchedule, SortsWithoutRegardToCase) {
 
 TEST(UpdateSchedule, DeleteOnMissingFileWritesAnEmptyFile) {
     TestEnv env;
-    ASSERT_TRUE(
-        succeeded(updateSchedule(env.state, ScheduleChange::Delete,
-                                 request(u"20240101_100000", u"C1", u"", u"", u""), env.clock, 0)));
+    ASSERT_TRUE(succeeded(env.store.changeSchedule(
+        ScheduleChange::Delete, request(u"20240101_100000", u"C1", u"", u"", u""))));
     EXPECT_TRUE(env.exists(QStringLiteral("Kivo.dat")));
     EXPECT_TRUE(env.readFile(QStringLiteral("Kivo.dat")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(env.state.BkupSystemFolder + QStringLiteral("Kivo.dat")));
 }
 
-TEST(UpdateSchedule, FailedWriteIsReportedAndKeepsFileAndMemory) {
+// The store keeps the schedule as the file still is: the overview never shows a visit that
+// was not saved (the history editor keeps the entry on screen and tells the user).
+TEST(UpdateSchedule, FailedWriteIsReportedAndKeepsFileAndHeldLines) {
     TestEnv env;
     env.writeLines(QStringLiteral("Kivo.dat"), kLines);
-    env.state.Memo_Yotei = kLines;
     env.state.BkupSystemFolder = env.appFolder() + QStringLiteral("blocked/");
     env.writeFile(env.appFolder() + QStringLiteral("blocked"), "x");
     EXPECT_FALSE(env.context.Yotei_Update(
@@ -109,7 +107,8 @@ TEST(UpdateSchedule, FailedWriteIsReportedAndKeepsFileAndMemory) {
     EXPECT_EQ(env.dialogs.lastKind(), QStringLiteral("エラー"));
     EXPECT_FALSE(env.state.ErrorLogText.isEmpty());
     EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")), sjis(joinLinesCrLf(kLines)));
-    EXPECT_EQ(env.state.Memo_Yotei.size(), 3);
+    EXPECT_EQ(env.store.scheduleLines(), kLines);
+    EXPECT_EQ(env.state.DataUpdated, 0);
 }
 
 TEST(UrgencyMark, ChangesAtTheDocumentedBoundaries) {
