@@ -62,6 +62,25 @@ TEST_F(StaffChange, HistoryFileWithOneMatchIsRewrittenWholeWithNineteenFields) {
     EXPECT_FALSE(result.scheduleFileExists);
 }
 
+// An entry whose staff stays goes back as the bytes it was read from, with its NEC-selected
+// code (0xED95, which a fresh encode writes as 0xFAB1); only the changed entry is encoded.
+TEST_F(StaffChange, EntriesThatKeepTheirStaffKeepTheirBytes) {
+    QByteArray kept = iconvLines({entry(QStringLiteral("20240101_100000"),
+                                        QStringLiteral("2024/01/01"), QStringLiteral("山田"))});
+    kept.replace(iconvLines({QStringLiteral("作業")}).chopped(2),
+                 QByteArray("\xED\x95") + iconvLines({QStringLiteral("作業")}).chopped(2));
+    const QByteArray changed = iconvLines({entry(QStringLiteral("20240201_100000"),
+                                                 QStringLiteral("2024/02/01"),
+                                                 QStringLiteral("佐藤"))});
+    env.writeFile(QStringLiteral("User_C1.Dat"), kept + changed);
+    const StaffChangeResult result = run(QStringLiteral("佐藤"), QStringLiteral("伊藤"));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.historyEntries, 1);
+    EXPECT_EQ(env.readFile(QStringLiteral("User_C1.Dat")),
+              kept + iconvLines({entry(QStringLiteral("20240201_100000"),
+                                       QStringLiteral("2024/02/01"), QStringLiteral("伊藤"))}));
+}
+
 TEST_F(StaffChange, ScheduleAndHistoryCasesOfTheWindow) {
     struct Case {
         const char* name;
