@@ -134,7 +134,7 @@ TSub_UserLogForm::TSub_UserLogForm(AppContext& context, QWidget* parent)
     applyStoredGeometry();
     layoutControls();
 
-    refusal_ = customerCodeProblem(customer.UserCD);
+    refusal_ = refusalMessage(customerCodeProblem(customer.UserCD));
     if (!refusal_.isEmpty()) {
         context_.services.dialogs.warning(refusal_);
         enterViewMode(true);
@@ -858,7 +858,7 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
         return;
     Dialogs& dialogs = context_.services.dialogs;
     EntryInput input = screenInput();
-    if (const QString problem = nextDateProblem(input); !problem.isEmpty()) {
+    if (const QString problem = refusalMessage(nextDateProblem(input)); !problem.isEmpty()) {
         dialogs.message(problem);
         return;
     }
@@ -869,7 +869,8 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
         return;
     }
     const SizeSettings& words = context_.state.settings;
-    if (const QString problem = entryProblem(input, masters_, words.SekoWord, words.ZairyoWord);
+    if (const QString problem =
+            refusalMessage(entryProblem(input, masters_, words.SekoWord, words.ZairyoWord));
         !problem.isEmpty()) {
         dialogs.message(problem);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/base/Refusal.h"
 #include "store/files/Encoding.h"
 #include "store/files/TableFile.h"
 #include "store/records/Records.h"
@@ -136,12 +137,12 @@ Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFold
 // True when text can stand inside a file name of the data folder without naming another
 // folder or file: no separator, no "..", no control character.
 bool isFileNamePart(QStringView text);
-// Why the history of an existing customer cannot be opened under its code ("" when it
+// Why the history of an existing customer cannot be opened under its code (nothing when it
 // can): an empty code, or one that is not a file-name part.
-QString customerCodeProblem(const QString& code);
-// Why a new customer code is refused, empty when it can be used: beyond the rule above it
+std::optional<Refusal> customerCodeProblem(const QString& code);
+// Why a new customer code is refused, nothing when it can be used: beyond the rule above it
 // must be a plain file-name part on every system the data folder may be carried to.
-QString newCustomerCodeProblem(const QString& code);
+std::optional<Refusal> newCustomerCodeProblem(const QString& code);
 
 // Removes a customer's history file and the memo files of its entries from the data
 // folder, each first copied into the system backup folder. The attachment list files

@@ -123,7 +123,7 @@ EntryInput withoutCsvChars(EntryInput input);
 QStringList tableTexts(const EntryInput& input);
 
 // First check of a save: a ticked next visit must fall after the entry date.
-QString nextDateProblem(const EntryInput& input);
+std::optional<Refusal> nextDateProblem(const EntryInput& input);
 
 struct MasterIndexes {
     QHash<QString, qsizetype> works; // the store's works() by number
@@ -131,9 +131,9 @@ struct MasterIndexes {
 };
 
 // The remaining checks of a save, on the cleaned input, in the order the user sees them;
-// the message of the first that fails, empty when the entry can be saved.
-QString entryProblem(const EntryInput& input, const MasterIndexes& masters, const QString& sekoWord,
-                     const QString& zairyoWord);
+// the first that fails, nothing when the entry can be saved.
+std::optional<Refusal> entryProblem(const EntryInput& input, const MasterIndexes& masters,
+                                    const QString& sekoWord, const QString& zairyoWord);
 
 // The history line of an entry: NextFlag "1"/"0", the next date always, the title only
 // while the next visit is ticked.

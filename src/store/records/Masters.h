@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/base/Refusal.h"
 #include "store/base/Result.h"
 #include "store/files/Encoding.h"
 #include "store/files/TableFile.h"
@@ -97,8 +98,8 @@ template <MasterRecord Record> int sortMasterRecords(QVector<Record>& records, i
 template <MasterRecord Record> struct MasterEdit {
     QVector<Record> records; // the whole table after the edit, sorted by number
     int position = -1;       // where the edited record stands in records
-    QString refusal;         // message when the edit is refused; records are then empty
-    bool refused() const { return !refusal.isEmpty(); }
+    std::optional<Refusal> refusal; // why the edit is refused; records are then empty
+    bool refused() const { return refusal.has_value(); }
 };
 
 // Adds the cleaned entry (changingRow < 0) or replaces record changingRow with it, then

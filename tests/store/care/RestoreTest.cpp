@@ -64,28 +64,29 @@ TEST_F(Restore, SourceChecksRefuseInTheirOrder) {
 
     struct Case {
         QString folder;
-        RestoreRefusal expected;
+        std::optional<RefusalReason> expected;
     };
     const Case cases[] = {
-        {QString(), RestoreRefusal::NoFolder},
-        {data.chopped(1), RestoreRefusal::DataFolder},
-        {data, RestoreRefusal::DataFolder},
-        {data + QStringLiteral("../Data"), RestoreRefusal::DataFolder},
-        {link, RestoreRefusal::DataFolder},
-        {inside, RestoreRefusal::DataFolder},
-        {partsOnly, RestoreRefusal::NoCustomerTable},
-        {env.appFolder() + QStringLiteral("Missing"), RestoreRefusal::NoCustomerTable},
-        {customersOnly, RestoreRefusal::None},
-        {source, RestoreRefusal::None},
+        {QString(), RefusalReason::RestoreNoFolder},
+        {data.chopped(1), RefusalReason::RestoreDataFolder},
+        {data, RefusalReason::RestoreDataFolder},
+        {data + QStringLiteral("../Data"), RefusalReason::RestoreDataFolder},
+        {link, RefusalReason::RestoreDataFolder},
+        {inside, RefusalReason::RestoreDataFolder},
+        {partsOnly, RefusalReason::RestoreNoCustomerTable},
+        {env.appFolder() + QStringLiteral("Missing"), RefusalReason::RestoreNoCustomerTable},
+        {customersOnly, std::nullopt},
+        {source, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(checkRestoreSource(c.folder, data), c.expected) << c.folder.toStdString();
+        EXPECT_EQ(reasonOf(checkRestoreSource(c.folder, data)), c.expected)
+            << c.folder.toStdString();
 
-    EXPECT_EQ(restoreRefusalMessage(RestoreRefusal::NoFolder),
+    EXPECT_EQ(refusalMessage(Refusal{RefusalReason::RestoreNoFolder}),
               QStringLiteral("リストアーするフォルダを指定して下さい。"));
-    EXPECT_EQ(restoreRefusalMessage(RestoreRefusal::DataFolder),
+    EXPECT_EQ(refusalMessage(Refusal{RefusalReason::RestoreDataFolder}),
               QStringLiteral("指定したフォルダからリストアはできません。"));
-    EXPECT_EQ(restoreRefusalMessage(RestoreRefusal::NoCustomerTable),
+    EXPECT_EQ(refusalMessage(Refusal{RefusalReason::RestoreNoCustomerTable}),
               QStringLiteral("指定されたフォルダにUser.Tblが見つかりません。\r\n"
                              "このフォルダからリストアーはできません。"));
 }
@@ -430,7 +431,7 @@ TEST_F(RestoreSafety, FilesNamedInCapitalsComeBackUnderTheNamesTheProgramReads) 
     // A source holding both spellings: the exact one wins.
     env.writeFile(source + QStringLiteral("/Man.Tbl"), "exact\r\n");
     env.writeFile(source + QStringLiteral("/MAN.TBL"), "capitals\r\n");
-    ASSERT_EQ(checkRestoreSource(source, env.dataFolder()), RestoreRefusal::None);
+    ASSERT_FALSE(checkRestoreSource(source, env.dataFolder()));
     ASSERT_TRUE(restore().ok());
     EXPECT_EQ(readTableLines(env.state.UserPath),
               QStringList{QStringLiteral("C9,from the old medium")});

@@ -267,7 +267,7 @@ TEST(CustomerCode, RefusedWhenItCannotNameAFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
-        const QString problem = newCustomerCodeProblem(c.code);
+        const QString problem = refusalMessage(newCustomerCodeProblem(c.code));
         EXPECT_EQ(problem.isEmpty(), c.accepted) << problem.toStdString();
         if (!c.accepted) {
             EXPECT_TRUE(problem.startsWith(u"顧客コード"_s));

@@ -142,19 +142,20 @@ TEST(HistoryEntry, SaveChecksInOrder) {
     for (const Case& c : cases) {
         EntryInput input = valid;
         c.change(input);
-        EXPECT_EQ(entryProblem(input, masters, u"工事"_s, u"資材"_s), c.message) << c.what;
+        EXPECT_EQ(refusalMessage(entryProblem(input, masters, u"工事"_s, u"資材"_s)), c.message)
+            << c.what;
     }
 
     EntryInput next = valid;
     next.nextTicked = true;
-    EXPECT_EQ(nextDateProblem(next), u"次回予定日を確認して下さい。"_s) << "same day";
+    EXPECT_EQ(refusalMessage(nextDateProblem(next)), u"次回予定日を確認して下さい。"_s) << "same day";
     next.nextDate = QDate(2024, 4, 30);
-    EXPECT_EQ(nextDateProblem(next), u"次回予定日を確認して下さい。"_s) << "earlier";
+    EXPECT_EQ(refusalMessage(nextDateProblem(next)), u"次回予定日を確認して下さい。"_s) << "earlier";
     next.nextDate = QDate(2024, 5, 2);
-    EXPECT_EQ(nextDateProblem(next), QString()) << "a day later";
+    EXPECT_EQ(refusalMessage(nextDateProblem(next)), QString()) << "a day later";
     next.nextTicked = false;
     next.nextDate = QDate(2024, 4, 1);
-    EXPECT_EQ(nextDateProblem(next), QString()) << "unticked dates are not checked";
+    EXPECT_EQ(refusalMessage(nextDateProblem(next)), QString()) << "unticked dates are not checked";
 }
 
 TEST(HistoryEntry, LineRemovesCsvCharactersAndKeepsTheNextDateWhenUnticked) {
@@ -276,14 +277,14 @@ TEST(HistoryFile, ListOrderPutsNewEntriesOnTopAndEqualKeysBackInFileOrder) {
 
 TEST(HistoryFiles, CustomerCodeThatWouldLeaveTheDataFolderIsRefused) {
     for (const QString& code : {u"../evil"_s, u"a/b"_s, u".."_s, u"x\\y"_s, QString()}) {
-        EXPECT_FALSE(customerCodeProblem(code).isEmpty()) << code.toStdString();
+        EXPECT_TRUE(customerCodeProblem(code)) << code.toStdString();
         const CustomerFiles files(u"/data/"_s, code);
         EXPECT_FALSE(files.isUsable());
         EXPECT_EQ(files.historyPath(), QString());
         EXPECT_EQ(files.memoPath(u"20240501_143005"_s, 1), QString());
     }
     for (const QString& code : {u"C001"_s, u"山田.1"_s, u"A B"_s}) {
-        EXPECT_EQ(customerCodeProblem(code), QString()) << code.toStdString();
+        EXPECT_FALSE(customerCodeProblem(code)) << code.toStdString();
     }
     const CustomerFiles files(u"/data"_s, u"C001"_s);
     EXPECT_EQ(files.historyPath(), u"/data/User_C001.Dat"_s);

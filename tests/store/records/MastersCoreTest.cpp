@@ -171,13 +171,13 @@ TEST(MastersCore, AddingRefusesMissingFieldsAndTakenNumbersEvenWhenCancelled) {
     const QString word = u"工事"_s;
 
     const MasterEdit<SekoRow> noName = applyMasterEntry(rows, sekoEntry(u"X"_s, {}), -1, word);
-    EXPECT_EQ(noName.refusal, u"工事番号と工事名は必須項目です。");
+    EXPECT_EQ(refusalMessage(noName.refusal), u"工事番号と工事名は必須項目です。");
     EXPECT_TRUE(noName.records.isEmpty());
     const MasterEdit<SekoRow> noNumber = applyMasterEntry(rows, sekoEntry({}, u"n"_s), -1, word);
-    EXPECT_EQ(noNumber.refusal, u"工事番号と工事名は必須項目です。");
+    EXPECT_EQ(refusalMessage(noNumber.refusal), u"工事番号と工事名は必須項目です。");
 
     const MasterEdit<SekoRow> taken = applyMasterEntry(rows, sekoEntry(u"AB"_s, u"n"_s), -1, word);
-    EXPECT_EQ(taken.refusal, u"指定の工事番号は既に\r\n既存で登録されています。");
+    EXPECT_EQ(refusalMessage(taken.refusal), u"指定の工事番号は既に\r\n既存で登録されています。");
 
     const MasterEdit<SekoRow> other =
         applyMasterEntry(rows, sekoEntry(u"ab"_s, u"小文字"_s, u"0"_s), -1, word);
@@ -192,7 +192,7 @@ TEST(MastersCore, ChangingReplacesOnlyItsRowAndResorts) {
         masterRecordsFromLines<SekoRow>({u"1,one,,,,,,,,,"_s, u"2,two,,,,,,,,,"_s});
     const MasterEdit<SekoRow> noName =
         applyMasterEntry(rows, sekoEntry(u"2"_s, {}, u"0"_s), 1, u"作業"_s);
-    EXPECT_EQ(noName.refusal, u"作業名は必須項目です。");
+    EXPECT_EQ(refusalMessage(noName.refusal), u"作業名は必須項目です。");
 
     const MasterEdit<SekoRow> edit =
         applyMasterEntry(rows, sekoEntry(u"2"_s, u"二"_s, u"0"_s), 1, u"作業"_s);
