@@ -80,7 +80,7 @@ void BM_PlainSortHistory(benchmark::State& st) {
 void BM_ScheduleUpdate(benchmark::State& st) {
     const QString scratch = benchData().scratchFolder();
     MainState s = stateFor(scratch);
-    s.Memo_Yotei = readTableLines(benchData().main().state().kivoPath());
+    s.Memo_Yotei = tableLinesOf(benchData().main().state().kivoPath());
     if (s.Memo_Yotei.isEmpty()) {
         st.SkipWithError("no schedule lines");
         return;
@@ -115,7 +115,7 @@ void writeLinesOnce(benchmark::State& st, const QString& path, const QStringList
 
 void BM_ScheduleWriteOnce(benchmark::State& st) {
     writeLinesOnce(st, benchData().scratchFolder() + QStringLiteral("Data/Kivo_once.dat"),
-                   readTableLines(benchData().main().state().kivoPath()));
+                   tableLinesOf(benchData().main().state().kivoPath()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -246,7 +246,7 @@ void BM_HistoryWriteOnce(benchmark::State& st) {
     if (!history)
         return;
     writeLinesOnce(st, history->appFolder + QStringLiteral("Data/User_once.Dat"),
-                   readTableLines(history->files.historyPath()));
+                   tableLinesOf(history->files.historyPath()));
 }
 
 } // namespace

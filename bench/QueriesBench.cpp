@@ -57,7 +57,7 @@ void BM_FollowUpExtraction(benchmark::State& st) {
 // The history file of every customer of User.Tbl, in stored order.
 QStringList historyFiles(const MainState& s) {
     QStringList paths;
-    for (const QString& line : readTableLines(s.UserPath))
+    for (const QString& line : tableLinesOf(s.UserPath))
         paths.append(s.DataFolder + userLogFileName(fieldOf(line, 1)));
     return paths;
 }
@@ -102,7 +102,7 @@ void BM_ScheduleQuery(benchmark::State& st) {
     MainState s = benchData().main().state();
     DataStore store(s);
     loadMasterTables(s, store);
-    s.Memo_Yotei = readTableLines(s.kivoPath());
+    s.Memo_Yotei = tableLinesOf(s.kivoPath());
     const ScheduleQueryConditions c{
         QStringLiteral("0000/00/00"), QStringLiteral("9999/99/99"), {}, {}};
     qsizetype rows = 0;

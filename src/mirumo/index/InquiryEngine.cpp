@@ -309,6 +309,7 @@ void InquiryEngine::indexGroup(const QString& group) {
         return;
     }
     if (group == kPartsTable) {
+        readParts(); // a table that could not be read is tried again
         recorded = index_.replaceGroup(group, {}, {}, stamp);
     } else if (group.startsWith(kHistoryPrefix)) {
         const QString code = group.mid(kHistoryPrefix.size());
@@ -507,8 +508,14 @@ void InquiryEngine::buildScheduleText() {
 }
 
 void InquiryEngine::readParts() {
+    const Result<QStringList> lines = readTableLines(dataFolder_ + kPartsTable);
+    problems_.remove(kPartsTable);
+    if (!lines) {
+        problems_.insert(kPartsTable, {kPartsTable});
+        return; // the part names read before stay in the histories' texts
+    }
     partNames_.clear();
-    for (const QString& line : readTableLines(dataFolder_ + kPartsTable)) {
+    for (const QString& line : *lines) {
         const ZairyoRow part = ZairyoRow::fromLine(line);
         if (!partNames_.contains(part.SNo))
             partNames_.insert(part.SNo, part.SName);

@@ -230,9 +230,12 @@ std::optional<QString> finishInterruptedRestore(const MainState& state) {
     const QString marker = markerPath(state.BkupFolder);
     if (!QFileInfo::exists(marker))
         return std::nullopt;
-    const QStringList lines = readTableLines(marker);
-    const QString safetyFolder = lines.value(0);
     const QString heading = QStringLiteral("前回のリストアーは途中で中断されました。");
+    // A mark that cannot be read is kept: it still names the copy to put back.
+    const Result<QStringList> lines = readTableLines(marker);
+    if (!lines)
+        return heading + QStringLiteral("\r\n") + failureMessage(lines.failure());
+    const QString safetyFolder = lines->value(0);
     if (safetyFolder.isEmpty() || !QFileInfo(safetyFolder).isDir()) {
         clearRestoreMark(state.BkupFolder);
         return heading +

@@ -152,8 +152,10 @@ TableText readTableFile(const QString& path);
 // The encoding a file's byte-order mark names, for writing the file back; a file without
 // a mark goes back as code page 932 (encodeFileText).
 TextEncoding peekFileEncoding(const QString& path);
-// Lines of a table file, empty when it is missing.
-QStringList readTableLines(const QString& path);
+// Lines of a table file, none when it is missing; a failure when it exists but cannot be
+// read (ReadFailed, UnknownEncoding). Bytes that fit no character come back replaced, as
+// readTableFile reads them: a caller that writes the file back reads it with readTableFile.
+Result<QStringList> readTableLines(const QString& path);
 
 struct SaveOptions {
     // When set, the current file is copied here before it is replaced; a failed copy

@@ -433,7 +433,7 @@ TEST_F(RestoreSafety, FilesNamedInCapitalsComeBackUnderTheNamesTheProgramReads) 
     env.writeFile(source + QStringLiteral("/MAN.TBL"), "capitals\r\n");
     ASSERT_FALSE(checkRestoreSource(source, env.dataFolder()));
     ASSERT_TRUE(restore().ok());
-    EXPECT_EQ(readTableLines(env.state.UserPath),
+    EXPECT_EQ(linesOf(env.state.UserPath),
               QStringList{QStringLiteral("C9,from the old medium")});
     EXPECT_EQ(env.readFile(QStringLiteral("Sekou.Tbl")), "1,work\r\n");
     EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")), "K1,C9,2024/06/01,x,y\r\n");
@@ -478,6 +478,21 @@ TEST_F(RestoreSafety, ARestoreKilledHalfWayIsRolledBackAtTheNextStart) {
         << told->toStdString();
     EXPECT_EQ(filesOf(env.dataFolder()), before);
     EXPECT_FALSE(finishInterruptedRestore(env.state).has_value());
+}
+
+TEST_F(RestoreSafety, AMarkThatCannotBeReadIsToldAndKept) {
+    // UTF-16 without a byte-order mark: the folder it names cannot be known.
+    const QString marker = env.state.BkupFolder + QStringLiteral("リストアー実行中.txt");
+    env.writeFile(marker, QByteArray("/\0t\0m\0p\0\r\0\n\0", 12));
+    const auto before = filesOf(env.dataFolder());
+
+    const std::optional<QString> told = finishInterruptedRestore(env.state);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_TRUE(told->startsWith(QStringLiteral("前回のリストアーは途中で中断されました。\r\n"
+                                                "ファイルの文字コードを判別できないため")))
+        << told->toStdString();
+    EXPECT_TRUE(env.exists(marker)) << "kept for a start after the file is mended";
+    EXPECT_EQ(filesOf(env.dataFolder()), before);
 }
 
 TEST_F(RestoreSafety, AFinishedRestoreLeavesNothingForTheNextStart) {

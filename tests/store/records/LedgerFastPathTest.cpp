@@ -57,7 +57,7 @@ void expectEntryFields(const UserLogRow& e, const QStringList& f) {
 // A history read the plain way: every line of the file, blank ones left out.
 QVector<UserLogRow> entriesByLines(const QString& path) {
     QVector<UserLogRow> entries;
-    for (const QString& line : readTableLines(path))
+    for (const QString& line : linesOf(path))
         if (!line.trimmed().isEmpty())
             entries.append(UserLogRow::fromLine(line));
     return entries;
@@ -232,7 +232,7 @@ TEST(ReadCustomerTable, MatchesTheRecordsOfTheLines) {
         const Result<CustomerTable> table = readCustomerTable(path);
         ASSERT_TRUE(table.ok());
         EXPECT_TRUE(table->exists);
-        const QStringList lines = readTableLines(path);
+        const QStringList lines = linesOf(path);
         ASSERT_EQ(table->customers.size(), lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i)
             EXPECT_EQ(table->customers[i].toLine(), UserRow::fromLine(lines[i]).toLine());
@@ -254,7 +254,7 @@ TEST(ReadCustomerHistory, MatchesReadingTheLinesOnGeneratedData) {
     ASSERT_TRUE(sample::writeSampleData(dir.path(), options).ok());
     const QString data = dir.path() + u"/Data/"_s;
     int compared = 0;
-    for (const QString& line : readTableLines(data + u"User.Tbl"_s)) {
+    for (const QString& line : linesOf(data + u"User.Tbl"_s)) {
         const QString path = data + userLogFileName(UserRow::fromLine(line).UserCD);
         const Result<CustomerHistory> history = readCustomerHistory(path);
         ASSERT_TRUE(history.ok());
