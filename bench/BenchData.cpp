@@ -181,10 +181,10 @@ void BenchData::makeLongHistory() {
     QSet<QString> taken;
     for (const QString& line : tableLinesOf(source.UserPath)) {
         const CustomerFiles from(source.DataFolder, UserRow::fromLine(line).UserCD);
-        const Result<CustomerHistory> read = readCustomerHistory(from.historyPath());
+        const Result<TableRead<UserLogRow>> read = readCustomerHistory(from.historyPath());
         if (!read.ok())
             continue;
-        for (UserLogRow entry : read->entries) {
+        for (UserLogRow entry : read->records) {
             if (entries.size() == kHistoryEntries)
                 break;
             const EntryFilesText text = readEntryFiles(from, entry.LogKey).text;

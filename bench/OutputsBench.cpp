@@ -51,11 +51,11 @@ QVector<QStringList> makeOutputRows() {
     rows.reserve(kOutputRows);
     for (const QString& line : tableLinesOf(s.UserPath)) {
         const UserRow c = UserRow::fromLine(line);
-        const Result<CustomerHistory> history =
+        const Result<TableRead<UserLogRow>> history =
             readCustomerHistory(CustomerFiles(s.DataFolder, c.UserCD).historyPath());
         if (!history.ok())
             continue;
-        for (const UserLogRow& e : history->entries) {
+        for (const UserLogRow& e : history->records) {
             rows.append(followUpRow(e, c, partName));
             if (rows.size() == kOutputRows)
                 return rows;
@@ -147,12 +147,12 @@ void BM_LedgerDocument(benchmark::State& st) {
     source.zairyoWord = QStringLiteral("部品");
     const QString path = history->appFolder + QStringLiteral("ledger.docx");
     for (auto _ : st) {
-        Result<CustomerHistory> read = readCustomerHistory(history->files.historyPath());
+        Result<TableRead<UserLogRow>> read = readCustomerHistory(history->files.historyPath());
         if (!read.ok()) {
             skipWithFailure(st, failureMessage(read.failure()));
             return;
         }
-        source.entries = std::move(read).value().entries;
+        source.entries = std::move(read).value().records;
         const Status written = writeLedgerDocument(buildLedgerDocument(source), path);
         if (!written.ok()) {
             skipWithFailure(st, messageOf(written));

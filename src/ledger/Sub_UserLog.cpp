@@ -445,7 +445,7 @@ void TSub_UserLogForm::storeGeometry() {
 // ---- Loading and modes ----------------------------------------------------------------
 
 void TSub_UserLogForm::UserLog_Load() {
-    Result<CustomerHistory> history = context_.store->history(files_);
+    Result<TableRead<UserLogRow>> history = context_.store->history(files_);
     historyUnreadable_ = !history.ok();
     if (historyUnreadable_) {
         context_.report(history.failure());
@@ -459,8 +459,8 @@ void TSub_UserLogForm::UserLog_Load() {
         damageReported_ = true;
         context_.report(*history->damage);
     }
-    const bool empty = history->entries.isEmpty();
-    grid1Model_->setRecords(newestFirst(std::move(history).value().entries));
+    const bool empty = history->records.isEmpty();
+    grid1Model_->setRecords(newestFirst(std::move(history).value().records));
     makeTopRowCurrent();
     if (empty)
         Sub_New();

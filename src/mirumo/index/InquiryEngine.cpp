@@ -332,7 +332,7 @@ QVector<IndexedDoc> InquiryEngine::historyDocs(const QString& code, QStringList&
     const CustomerFiles files(dataFolder_, code);
     if (!files.isUsable())
         return docs;
-    const Result<CustomerHistory> history = readCustomerHistory(files.historyPath());
+    const Result<TableRead<UserLogRow>> history = readCustomerHistory(files.historyPath());
     if (!history.ok()) {
         problems.append(QFileInfo(files.historyPath()).fileName());
         unreadable = true;
@@ -340,8 +340,8 @@ QVector<IndexedDoc> InquiryEngine::historyDocs(const QString& code, QStringList&
     }
     if (history->damage)
         problems.append(QFileInfo(files.historyPath()).fileName());
-    docs.reserve(history->entries.size());
-    for (const UserLogRow& entry : history->entries) {
+    docs.reserve(history->records.size());
+    for (const UserLogRow& entry : history->records) {
         IndexedDoc doc{entry.LogDate, {}};
         const auto add = [&doc](MatchField field, const QString& text) {
             if (!text.isEmpty())
@@ -761,14 +761,14 @@ CustomerCard InquiryEngine::card(const QString& code) {
     const CustomerFiles files(dataFolder_, code);
     if (!files.isUsable())
         return card;
-    const Result<CustomerHistory> history = readCustomerHistory(files.historyPath());
+    const Result<TableRead<UserLogRow>> history = readCustomerHistory(files.historyPath());
     if (!history.ok()) {
         card.problems.append(QFileInfo(files.historyPath()).fileName());
         return card;
     }
     if (history->damage)
         card.problems.append(QFileInfo(files.historyPath()).fileName());
-    for (const UserLogRow& row : newestFirst(history->entries)) {
+    for (const UserLogRow& row : newestFirst(history->records)) {
         CardEntry entry{row, {}, {}, {}, {}};
         for (const PartUse& part : row.parts)
             entry.partNames.append(partNames_.value(part.ZNo));

@@ -131,6 +131,15 @@ template <typename Take> TableReadInfo readTableLinesWithSources(const QString& 
     return info;
 }
 
+// The records of a table file as read: a missing file reads as no records (exists false).
+template <typename Record> struct TableRead {
+    QVector<Record> records; // in file order
+    TextEncoding encoding = TextEncoding::Cp932;
+    bool exists = false;
+    // Set when some bytes of the file were not valid text and were replaced on reading.
+    std::optional<Failure> damage;
+};
+
 // Bytes of a table line that is short for its table, to reserve room for the lines of a
 // file from its size.
 inline constexpr qsizetype kShortestUsualLine = 24;

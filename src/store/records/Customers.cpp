@@ -180,23 +180,23 @@ template <typename Table> Result<Table> finishedRead(Table table, TableReadInfo 
 
 } // namespace
 
-Result<CustomerTable> readCustomerTable(const QString& userPath) {
-    CustomerTable result;
+Result<TableRead<UserRow>> readCustomerTable(const QString& userPath) {
+    TableRead<UserRow> result;
     // Straight from the text into records: the list opens on every click of its button.
     TableReadInfo info =
         readTableLinesWithSources(userPath, [&result](QStringView line, const SourceLine& source) {
-            result.customers.append(UserRow::fromLine(line));
-            result.customers.last().source = source;
+            result.records.append(UserRow::fromLine(line));
+            result.records.last().source = source;
         });
     return finishedRead(std::move(result), std::move(info));
 }
 
-Result<CustomerRecordTable> readCustomerRecords(const QString& userPath) {
-    CustomerRecordTable result;
-    result.customers.reserve(QFileInfo(userPath).size() / kShortestUsualLine + 1);
+Result<TableRead<CustomerRecord>> readCustomerRecords(const QString& userPath) {
+    TableRead<CustomerRecord> result;
+    result.records.reserve(QFileInfo(userPath).size() / kShortestUsualLine + 1);
     TableReadInfo info =
         readTableLinesWithSources(userPath, [&result](QStringView line, const SourceLine& source) {
-            result.customers.append({line.toString(), source});
+            result.records.append({line.toString(), source});
         });
     return finishedRead(std::move(result), std::move(info));
 }

@@ -66,26 +66,13 @@ int findCustomerByPrefix(const QVector<CustomerRecord>& customers, int column,
                          const QString& text);
 int findCustomerCode(const QVector<CustomerRecord>& customers, QStringView code);
 
-struct CustomerTable {
-    QVector<UserRow> customers;
-    TextEncoding encoding = TextEncoding::Cp932;
-    bool exists = false;
-    // Set when some bytes of the file were not valid text and were replaced on reading.
-    std::optional<Failure> damage;
-};
 // A missing file is an empty table; one that exists but cannot be read fails with
 // Cause::ReadFailed.
-Result<CustomerTable> readCustomerTable(const QString& userPath);
+Result<TableRead<UserRow>> readCustomerTable(const QString& userPath);
 
 // The customers of User.Tbl as records that keep their lines (for the data store);
 // failures as for readCustomerTable.
-struct CustomerRecordTable {
-    QVector<CustomerRecord> customers;
-    TextEncoding encoding = TextEncoding::Cp932;
-    bool exists = false;
-    std::optional<Failure> damage;
-};
-Result<CustomerRecordTable> readCustomerRecords(const QString& userPath);
+Result<TableRead<CustomerRecord>> readCustomerRecords(const QString& userPath);
 
 // The five orders of the list: 0 most recent first, 1 code, 2 reading, 3 postal code,
 // 4 address.

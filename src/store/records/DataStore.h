@@ -134,7 +134,7 @@ public:
     // ---- A customer's history: User_<code>.Dat, read when a window asks -----------------
 
     // The customer's history as it is in the file (not held: each opening reads it).
-    Result<CustomerHistory> history(const CustomerFiles& files) const;
+    Result<TableRead<UserLogRow>> history(const CustomerFiles& files) const;
     // Writes the entries (in file order) through the one save path and announces
     // historyChanged(code); `originalDamaged` as in SaveOptions.
     Status saveHistory(const CustomerFiles& files, const QVector<UserLogRow>& entries,
@@ -167,7 +167,7 @@ private:
     template <MasterRecord Record> struct HeldMaster {
         bool loaded = false;
         FileStamp stamp;
-        MasterTable<Record> table;
+        TableRead<Record> table;
         std::optional<Failure> unreadable;
     };
     template <MasterRecord Record> HeldMaster<Record>& held();
@@ -193,7 +193,7 @@ private:
     bool customersLoaded_ = false;
     // User.Tbl as the store last read or wrote it.
     FileStamp customersStamp_;
-    CustomerRecordTable customers_;
+    TableRead<CustomerRecord> customers_;
     std::optional<Failure> customersUnreadable_;
     std::optional<DuplicateIndex> duplicates_;
     PostalCodes postal_;

@@ -48,8 +48,8 @@ Status removeFile(const QString& path) {
 
 } // namespace
 
-Result<CustomerHistory> readCustomerHistory(const QString& path) {
-    CustomerHistory history;
+Result<TableRead<UserLogRow>> readCustomerHistory(const QString& path) {
+    TableRead<UserLogRow> history;
     if (path.isEmpty())
         return history;
     // The entries are taken from views of the decoded text: the lines themselves are
@@ -58,8 +58,8 @@ Result<CustomerHistory> readCustomerHistory(const QString& path) {
         readTableLinesWithSources(path, [&history](QStringView line, const SourceLine& source) {
             if (line.trimmed().isEmpty())
                 return;
-            history.entries.append(UserLogRow::fromLine(line));
-            history.entries.last().source = source;
+            history.records.append(UserLogRow::fromLine(line));
+            history.records.last().source = source;
         });
     history.exists = info.exists;
     if (info.failure)

@@ -40,18 +40,10 @@ private:
 
 // ---- History file ---------------------------------------------------------------------
 
-struct CustomerHistory {
-    QVector<UserLogRow> entries; // file order
-    bool exists = false;
-    TextEncoding encoding = TextEncoding::Cp932;
-    // Set when some bytes of the file were not valid text and were replaced on reading.
-    std::optional<Failure> damage;
-};
-
 // Reads User_<code>.Dat; a missing file is an empty history, short lines read with empty
 // fields, blank lines carry no entry. A file that exists but cannot be read fails with
 // Cause::ReadFailed.
-Result<CustomerHistory> readCustomerHistory(const QString& path);
+Result<TableRead<UserLogRow>> readCustomerHistory(const QString& path);
 
 // The lines of the history file: every entry's 19 fields in LogKey order (the grid
 // comparison, equal keys keeping their order).

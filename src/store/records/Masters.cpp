@@ -33,8 +33,8 @@ template <MasterRecord Record> QVector<Record> masterRecordsFromLines(const QStr
     return records;
 }
 
-template <MasterRecord Record> Result<MasterTable<Record>> readMasterTable(const QString& path) {
-    MasterTable<Record> table;
+template <MasterRecord Record> Result<TableRead<Record>> readMasterTable(const QString& path) {
+    TableRead<Record> table;
     TableReadInfo info =
         readTableLinesWithSources(path, [&table](QStringView line, const SourceLine& source) {
             table.records.append(Record::fromLine(line));
@@ -205,7 +205,7 @@ QVector<Record> pickerRecords(const QVector<Record>& records, bool excludeCancel
 // The functions above exist for the two master records.
 #define KIVORA_MASTER_FUNCTIONS(Record)                                                            \
     template QVector<Record> masterRecordsFromLines<Record>(const QStringList&);                   \
-    template Result<MasterTable<Record>> readMasterTable<Record>(const QString&);                  \
+    template Result<TableRead<Record>> readMasterTable<Record>(const QString&);                  \
     template Record entryFromRecord<Record>(const Record&);                                        \
     template Record recordFromEntry<Record>(Record);                                               \
     template Record cleanedEntry<Record>(Record);                                                  \

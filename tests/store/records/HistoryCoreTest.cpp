@@ -238,23 +238,23 @@ TEST(HistoryFile, ShortAndMalformedLinesReadWithEmptyFields) {
         {u"20240101_090000,2024/01/01,点検"_s, QString(), u"20240102_090000,2024/13/45"_s,
          u"only-a-key"_s,
          u"20240103_090000,2024/01/03,点検,名,S01,,,,,,,,,,,1,2024/07/01,題,佐藤,extra"_s});
-    const Result<CustomerHistory> read =
+    const Result<TableRead<UserLogRow>> read =
         readCustomerHistory(CustomerFiles(env.dataFolder(), u"C001"_s).historyPath());
     ASSERT_TRUE(succeeded(read));
-    const CustomerHistory& history = read.value();
-    ASSERT_EQ(history.entries.size(), 4) << "the blank line carries no entry";
-    EXPECT_EQ(history.entries[0].Syubetsu, u"点検"_s);
-    EXPECT_EQ(history.entries[0].Man, QString());
-    EXPECT_EQ(history.entries[1].LogDate, u"2024/13/45"_s);
-    EXPECT_EQ(history.entries[2].LogKey, u"only-a-key"_s);
-    EXPECT_EQ(history.entries[2].LogDate, QString());
-    EXPECT_EQ(history.entries[3].Man, u"佐藤"_s) << "fields after the 19th are ignored";
+    const TableRead<UserLogRow>& history = read.value();
+    ASSERT_EQ(history.records.size(), 4) << "the blank line carries no entry";
+    EXPECT_EQ(history.records[0].Syubetsu, u"点検"_s);
+    EXPECT_EQ(history.records[0].Man, QString());
+    EXPECT_EQ(history.records[1].LogDate, u"2024/13/45"_s);
+    EXPECT_EQ(history.records[2].LogKey, u"only-a-key"_s);
+    EXPECT_EQ(history.records[2].LogDate, QString());
+    EXPECT_EQ(history.records[3].Man, u"佐藤"_s) << "fields after the 19th are ignored";
 
-    const QVector<UserLogRow> listed = newestFirst(history.entries);
+    const QVector<UserLogRow> listed = newestFirst(history.records);
     ASSERT_EQ(listed.size(), 4);
     EXPECT_EQ(listed[0].LogKey, u"20240103_090000"_s) << "newest first";
     EXPECT_EQ(listed[3].LogKey, u"20240101_090000"_s);
-    EXPECT_EQ(listed[0].toLine(), history.entries[3].toLine());
+    EXPECT_EQ(listed[0].toLine(), history.records[3].toLine());
 }
 
 TEST(HistoryFile, ListOrderPutsNewEntriesOnTopAndEqualKeysBackInFileOrder) {

@@ -210,7 +210,7 @@ protected:
 TEST_F(MastersSave, WritesCodePage932WithCrLfAndKeepsTheOldFileAsSafetyCopy) {
     env.writeLines(u"Sekou.Tbl"_s, {u"9,旧い作業,,,0,,,,,,"_s});
     const QByteArray before = env.readFile(u"Sekou.Tbl"_s);
-    const Result<MasterTable<SekoRow>> table = readMasterTable<SekoRow>(path());
+    const Result<TableRead<SekoRow>> table = readMasterTable<SekoRow>(path());
     ASSERT_TRUE(table.ok());
     EXPECT_FALSE(table->damage.has_value());
     const MasterEdit<SekoRow> edit = applyMasterEntry(
@@ -237,7 +237,7 @@ TEST_F(MastersSave, AFailedWriteLeavesTheFileWholeAndSaysWhy) {
 }
 
 TEST_F(MastersSave, FirstSaveCreatesTheFileAndAMissingFileReadsAsEmpty) {
-    const Result<MasterTable<SekoRow>> missing = readMasterTable<SekoRow>(path());
+    const Result<TableRead<SekoRow>> missing = readMasterTable<SekoRow>(path());
     ASSERT_TRUE(missing.ok());
     EXPECT_FALSE(missing->exists);
     EXPECT_TRUE(missing->records.isEmpty());
@@ -272,7 +272,7 @@ TEST(MastersCore, ReadingTellsAFileThatCannotBeReadFromOneWithDamagedBytes) {
         SCOPED_TRACE(c.what);
         TestEnv fresh;
         c.make(fresh);
-        const Result<MasterTable<SekoRow>> table = readMasterTable<SekoRow>(fresh.state.SekoPath);
+        const Result<TableRead<SekoRow>> table = readMasterTable<SekoRow>(fresh.state.SekoPath);
         if (c.failure) {
             ASSERT_FALSE(table.ok());
             EXPECT_EQ(table.cause(), *c.failure);
