@@ -176,7 +176,7 @@ const QString kStaffB = QStringLiteral("引継先担当");
 // The history file of every customer of User.Tbl, in stored order.
 QStringList historyFiles(const MainState& s) {
     QStringList paths;
-    for (const QString& line : readTableLines(s.UserPath))
+    for (const QString& line : tableLinesOf(s.UserPath))
         paths.append(s.DataFolder + userLogFileName(fieldOf(line, 1)));
     return paths;
 }
@@ -187,7 +187,7 @@ const QStringList& markedHistoryFiles(const MainState& s) {
         QStringList files;
         const QStringList paths = historyFiles(s);
         for (qsizetype i = 0; i < paths.size(); i += 10) {
-            QStringList lines = readTableLines(paths[i]);
+            QStringList lines = tableLinesOf(paths[i]);
             if (lines.isEmpty())
                 continue;
             UserLogRow row = UserLogRow::fromLine(lines.first());
@@ -283,12 +283,12 @@ void BM_ClosePurge(benchmark::State& st) {
         }
     }
     st.counters["schedule_lines"] =
-        double(readTableLines(benchData().main().state().kivoPath()).size());
+        double(tableLinesOf(benchData().main().state().kivoPath()).size());
 }
 
 void BM_KivoWriteOnce(benchmark::State& st) {
     const MainState s = backupBenchState(QStringLiteral("bench_purge"));
-    const QStringList lines = readTableLines(benchData().main().state().kivoPath());
+    const QStringList lines = tableLinesOf(benchData().main().state().kivoPath());
     const QString path = s.DataFolder + QStringLiteral("Kivo_once.dat");
     for (auto _ : st)
         if (!saveTableLines(path, lines).ok()) {

@@ -16,6 +16,13 @@ namespace kivora::bench {
 
 using kivora::sample::SampleDataOptions;
 
+QStringList tableLinesOf(const QString& path) {
+    Result<QStringList> lines = readTableLines(path);
+    if (!lines)
+        qFatal("%s", qPrintable(failureMessage(lines.failure())));
+    return std::move(lines).value();
+}
+
 QDate benchToday() {
     return QDate(2024, 5, 1);
 }
@@ -110,7 +117,7 @@ BenchData& benchData() {
 
 const QVector<QStringList>& BenchData::customerRows() {
     if (customerRows_.isEmpty())
-        for (const QString& line : readTableLines(main().state().UserPath))
+        for (const QString& line : tableLinesOf(main().state().UserPath))
             customerRows_.append(splitFields(line, 8));
     return customerRows_;
 }
@@ -120,10 +127,10 @@ const QVector<QStringList>& BenchData::historyRows() {
         return historyRows_;
     const MainState s = main().state();
     historyRows_.reserve(main().summary().entries);
-    for (const QString& line : readTableLines(s.UserPath)) {
+    for (const QString& line : tableLinesOf(s.UserPath)) {
         const UserRow customer = UserRow::fromLine(line);
         const QString path = s.DataFolder + userLogFileName(customer.UserCD);
-        for (const QString& entryLine : readTableLines(path)) {
+        for (const QString& entryLine : tableLinesOf(path)) {
             const UserLogRow e = UserLogRow::fromLine(entryLine);
             historyRows_.append({customer.UserCD, customer.UserName, customer.Address, e.LogDate,
                                  e.Syubetsu, e.SName, e.parts[0].ZNo, e.parts[0].Kataban, e.Man});
@@ -172,12 +179,12 @@ void BenchData::makeLongHistory() {
     const MainState source = main().state();
     QVector<UserLogRow> entries;
     QSet<QString> taken;
-    for (const QString& line : readTableLines(source.UserPath)) {
+    for (const QString& line : tableLinesOf(source.UserPath)) {
         const CustomerFiles from(source.DataFolder, UserRow::fromLine(line).UserCD);
-        const Result<CustomerHistory> read = readCustomerHistory(from.historyPath());
+        const Result<TableRead<UserLogRow>> read = readCustomerHistory(from.historyPath());
         if (!read.ok())
             continue;
-        for (UserLogRow entry : read->entries) {
+        for (UserLogRow entry : read->records) {
             if (entries.size() == kHistoryEntries)
                 break;
             const EntryFilesText text = readEntryFiles(from, entry.LogKey).text;

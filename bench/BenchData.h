@@ -20,6 +20,9 @@ namespace kivora::bench {
 // The day every data set is generated for and every measured path runs on.
 QDate benchToday();
 
+// The lines of a table file of the benchmark data; stops the run when it cannot be read.
+QStringList tableLinesOf(const QString& path);
+
 // Customers of the main data set, and of the two sets the cost per line is compared on.
 inline constexpr int kCustomers = 10000;
 inline constexpr int kFewCustomers = 1000;

@@ -118,7 +118,7 @@ void writeLinesOnce(benchmark::State& st, const QString& path, const QStringList
 
 void BM_ScheduleWriteOnce(benchmark::State& st) {
     writeLinesOnce(st, benchData().scratchFolder() + QStringLiteral("Data/Kivo_once.dat"),
-                   readTableLines(benchData().main().state().kivoPath()));
+                   tableLinesOf(benchData().main().state().kivoPath()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -137,8 +137,8 @@ CustomerWriteSetup customerWriteSetup() {
     const QString source = benchData().main().state().UserPath;
     QFile::remove(setup.state.UserPath);
     QFile::copy(source, setup.state.UserPath);
-    if (Result<CustomerRecordTable> table = readCustomerRecords(source); table.ok())
-        setup.records = std::move(table).value().customers;
+    if (Result<TableRead<CustomerRecord>> table = readCustomerRecords(source); table.ok())
+        setup.records = std::move(table).value().records;
     const QVector<int> order = customerSortOrder(setup.records, CustomerCol::Recency);
     QVector<CustomerRecord> shown;
     for (const int from : order)
@@ -195,9 +195,9 @@ QVector<RecordTableModel<UserLogRow>::Column> historyColumns() {
 // What the editor does when it opens: the history file into entries, newest first, into
 // the grid model.
 void loadHistoryInto(RecordTableModel<UserLogRow>& model, const QString& path) {
-    Result<CustomerHistory> history = readCustomerHistory(path);
+    Result<TableRead<UserLogRow>> history = readCustomerHistory(path);
     if (history.ok())
-        model.setRecords(newestFirst(std::move(history).value().entries));
+        model.setRecords(newestFirst(std::move(history).value().records));
 }
 
 void BM_HistoryLoad(benchmark::State& st) {
@@ -249,7 +249,7 @@ void BM_HistoryWriteOnce(benchmark::State& st) {
     if (!history)
         return;
     writeLinesOnce(st, history->appFolder + QStringLiteral("Data/User_once.Dat"),
-                   readTableLines(history->files.historyPath()));
+                   tableLinesOf(history->files.historyPath()));
 }
 
 } // namespace

@@ -41,7 +41,7 @@ QStringList followUpRow(const UserLogRow& e, const UserRow& c,
 // kOutputRows rows; the same rows feed the workbook, the labels and the CSV file.
 QVector<QStringList> makeOutputRows() {
     const MainState s = benchData().main().state();
-    const QStringList parts = readTableLines(s.ZairyoPath);
+    const QStringList parts = tableLinesOf(s.ZairyoPath);
     const QHash<QString, qsizetype> partIndex = indexByFirstField(parts);
     const auto partName = [&](const QString& number) {
         const qsizetype i = partIndex.value(number, -1);
@@ -49,13 +49,13 @@ QVector<QStringList> makeOutputRows() {
     };
     QVector<QStringList> rows;
     rows.reserve(kOutputRows);
-    for (const QString& line : readTableLines(s.UserPath)) {
+    for (const QString& line : tableLinesOf(s.UserPath)) {
         const UserRow c = UserRow::fromLine(line);
-        const Result<CustomerHistory> history =
+        const Result<TableRead<UserLogRow>> history =
             readCustomerHistory(CustomerFiles(s.DataFolder, c.UserCD).historyPath());
         if (!history.ok())
             continue;
-        for (const UserLogRow& e : history->entries) {
+        for (const UserLogRow& e : history->records) {
             rows.append(followUpRow(e, c, partName));
             if (rows.size() == kOutputRows)
                 return rows;
@@ -142,17 +142,17 @@ void BM_LedgerDocument(benchmark::State& st) {
         "9000500,山田太郎,ﾔﾏﾀﾞﾀﾛｳ,100-0001,東京都千代田区1-1,03-1111-2222,,20240501"));
     source.dataFolder = stateFor(history->appFolder).DataFolder;
     source.parts =
-        masterRecordsFromLines<ZairyoRow>(readTableLines(benchData().main().state().ZairyoPath));
+        masterRecordsFromLines<ZairyoRow>(tableLinesOf(benchData().main().state().ZairyoPath));
     source.sekoWord = QStringLiteral("作業");
     source.zairyoWord = QStringLiteral("部品");
     const QString path = history->appFolder + QStringLiteral("ledger.docx");
     for (auto _ : st) {
-        Result<CustomerHistory> read = readCustomerHistory(history->files.historyPath());
+        Result<TableRead<UserLogRow>> read = readCustomerHistory(history->files.historyPath());
         if (!read.ok()) {
             skipWithFailure(st, failureMessage(read.failure()));
             return;
         }
-        source.entries = std::move(read).value().entries;
+        source.entries = std::move(read).value().records;
         const Status written = writeLedgerDocument(buildLedgerDocument(source), path);
         if (!written.ok()) {
             skipWithFailure(st, messageOf(written));
@@ -169,7 +169,7 @@ void BM_LedgerFilesMinimalRead(benchmark::State& st) {
     if (!history)
         return;
     QStringList paths{history->files.historyPath(), benchData().main().state().ZairyoPath};
-    for (const QString& line : readTableLines(history->files.historyPath())) {
+    for (const QString& line : tableLinesOf(history->files.historyPath())) {
         const QString key = fieldOf(line, 1);
         for (int which : {1, 2})
             if (const QString memo = history->files.memoPath(key, which); QFile::exists(memo))

@@ -57,7 +57,7 @@ void BM_FollowUpExtraction(benchmark::State& st) {
 // The history file of every customer of User.Tbl, in stored order.
 QStringList historyFiles(const MainState& s) {
     QStringList paths;
-    for (const QString& line : readTableLines(s.UserPath))
+    for (const QString& line : tableLinesOf(s.UserPath))
         paths.append(s.DataFolder + userLogFileName(fieldOf(line, 1)));
     return paths;
 }

@@ -217,9 +217,9 @@ void TRestoreForm::SpeedB_SaveClick() {
     MainState& state = context_.state;
     Dialogs& dialogs = context_.services.dialogs;
     const QString source = QDir::fromNativeSeparators(Edt_Path->text());
-    const RestoreRefusal refusal = checkRestoreSource(source, state.DataFolder);
-    if (refusal != RestoreRefusal::None) {
-        dialogs.message(restoreRefusalMessage(refusal));
+    const std::optional<Refusal> refusal = checkRestoreSource(source, state.DataFolder);
+    if (refusal) {
+        dialogs.message(refusalMessage(refusal));
         return;
     }
     if (!dialogs.confirmWarning(

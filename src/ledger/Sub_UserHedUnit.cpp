@@ -190,7 +190,7 @@ bool TSub_UserHedform::cancelConfirmed() {
 
 bool TSub_UserHedform::cleanAndCheckInput() {
     if (zipText().size() != 8) {
-        message(u"郵便番号は、8桁で入力して下さい。"_s);
+        message(refusalMessage(Refusal{RefusalReason::ZipNotEightCharacters}));
         return false;
     }
     if (isAddMode()) {
@@ -198,7 +198,7 @@ bool TSub_UserHedform::cleanAndCheckInput() {
         // character is named, and as it will be stored, since cleaning can make one
         // (".'." becomes "..").
         for (const QString& code : {Edt_UserCD->text(), cleanFieldText(Edt_UserCD->text())}) {
-            const QString problem = newCustomerCodeProblem(code);
+            const QString problem = refusalMessage(newCustomerCodeProblem(code));
             if (!problem.isEmpty()) {
                 message(problem);
                 return false;
@@ -223,20 +223,20 @@ bool TSub_UserHedform::cleanAndCheckInput() {
                                 !zipText().isEmpty() && !Edt_Addrees->text().isEmpty();
     if (!isAddMode()) {
         if (!requiredFilled) {
-            message(u"顧客名、フリガナ、〒・住所は必須入力となります。"_s);
+            message(refusalMessage(Refusal{RefusalReason::CustomerFieldsRequired}));
             return false;
         }
         return true;
     }
     if (!requiredFilled || Edt_UserCD->text().isEmpty()) {
-        message(u"顧客コード、顧客名、フリガナ、〒・住所は必須入力となります。"_s);
+        message(refusalMessage(Refusal{RefusalReason::NewCustomerFieldsRequired}));
         return false;
     }
     if (const QVector<CustomerRecord>* customers = listedCustomers()) {
         const int taken = findCustomerCode(*customers, Edt_UserCD->text());
         if (taken >= 0) {
-            message(u"指定の顧客コード号は既に\r\n"_s + (*customers)[taken].row().UserName +
-                    u"さん用で登録されています。"_s);
+            message(refusalMessage(
+                Refusal{RefusalReason::CodeTaken, {}, (*customers)[taken].row().UserName}));
             return false;
         }
     }

@@ -133,7 +133,7 @@ TSub_UserLogForm::TSub_UserLogForm(AppContext& context, UserRow customer, QWidge
     applyStoredGeometry();
     layoutControls();
 
-    refusal_ = customerCodeProblem(customer_.UserCD);
+    refusal_ = refusalMessage(customerCodeProblem(customer_.UserCD));
     if (!refusal_.isEmpty()) {
         context_.services.dialogs.warning(refusal_);
         enterViewMode(true);
@@ -274,12 +274,15 @@ QWidget* TSub_UserLogForm::createEntryTab() {
     ComboBox2->setGeometry(664, 50, 136, 28);
     Lbl_SNO =
         makeLabel(tab, QStringLiteral("Lbl_SNO"), numberCaption(words.SekoWord), {16, 88, 72, 24});
-    Edt_SNO = makeLineEdit(tab, QStringLiteral("Edt_SNO"), {90, 86, 170, 28});
+    auto* workField = new MasterNumberField<SekoRow>(
+        tab, QStringLiteral("Edt_SNO"), {90, 86, 170, 28}, QStringLiteral("SpeedB_SNO"),
+        {266, 86, 60, 28},
+        {numberFinder(workRecords_, masters_.works),
+         [this] { return TSel_SekoForm(context_, this).pick(); },
+         [this](const SekoRow& work, bool) { applyWork(work); }});
+    Edt_SNO = workField->edit();
+    SpeedB_SNO = workField->button();
     Lbl_SNO->setBuddy(Edt_SNO);
-    Edt_SNO->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
-    Edt_SNO->installEventFilter(this);
-    SpeedB_SNO =
-        makeButton(tab, QStringLiteral("SpeedB_SNO"), QStringLiteral("検索"), {266, 86, 60, 28});
     Lbl_SMekar = makeLabel(tab, QStringLiteral("Lbl_SMekar"), {}, {336, 88, 460, 24});
     Lbl_SName = makeLabel(tab, QStringLiteral("Lbl_SName"), words.SekoWord + QStringLiteral("名"),
                           {16, 124, 72, 24});
@@ -292,7 +295,6 @@ QWidget* TSub_UserLogForm::createEntryTab() {
             [this](int index) { Edt_Syu->setText(ComboBox1->itemText(index)); });
     connect(ComboBox2, &QComboBox::activated, this,
             [this](int index) { Edt_Man->setText(ComboBox2->itemText(index)); });
-    connect(SpeedB_SNO, &QPushButton::clicked, this, &TSub_UserLogForm::SpeedB_SNOClick);
     return tab;
 }
 
@@ -324,12 +326,18 @@ QWidget* TSub_UserLogForm::createPartsTab() {
         const int y = 40 + line * 44;
         PartLine& p = partLines_[size_t(line)];
         p.caption = makeLabel(tab, QStringLiteral("Lbl_B") + n, caption, {16, y + 2, 84, 24});
-        p.number = makeLineEdit(tab, QStringLiteral("Edt_Z") + n, {104, y, 150, 28});
-        p.number->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
-        p.number->installEventFilter(this);
+        // Typed in, the part's cancel mark warns; picked, the cancel date the picker shows.
+        auto* field = new MasterNumberField<ZairyoRow>(
+            tab, QStringLiteral("Edt_Z") + n, {104, y, 150, 28}, QStringLiteral("SpeedB_Z") + n,
+            {260, y, 56, 28},
+            {numberFinder(partRecords_, masters_.parts),
+             [this] { return TSel_ZairyoForm(context_, this).pick(); },
+             [this, line](const ZairyoRow& part, bool picked) {
+                 applyPart(line, part, !(picked ? part.TorikesiDate : part.Torikesi).isEmpty());
+             }});
+        p.number = field->edit();
+        p.search = field->button();
         p.caption->setBuddy(p.number);
-        p.search = makeButton(tab, QStringLiteral("SpeedB_Z") + n, QStringLiteral("検索"),
-                              {260, y, 56, 28});
         p.name = makeLabel(tab, QStringLiteral("Lbl_Z") + n, {}, {324, y, 208, 28});
         p.name->setFrameShape(QFrame::StyledPanel);
         p.model = makeLineEdit(tab, QStringLiteral("Edt_B") + n, {540, y, 200, 28});
@@ -337,7 +345,6 @@ QWidget* TSub_UserLogForm::createPartsTab() {
         p.model->setAccessibleName(QStringLiteral("型番・製造番号") + n);
         p.clear = makeButton(tab, QStringLiteral("SpeedB_c") + n, QStringLiteral("クリア"),
                              {746, y, 60, 28});
-        connect(p.search, &QPushButton::clicked, this, [this, line] { partSearchClick(line); });
         connect(p.clear, &QPushButton::clicked, this, [this, line] { partClearClick(line); });
     }
     return tab;
@@ -445,7 +452,7 @@ void TSub_UserLogForm::storeGeometry() {
 // ---- Loading and modes ----------------------------------------------------------------
 
 void TSub_UserLogForm::UserLog_Load() {
-    Result<CustomerHistory> history = context_.store->history(files_);
+    Result<TableRead<UserLogRow>> history = context_.store->history(files_);
     historyUnreadable_ = !history.ok();
     if (historyUnreadable_) {
         context_.report(history.failure());
@@ -459,8 +466,8 @@ void TSub_UserLogForm::UserLog_Load() {
         damageReported_ = true;
         context_.report(*history->damage);
     }
-    const bool empty = history->entries.isEmpty();
-    grid1Model_->setRecords(newestFirst(std::move(history).value().entries));
+    const bool empty = history->records.isEmpty();
+    grid1Model_->setRecords(newestFirst(std::move(history).value().records));
     makeTopRowCurrent();
     if (empty)
         Sub_New();
@@ -662,38 +669,11 @@ void TSub_UserLogForm::SpeedB_MaeClick() {
 
 // ---- Work, next visit and parts -------------------------------------------------------
 
-bool TSub_UserLogForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        if (watched == Edt_SNO) {
-            Edt_SNOKeyUp();
-        } else {
-            for (int line = 0; line < 5; ++line)
-                if (watched == partLines_[size_t(line)].number)
-                    partNumberKeyUp(line);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TSub_UserLogForm::Edt_SNOKeyUp() {
-    const auto work = masters_.works.constFind(Edt_SNO->text());
-    if (work == masters_.works.cend())
-        return;
-    applyWork(workRecords_[*work]);
-}
-
-void TSub_UserLogForm::SpeedB_SNOClick() {
-    TSel_SekoForm picker(context_, this);
-    if (const std::optional<SekoRow> work = picker.pick())
-        applyWork(*work);
-}
-
 void TSub_UserLogForm::applyWork(const SekoRow& work) {
     work_ = work;
     if (!work.TorikesiDate.isEmpty())
-        context_.services.dialogs.message(QStringLiteral("指定の") +
-                                          context_.state.settings.SekoWord +
-                                          QStringLiteral("番号は取消されています。"));
+        context_.services.dialogs.message(
+            cancelledNumberMessage(context_.state.settings.SekoWord));
     Edt_SNO->setText(work.SNo);
     Edt_SName->setText(work.SName);
     Lbl_SMekar->setText(work.Mekar);
@@ -719,31 +699,14 @@ void TSub_UserLogForm::CheckB_NextClick(bool checked) {
         Edt_Next->setText(nextTitleOnTick(work_));
 }
 
-void TSub_UserLogForm::partNumberKeyUp(int line) {
-    const auto part = masters_.parts.constFind(partLines_[size_t(line)].number->text());
-    if (part == masters_.parts.cend())
-        return;
-    // Typed in: the part's cancel mark warns.
-    const ZairyoRow& row = partRecords_[*part];
-    applyPart(line, row, !row.Torikesi.isEmpty());
-}
-
-void TSub_UserLogForm::partSearchClick(int line) {
-    TSel_ZairyoForm picker(context_, this);
-    // Picked: the cancel date the picker shows warns.
-    if (const std::optional<ZairyoRow> part = picker.pick())
-        applyPart(line, *part, !part->TorikesiDate.isEmpty());
-}
-
 void TSub_UserLogForm::applyPart(int line, const ZairyoRow& part, bool cancelled) {
     PartLine& p = partLines_[size_t(line)];
     if (p.number->text() != part.SNo)
         p.number->setText(part.SNo);
     p.name->setText(part.SName);
     if (cancelled)
-        context_.services.dialogs.message(QStringLiteral("指定の") +
-                                          context_.state.settings.ZairyoWord +
-                                          QStringLiteral("番号は取消されています。"));
+        context_.services.dialogs.message(
+            cancelledNumberMessage(context_.state.settings.ZairyoWord));
 }
 
 void TSub_UserLogForm::partClearClick(int line) {
@@ -858,7 +821,7 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
         return;
     Dialogs& dialogs = context_.services.dialogs;
     EntryInput input = screenInput();
-    if (const QString problem = nextDateProblem(input); !problem.isEmpty()) {
+    if (const QString problem = refusalMessage(nextDateProblem(input)); !problem.isEmpty()) {
         dialogs.message(problem);
         return;
     }
@@ -869,7 +832,8 @@ void TSub_UserLogForm::SpeedB_SaveClick() {
         return;
     }
     const SizeSettings& words = context_.state.settings;
-    if (const QString problem = entryProblem(input, masters_, words.SekoWord, words.ZairyoWord);
+    if (const QString problem =
+            refusalMessage(entryProblem(input, masters_, words.SekoWord, words.ZairyoWord));
         !problem.isEmpty()) {
         dialogs.message(problem);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/records/History.h"
+#include "widgets/MasterNumberField.h"
 
 #include <QDialog>
 #include <array>
@@ -51,7 +52,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Mode { View, Adding, Changing };
@@ -97,11 +97,7 @@ private:
     void SpeedB_DelClick();
     void SpeedB_NextClick();
     void SpeedB_MaeClick();
-    void SpeedB_SNOClick();
-    void Edt_SNOKeyUp();
     void CheckB_NextClick(bool checked);
-    void partNumberKeyUp(int line);
-    void partSearchClick(int line);
     void partClearClick(int line);
     void SpeedB_TenpuClick();
     void SpeedB_Tenpu_DelClick();

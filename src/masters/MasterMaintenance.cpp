@@ -455,7 +455,7 @@ template <MasterRecord Record> void MasterMaintenanceWindow<Record>::SpeedB_Save
     const int changing = state_ == EditState::Changing ? changingRow_ : -1;
     const MasterEdit<Record> edit = applyMasterEntry(model_->records(), entry, changing, word_);
     if (edit.refused()) {
-        context_.services.dialogs.message(edit.refusal);
+        context_.services.dialogs.message(refusalMessage(edit.refusal));
         return;
     }
     // The grid changes only once the file holds the edit, so a failed write leaves both as

@@ -74,12 +74,12 @@ void TTantoForm::SpeedB_NewClick() {
     const QString from = Edt_Man->text();
     const QString to = cleanStaffName(Edt_NewMan->text());
     Edt_NewMan->setText(to);
-    const StaffChangeRefusal refusal = checkStaffNames(from, to);
-    if (refusal != StaffChangeRefusal::None) {
-        const QString message = staffChangeRefusalMessage(refusal, to);
+    const std::optional<Refusal> refusal = checkStaffNames(from, to);
+    if (refusal) {
+        const QString message = refusalMessage(refusal);
         if (!message.isEmpty())
             dialogs.message(message);
-        (refusal == StaffChangeRefusal::NoCurrentName ? Edt_Man : Edt_NewMan)->setFocus();
+        (refusal->reason == RefusalReason::StaffNoCurrentName ? Edt_Man : Edt_NewMan)->setFocus();
         return;
     }
 

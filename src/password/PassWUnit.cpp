@@ -65,11 +65,11 @@ void TPassWForm::SpeedB_NewClick() {
     request.newPassword = Edt_New->text();
     const PasswordOutcome outcome =
         applyPasswordRequest(state.settings, state.SizeIniPath, state.AppFolder, request);
-    if (outcome.refusal != PasswordRefusal::None) {
-        context_.services.dialogs.message(passwordRefusalMessage(outcome.refusal));
-        if (outcome.refusal == PasswordRefusal::Rule)
+    if (outcome.refusal) {
+        context_.services.dialogs.message(refusalMessage(outcome.refusal));
+        if (outcome.refusal->reason == RefusalReason::PasswordRule)
             Edt_New->setFocus();
-        else if (outcome.refusal == PasswordRefusal::WrongCurrent)
+        else if (outcome.refusal->reason == RefusalReason::PasswordWrongCurrent)
             Edt_Pass->setFocus();
         return;
     }

@@ -102,13 +102,16 @@ void TIVentForm::createConditionControls() {
 
     auto* work =
         makeLabel(this, QStringLiteral("Label4"), QStringLiteral("作業番号"), {20, 120, 64, 24});
-    Edt_SNO = makeLineEdit(this, QStringLiteral("Edt_SNO"), {84, 120, 110, 24});
+    auto* workField = new MasterNumberField<SekoRow>(
+        this, QStringLiteral("Edt_SNO"), {84, 120, 110, 24}, QStringLiteral("SpeedB_Sno"),
+        {198, 120, 50, 24},
+        {numberFinder(workRecords_, works_),
+         [this] { return TSel_SekoForm(context_, this).pick(); },
+         [this](const SekoRow& record, bool) { applyWork(record); }});
+    Edt_SNO = workField->edit();
+    SpeedB_Sno = workField->button();
     work->setBuddy(Edt_SNO);
-    SpeedB_Sno =
-        makeButton(this, QStringLiteral("SpeedB_Sno"), QStringLiteral("検索"), {198, 120, 50, 24});
     Lbl_SName = makeLabel(this, QStringLiteral("Lbl_SName"), QString(), {256, 114, 330, 36});
-    Edt_SNO->installEventFilter(this);
-    connect(SpeedB_Sno, &QPushButton::clicked, this, &TIVentForm::SpeedB_SnoClick);
 
     auto* partsLabel =
         makeLabel(this, QStringLiteral("Label7"), QStringLiteral("部品番号"), {620, 14, 70, 24});
@@ -116,13 +119,20 @@ void TIVentForm::createConditionControls() {
         const int y = 14 + 32 * line;
         const QString n = QString::number(line + 1);
         PartControls& p = parts_[size_t(line)];
-        p.edit = makeLineEdit(this, QStringLiteral("Edt_B") + n, {700, y, 110, 24});
+        // Typed in, the part's cancel mark warns; picked, the cancel date the picker shows.
+        p.field = new MasterNumberField<ZairyoRow>(
+            this, QStringLiteral("Edt_B") + n, {700, y, 110, 24}, QStringLiteral("SpeedB_B") + n,
+            {814, y, 50, 24},
+            {numberFinder(partRecords_, partsByNumber_),
+             [this] { return TSel_ZairyoForm(context_, this).pick(); },
+             [this, line](const ZairyoRow& part, bool picked) {
+                 applyPart(line, part,
+                           !(picked ? part.TorikesiDate : part.Torikesi).isEmpty());
+             }});
+        p.edit = p.field->edit();
+        p.search = p.field->button();
         p.edit->setAccessibleName(QStringLiteral("部品番号") + n);
-        p.search = makeButton(this, QStringLiteral("SpeedB_B") + n, QStringLiteral("検索"),
-                              {814, y, 50, 24});
         p.name = makeLabel(this, QStringLiteral("Lbl_B") + n, QString(), {870, y, 320, 24});
-        p.edit->installEventFilter(this);
-        connect(p.search, &QPushButton::clicked, this, [this, line] { partSearchClick(line); });
     }
     partsLabel->setBuddy(parts_[0].edit);
 
@@ -264,62 +274,13 @@ void TIVentForm::SpeedB_ClrClick() {
 
 // ---- Work and parts -------------------------------------------------------------------
 
-bool TIVentForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        if (watched == Edt_SNO)
-            Edt_SNOKeyUp();
-        for (int line = 0; line < 3; ++line)
-            if (watched == parts_[size_t(line)].edit)
-                partNumberKeyUp(line);
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TIVentForm::SpeedB_SnoClick() {
-    std::optional<SekoRow> work;
-    {
-        TSel_SekoForm picker(context_, this);
-        work = picker.pick();
-    }
-    if (work)
-        applyWork(*work);
-}
-
-void TIVentForm::Edt_SNOKeyUp() {
-    const auto found = works_.constFind(Edt_SNO->text());
-    if (found == works_.cend())
-        return;
-    applyWork(workRecords_[*found]);
-}
-
 void TIVentForm::applyWork(const SekoRow& work) {
     if (!work.TorikesiDate.isEmpty())
-        context_.services.dialogs.message(QStringLiteral("指定の") +
-                                          context_.state.settings.SekoWord +
-                                          QStringLiteral("番号は取消されています。"));
+        context_.services.dialogs.message(
+            cancelledNumberMessage(context_.state.settings.SekoWord));
     if (Edt_SNO->text() != work.SNo)
         Edt_SNO->setText(work.SNo);
     Lbl_SName->setText(work.SName + QStringLiteral("\n") + work.Mekar);
-}
-
-void TIVentForm::partSearchClick(int line) {
-    std::optional<ZairyoRow> part;
-    {
-        TSel_ZairyoForm picker(context_, this);
-        part = picker.pick();
-    }
-    // Picked: the cancel date the picker shows warns.
-    if (part)
-        applyPart(line, *part, !part->TorikesiDate.isEmpty());
-}
-
-void TIVentForm::partNumberKeyUp(int line) {
-    const auto found = partsByNumber_.constFind(parts_[size_t(line)].edit->text());
-    if (found == partsByNumber_.cend())
-        return;
-    // Typed in: the part's cancel mark warns.
-    const ZairyoRow& row = partRecords_[*found];
-    applyPart(line, row, !row.Torikesi.isEmpty());
 }
 
 void TIVentForm::applyPart(int line, const ZairyoRow& part, bool cancelled) {
@@ -328,9 +289,8 @@ void TIVentForm::applyPart(int line, const ZairyoRow& part, bool cancelled) {
         p.edit->setText(part.SNo);
     p.name->setText(part.SName);
     if (cancelled)
-        context_.services.dialogs.message(QStringLiteral("指定の") +
-                                          context_.state.settings.ZairyoWord +
-                                          QStringLiteral("番号は取消されています。"));
+        context_.services.dialogs.message(
+            cancelledNumberMessage(context_.state.settings.ZairyoWord));
 }
 
 // ---- Outputs --------------------------------------------------------------------------

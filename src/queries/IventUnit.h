@@ -3,6 +3,7 @@
 #include "store/queries/FollowUp.h"
 #include "store/records/Records.h"
 
+#include "widgets/MasterNumberField.h"
 #include "widgets/RecordTableModel.h"
 
 #include <QDialog>
@@ -33,9 +34,6 @@ public:
     // The conditions as the controls hold them.
     FollowUpConditions conditions() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void createConditionControls();
     void createListControls();
@@ -43,10 +41,6 @@ private:
 
     void SpeedB_NewClick();
     void SpeedB_ClrClick();
-    void SpeedB_SnoClick();
-    void Edt_SNOKeyUp();
-    void partSearchClick(int line);
-    void partNumberKeyUp(int line);
     void applyWork(const SekoRow& work);
     void applyPart(int line, const ZairyoRow& part, bool cancelled);
     void sortBy(FollowUpSort sort);
@@ -74,6 +68,7 @@ private:
     QPushButton* SpeedB_Sno = nullptr;
     QLabel* Lbl_SName = nullptr;
     struct PartControls {
+        MasterNumberField<ZairyoRow>* field = nullptr;
         QLineEdit* edit = nullptr;
         QPushButton* search = nullptr;
         QLabel* name = nullptr;

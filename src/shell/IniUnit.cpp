@@ -139,22 +139,19 @@ void TIniForm::FormCreate() {
     Edt_SenderName->setText(state.settings.SenderName);
 }
 
-QWidget* TIniForm::refusedControl(SettingsRefusal refusal) const {
-    switch (refusal) {
-    case SettingsRefusal::NoSekoWord:
-    case SettingsRefusal::UnstorableSekoWord:
+QWidget* TIniForm::refusedControl(SettingsControl control) const {
+    switch (control) {
+    case SettingsControl::SekoWord:
         return Edt_Sekou;
-    case SettingsRefusal::NoZairyoWord:
-    case SettingsRefusal::UnstorableZairyoWord:
+    case SettingsControl::ZairyoWord:
         return Edt_Zairyo;
-    case SettingsRefusal::UnstorableStaff:
+    case SettingsControl::Staff:
         return Memo_Man;
-    case SettingsRefusal::UnstorableKinds:
+    case SettingsControl::Kinds:
         return Memo_Syu;
-    case SettingsRefusal::UnstorableSender:
+    case SettingsControl::Sender:
         return Edt_SenderAddress;
-    case SettingsRefusal::None:
-    case SettingsRefusal::NoRegion:
+    case SettingsControl::Regions:
         break;
     }
     return regionBoxes_[0];
@@ -177,9 +174,9 @@ void TIniForm::SpeedB_UpdClick() {
     Edt_SenderZip->setText(result.senderZip);
     Edt_SenderAddress->setText(result.senderAddress);
     Edt_SenderName->setText(result.senderName);
-    if (result.refusal != SettingsRefusal::None) {
-        context_.services.dialogs.message(settingsRefusalMessage(result));
-        refusedControl(result.refusal)->setFocus();
+    if (result.refusal) {
+        context_.services.dialogs.message(refusalMessage(result.refusal));
+        refusedControl(result.refusedControl)->setFocus();
         return;
     }
     if (result.failure) {

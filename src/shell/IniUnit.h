@@ -24,7 +24,7 @@ private:
     void FormCreate();
     void createSenderControls();
     void SpeedB_UpdClick();
-    QWidget* refusedControl(SettingsRefusal refusal) const;
+    QWidget* refusedControl(SettingsControl control) const;
 
     AppContext& context_;
     QLineEdit* Edt_Sekou = nullptr;

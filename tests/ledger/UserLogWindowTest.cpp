@@ -451,7 +451,7 @@ TEST_F(UserLogWindow, PastNextDateAsksBeforeTheScheduleChange) {
         click(u"SpeedB_Save"_s);
         EXPECT_EQ(env.dialogs.lastText(),
                   u"次回予定日が過去ですが、\r\n次回予定の更新(作成)は行いますか?"_s);
-        const QStringList lines = readTableLines(fresh.pathOf(kHistory));
+        const QStringList lines = linesOf(fresh.pathOf(kHistory));
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].contains(u",1,2024/04/30,配管工事 0日後予定,佐藤"_s))
             << lines[0].toStdString();

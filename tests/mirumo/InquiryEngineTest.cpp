@@ -369,6 +369,22 @@ TEST(InquiryEngine, DamagedFileIsNamedAndTheRestStaysSearchable) {
     EXPECT_TRUE(built.engine.problemFiles().isEmpty());
 }
 
+TEST(InquiryEngine, PartsTableThatCannotBeReadIsNamedAndTriedAgain) {
+    MirumoFixture fixture;
+    // UTF-16 without a byte-order mark: no part name can be read from it.
+    const QString wide = u"Z01,ルームエアコン室内機\r\n"_s;
+    fixture.env.writeFile(fixture.dataPath(u"Zairyo.Tbl"),
+                          QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2));
+    Built built(fixture);
+    EXPECT_EQ(built.engine.problemFiles(), QStringList{u"Zairyo.Tbl"_s});
+    EXPECT_EQ(built.codes(u"X40"_s), (QStringList{u"1001"_s, u"1002"_s})) << "the rest searchable";
+
+    fixture.replaceByRename(u"Zairyo.Tbl", sjis(u"Z01,ルームエアコン室内機\r\n"_s));
+    built.engine.retryProblems();
+    built.refresh();
+    EXPECT_TRUE(built.engine.problemFiles().isEmpty());
+}
+
 TEST(InquiryEngine, MissingOrDamagedIndexIsRebuilt) {
     MirumoFixture fixture;
     {

@@ -107,7 +107,7 @@ TEST_F(TypicalPath, NewCustomerAndVisitShowTheNextAppointmentInTheOverview) {
     clickButton(form.get(), u"SpeedB_User"_s);
 
     EXPECT_TRUE(env.dialogs.boxes.isEmpty()) << env.dialogs.texts().join(u" | "_s).toStdString();
-    const QStringList history = readTableLines(appFolder + u"Data/User_C100.Dat"_s);
+    const QStringList history = linesOf(appFolder + u"Data/User_C100.Dat"_s);
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0],
               u"20240501_143005,2024/05/01,点検,エアコン点検,S01,,,,,,,,,,,1,2024/10/28,"

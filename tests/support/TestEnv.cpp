@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <gtest/gtest.h>
 
 #include <iconv.h>
 #include <stdexcept>
@@ -48,7 +49,16 @@ QByteArray TestEnv::readFile(const QString& nameOrPath) const {
 }
 
 QStringList TestEnv::readLines(const QString& nameOrPath) const {
-    return readTableLines(pathOf(nameOrPath));
+    return linesOf(pathOf(nameOrPath));
+}
+
+QStringList linesOf(const QString& path) {
+    Result<QStringList> lines = readTableLines(path);
+    if (!lines) {
+        ADD_FAILURE() << failureMessage(lines.failure()).toStdString();
+        return {};
+    }
+    return std::move(lines).value();
 }
 
 bool TestEnv::exists(const QString& nameOrPath) const {

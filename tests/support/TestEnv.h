@@ -45,6 +45,10 @@ public:
     DataStore store{state};
 };
 
+// The lines of a table file (none when it is missing); a file that cannot be read fails
+// the test.
+QStringList linesOf(const QString& path);
+
 // Code page 932 bytes of text, made by the C library's iconv (independent of the program's
 // encoder).
 QByteArray sjis(const QString& text);

@@ -309,6 +309,7 @@ void InquiryEngine::indexGroup(const QString& group) {
         return;
     }
     if (group == kPartsTable) {
+        readParts(); // a table that could not be read is tried again
         recorded = index_.replaceGroup(group, {}, {}, stamp);
     } else if (group.startsWith(kHistoryPrefix)) {
         const QString code = group.mid(kHistoryPrefix.size());
@@ -331,7 +332,7 @@ QVector<IndexedDoc> InquiryEngine::historyDocs(const QString& code, QStringList&
     const CustomerFiles files(dataFolder_, code);
     if (!files.isUsable())
         return docs;
-    const Result<CustomerHistory> history = readCustomerHistory(files.historyPath());
+    const Result<TableRead<UserLogRow>> history = readCustomerHistory(files.historyPath());
     if (!history.ok()) {
         problems.append(QFileInfo(files.historyPath()).fileName());
         unreadable = true;
@@ -339,8 +340,8 @@ QVector<IndexedDoc> InquiryEngine::historyDocs(const QString& code, QStringList&
     }
     if (history->damage)
         problems.append(QFileInfo(files.historyPath()).fileName());
-    docs.reserve(history->entries.size());
-    for (const UserLogRow& entry : history->entries) {
+    docs.reserve(history->records.size());
+    for (const UserLogRow& entry : history->records) {
         IndexedDoc doc{entry.LogDate, {}};
         const auto add = [&doc](MatchField field, const QString& text) {
             if (!text.isEmpty())
@@ -507,8 +508,14 @@ void InquiryEngine::buildScheduleText() {
 }
 
 void InquiryEngine::readParts() {
+    const Result<QStringList> lines = readTableLines(dataFolder_ + kPartsTable);
+    problems_.remove(kPartsTable);
+    if (!lines) {
+        problems_.insert(kPartsTable, {kPartsTable});
+        return; // the part names read before stay in the histories' texts
+    }
     partNames_.clear();
-    for (const QString& line : readTableLines(dataFolder_ + kPartsTable)) {
+    for (const QString& line : *lines) {
         const ZairyoRow part = ZairyoRow::fromLine(line);
         if (!partNames_.contains(part.SNo))
             partNames_.insert(part.SNo, part.SName);
@@ -754,14 +761,14 @@ CustomerCard InquiryEngine::card(const QString& code) {
     const CustomerFiles files(dataFolder_, code);
     if (!files.isUsable())
         return card;
-    const Result<CustomerHistory> history = readCustomerHistory(files.historyPath());
+    const Result<TableRead<UserLogRow>> history = readCustomerHistory(files.historyPath());
     if (!history.ok()) {
         card.problems.append(QFileInfo(files.historyPath()).fileName());
         return card;
     }
     if (history->damage)
         card.problems.append(QFileInfo(files.historyPath()).fileName());
-    for (const UserLogRow& row : newestFirst(history->entries)) {
+    for (const UserLogRow& row : newestFirst(history->records)) {
         CardEntry entry{row, {}, {}, {}, {}};
         for (const PartUse& part : row.parts)
             entry.partNames.append(partNames_.value(part.ZNo));

@@ -15,32 +15,34 @@ namespace kivora {
 namespace {
 
 // What a control holds, for naming it in a refusal.
-QString controlName(SettingsRefusal refusal) {
-    switch (refusal) {
-    case SettingsRefusal::UnstorableSekoWord:
+QString controlName(SettingsControl control) {
+    switch (control) {
+    case SettingsControl::SekoWord:
         return QStringLiteral("施工名称");
-    case SettingsRefusal::UnstorableZairyoWord:
+    case SettingsControl::ZairyoWord:
         return QStringLiteral("材料名称");
-    case SettingsRefusal::UnstorableStaff:
+    case SettingsControl::Staff:
         return QStringLiteral("担当者名簿");
-    case SettingsRefusal::UnstorableKinds:
+    case SettingsControl::Kinds:
         return QStringLiteral("対応種別一覧");
-    case SettingsRefusal::UnstorableSender:
+    case SettingsControl::Sender:
         return QStringLiteral("はがき差出人");
-    default:
-        return {};
+    case SettingsControl::Regions:
+        break;
     }
+    return {};
 }
 
-// The first refusal of the cleaned input, in the order the user is told.
-SettingsRefusal refusalOf(const SettingsDialogResult& cleaned, const SettingsDialogInput& input) {
+// The first refusal of the cleaned input, in the order the user is told, with its control.
+std::optional<std::pair<RefusalReason, SettingsControl>>
+refusalOf(const SettingsDialogResult& cleaned, const SettingsDialogInput& input) {
     if (cleaned.sekoWord.isEmpty())
-        return SettingsRefusal::NoSekoWord;
+        return std::pair{RefusalReason::NoSekoWord, SettingsControl::SekoWord};
     if (cleaned.zairyoWord.isEmpty())
-        return SettingsRefusal::NoZairyoWord;
+        return std::pair{RefusalReason::NoZairyoWord, SettingsControl::ZairyoWord};
     if (std::find(input.regions.begin(), input.regions.end(), true) == input.regions.end())
-        return SettingsRefusal::NoRegion;
-    return SettingsRefusal::None;
+        return std::pair{RefusalReason::NoRegion, SettingsControl::Regions};
+    return std::nullopt;
 }
 
 // NAME/SEKOU, NAME/ZAIRYO, the eight CHIKU keys and the postcard sender, every other line
@@ -76,27 +78,6 @@ QStringList cleanListText(const QString& text) {
     return lines;
 }
 
-QString settingsRefusalMessage(const SettingsDialogResult& result) {
-    switch (result.refusal) {
-    case SettingsRefusal::None:
-        return {};
-    case SettingsRefusal::NoSekoWord:
-        return QStringLiteral("施工名称を設定して下さい。");
-    case SettingsRefusal::NoZairyoWord:
-        return QStringLiteral("材料名称を設定して下さい。");
-    case SettingsRefusal::NoRegion:
-        return QStringLiteral("地域を選択して下さい。");
-    case SettingsRefusal::UnstorableSekoWord:
-    case SettingsRefusal::UnstorableZairyoWord:
-    case SettingsRefusal::UnstorableStaff:
-    case SettingsRefusal::UnstorableKinds:
-    case SettingsRefusal::UnstorableSender:
-        return controlName(result.refusal) + QStringLiteral("に") +
-               failureMessage(result.unstorable.value_or(fail(Cause::Unencodable, QString())));
-    }
-    return {};
-}
-
 QString settingsFailureMessage(const SettingsDialogResult& result) {
     if (!result.failure)
         return {};
@@ -117,24 +98,25 @@ SettingsDialogResult applySettingsDialog(MainState& state, DataStore& store,
     result.senderZip = cleanFieldText(input.senderZip).trimmed();
     result.senderAddress = cleanFieldText(input.senderAddress).trimmed();
     result.senderName = cleanFieldText(input.senderName).trimmed();
-    result.refusal = refusalOf(result, input);
-    if (result.refusal != SettingsRefusal::None)
+    if (const auto refused = refusalOf(result, input)) {
+        result.refusal = Refusal{refused->first};
+        result.refusedControl = refused->second;
         return result;
+    }
 
     const QStringList staff = cleanListText(input.staffText);
     const QStringList kinds = cleanListText(input.kindText);
-    const std::pair<SettingsRefusal, QStringList> storableChecks[] = {
-        {SettingsRefusal::UnstorableSekoWord, {result.sekoWord}},
-        {SettingsRefusal::UnstorableZairyoWord, {result.zairyoWord}},
-        {SettingsRefusal::UnstorableStaff, staff},
-        {SettingsRefusal::UnstorableKinds, kinds},
-        {SettingsRefusal::UnstorableSender,
-         {result.senderZip, result.senderAddress, result.senderName}},
+    const std::pair<SettingsControl, QStringList> storableChecks[] = {
+        {SettingsControl::SekoWord, {result.sekoWord}},
+        {SettingsControl::ZairyoWord, {result.zairyoWord}},
+        {SettingsControl::Staff, staff},
+        {SettingsControl::Kinds, kinds},
+        {SettingsControl::Sender, {result.senderZip, result.senderAddress, result.senderName}},
     };
-    for (const auto& [refusal, texts] : storableChecks) {
-        if (Status storable = checkStorable(texts); !storable) {
-            result.refusal = refusal;
-            result.unstorable = storable.failure();
+    for (const auto& [control, texts] : storableChecks) {
+        if (auto refusal = unstorableRefusal(texts, controlName(control))) {
+            result.refusal = std::move(refusal);
+            result.refusedControl = control;
             return result;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/app/AppContext.h"
+#include "store/base/Refusal.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,33 +21,22 @@ struct SettingsDialogInput {
     QString senderZip, senderAddress, senderName; // the postcard sender
 };
 
-enum class SettingsRefusal {
-    None,
-    NoSekoWord,
-    NoZairyoWord,
-    NoRegion,
-    // A character the tables cannot store (the result's unstorable names it), by control.
-    UnstorableSekoWord,
-    UnstorableZairyoWord,
-    UnstorableStaff,
-    UnstorableKinds,
-    UnstorableSender,
-};
+// The parts of the dialog a refusal concerns.
+enum class SettingsControl { SekoWord, ZairyoWord, Regions, Staff, Kinds, Sender };
 
 struct SettingsDialogResult {
-    SettingsRefusal refusal = SettingsRefusal::None;
+    // Why the input was refused, and where (the dialog puts the cursor there).
+    std::optional<Refusal> refusal;
+    SettingsControl refusedControl = SettingsControl::SekoWord;
     QString sekoWord, zairyoWord; // the words as cleaned, shown back in the edits
     QString senderZip, senderAddress, senderName; // the sender as cleaned
-    std::optional<Failure> unstorable;
     // The write that failed; every file written before it was put back as it was, except
     // those in notRestored.
     std::optional<Failure> failure;
     QStringList notRestored;
-    bool applied() const { return refusal == SettingsRefusal::None && !failure; }
+    bool applied() const { return !refusal && !failure; }
 };
 
-// The message of a refused apply; empty when it was not refused.
-QString settingsRefusalMessage(const SettingsDialogResult& result);
 // The message of a failed apply: why, and whether the settings are as they were.
 QString settingsFailureMessage(const SettingsDialogResult& result);
 

@@ -139,7 +139,7 @@ bool isAcceptablePassword(const QString& password) {
 }
 
 QString passwordRuleMessage() {
-    return QStringLiteral("パスワードは、半角英数字・記号で6桁から8桁以内で設定して下さい");
+    return refusalMessage(Refusal{RefusalReason::PasswordRule});
 }
 
 QString legacyPasswordFilePath(const QString& appFolder) {
@@ -170,42 +170,26 @@ Status migrateLegacyPassword(SizeSettings& settings, const QString& sizeIniPath,
     return removeLegacyFile(appFolder);
 }
 
-QString passwordRefusalMessage(PasswordRefusal refusal) {
-    switch (refusal) {
-    case PasswordRefusal::None:
-        return {};
-    case PasswordRefusal::Rule:
-        return passwordRuleMessage();
-    case PasswordRefusal::ChooseOne:
-        return QStringLiteral("パスワードの変更か削除、どちらか一方を選択して下さい");
-    case PasswordRefusal::WrongCurrent:
-        return QStringLiteral("現在のパスワードが違います。");
-    case PasswordRefusal::SameAsCurrent:
-        return QStringLiteral("新しいパスワードが現在のパスワードと同一です");
-    }
-    return {};
-}
-
 PasswordOutcome applyPasswordRequest(SizeSettings& settings, const QString& sizeIniPath,
                                      const QString& appFolder, const PasswordRequest& request) {
     PasswordOutcome outcome;
     const bool lockOn = isLockOn(settings);
     const bool removing = lockOn && request.remove;
     if (!removing && !isAcceptablePassword(request.newPassword)) {
-        outcome.refusal = PasswordRefusal::Rule;
+        outcome.refusal = Refusal{RefusalReason::PasswordRule};
         return outcome;
     }
     if (lockOn) {
         if (request.change == request.remove) {
-            outcome.refusal = PasswordRefusal::ChooseOne;
+            outcome.refusal = Refusal{RefusalReason::PasswordChooseOne};
             return outcome;
         }
         if (!matchesStoredPassword(settings, appFolder, request.current)) {
-            outcome.refusal = PasswordRefusal::WrongCurrent;
+            outcome.refusal = Refusal{RefusalReason::PasswordWrongCurrent};
             return outcome;
         }
         if (request.change && request.newPassword == request.current) {
-            outcome.refusal = PasswordRefusal::SameAsCurrent;
+            outcome.refusal = Refusal{RefusalReason::PasswordSameAsCurrent};
             return outcome;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/app/Settings.h"
+#include "store/base/Refusal.h"
 #include "store/base/Result.h"
 
 #include <QString>
@@ -65,16 +66,11 @@ struct PasswordRequest {
     QString newPassword;
 };
 
-enum class PasswordRefusal { None, Rule, ChooseOne, WrongCurrent, SameAsCurrent };
-
 struct PasswordOutcome {
-    PasswordRefusal refusal = PasswordRefusal::None;
+    std::optional<Refusal> refusal; // the request was refused; nothing was written
     std::optional<Failure> failure; // a write failed; the old state was kept
     bool changed = false;           // the new state is stored
 };
-
-// The message of a refusal (empty for None).
-QString passwordRefusalMessage(PasswordRefusal refusal);
 
 // Registers, changes or removes the password. PASS/SW and PASS/KEY are written together in
 // one replacement of Size.ini, so a failed write leaves the old lock state; only after it

@@ -115,32 +115,17 @@ QString dataFileName(const QString& name) {
     return name;
 }
 
-RestoreRefusal checkRestoreSource(const QString& source, const QString& dataFolder) {
+std::optional<Refusal> checkRestoreSource(const QString& source, const QString& dataFolder) {
     if (source.isEmpty())
-        return RestoreRefusal::NoFolder;
+        return Refusal{RefusalReason::RestoreNoFolder};
     const QString sourcePath = canonical(source);
     const QString dataPath = canonical(dataFolder);
     if (!sourcePath.isEmpty() && !dataPath.isEmpty() &&
         (sourcePath == dataPath || sourcePath.startsWith(withTrailingSlash(dataPath))))
-        return RestoreRefusal::DataFolder;
+        return Refusal{RefusalReason::RestoreDataFolder};
     if (findFileIgnoringCase(source, QStringLiteral("User.Tbl")).isEmpty())
-        return RestoreRefusal::NoCustomerTable;
-    return RestoreRefusal::None;
-}
-
-QString restoreRefusalMessage(RestoreRefusal refusal) {
-    switch (refusal) {
-    case RestoreRefusal::None:
-        return {};
-    case RestoreRefusal::NoFolder:
-        return QStringLiteral("リストアーするフォルダを指定して下さい。");
-    case RestoreRefusal::DataFolder:
-        return QStringLiteral("指定したフォルダからリストアはできません。");
-    case RestoreRefusal::NoCustomerTable:
-        return QStringLiteral("指定されたフォルダにUser.Tblが見つかりません。\r\n"
-                              "このフォルダからリストアーはできません。");
-    }
-    return {};
+        return Refusal{RefusalReason::RestoreNoCustomerTable};
+    return std::nullopt;
 }
 
 QString restoreSafetyFolderBase(const QString& bkupFolder, const QDateTime& moment) {
@@ -245,9 +230,12 @@ std::optional<QString> finishInterruptedRestore(const MainState& state) {
     const QString marker = markerPath(state.BkupFolder);
     if (!QFileInfo::exists(marker))
         return std::nullopt;
-    const QStringList lines = readTableLines(marker);
-    const QString safetyFolder = lines.value(0);
     const QString heading = QStringLiteral("前回のリストアーは途中で中断されました。");
+    // A mark that cannot be read is kept: it still names the copy to put back.
+    const Result<QStringList> lines = readTableLines(marker);
+    if (!lines)
+        return heading + QStringLiteral("\r\n") + failureMessage(lines.failure());
+    const QString safetyFolder = lines->value(0);
     if (safetyFolder.isEmpty() || !QFileInfo(safetyFolder).isDir()) {
         clearRestoreMark(state.BkupFolder);
         return heading +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/app/AppContext.h"
+#include "store/base/Refusal.h"
 
 #include <QString>
 #include <functional>
@@ -10,18 +11,10 @@ namespace kivora {
 
 class Clock;
 
-// Why a folder cannot be restored from; None when it can.
-enum class RestoreRefusal {
-    None,
-    NoFolder,        // nothing chosen
-    DataFolder,      // the data folder itself, however it is spelt, or a folder inside it
-    NoCustomerTable, // no User.Tbl directly inside the folder
-};
-
-// Checks the chosen folder in the order the user is told about them.
-RestoreRefusal checkRestoreSource(const QString& source, const QString& dataFolder);
-// The message of a refusal (empty for None).
-QString restoreRefusalMessage(RestoreRefusal refusal);
+// Checks the chosen folder in the order the user is told about them: nothing chosen, the
+// data folder itself (however it is spelt) or a folder inside it, no User.Tbl directly
+// inside. Nothing when it can be restored from.
+std::optional<Refusal> checkRestoreSource(const QString& source, const QString& dataFolder);
 
 // The name the program reads for a file of a backup: the data tables, history, memo and
 // attachment list files spelt as the program spells them (a copy from an old medium may

@@ -116,7 +116,12 @@ LoggedTimes readLoggedTimes(const QString& bkupFolder) {
     const QString log = backupLogPath(bkupFolder);
     if (!QFileInfo::exists(log))
         return times;
-    for (const QString& line : readTableLines(log)) {
+    // A log that cannot be read gives no times: every point then shows the time of its
+    // files, marked as such, rather than a time from a log nobody could read.
+    const Result<QStringList> lines = readTableLines(log);
+    if (!lines)
+        return times;
+    for (const QString& line : *lines) {
         if (const QRegularExpressionMatch m = automatic.match(line); m.hasMatch()) {
             const int generation = m.captured(1).toInt();
             if (!times.generations.contains(generation))

@@ -79,14 +79,14 @@ Result<ChangedHistory> changeHistoryFile(const DataStore& store, const QString& 
                                          const QString& from, const QString& to,
                                          ProgressThrottle& throttle,
                                          const QString& customerLine) {
-    Result<CustomerHistory> history = store.historyFile(path);
+    Result<TableRead<UserLogRow>> history = store.historyFile(path);
     if (!history)
         return history.failure();
     if (history->damage)
         return *history->damage;
     ChangedHistory change;
     change.path = path;
-    change.entries = std::move(history.value().entries);
+    change.entries = std::move(history.value().records);
     for (UserLogRow& entry : change.entries) {
         if (throttle.due())
             throttle.show(customerLine, entryProgress(entry.LogDate));
@@ -198,33 +198,14 @@ QString cleanStaffName(const QString& typed) {
     return cleanFieldText(typed);
 }
 
-StaffChangeRefusal checkStaffNames(const QString& currentName, const QString& newName) {
+std::optional<Refusal> checkStaffNames(const QString& currentName, const QString& newName) {
     if (currentName.isEmpty())
-        return StaffChangeRefusal::NoCurrentName;
+        return Refusal{RefusalReason::StaffNoCurrentName};
     if (newName.isEmpty())
-        return StaffChangeRefusal::NoNewName;
+        return Refusal{RefusalReason::StaffNoNewName};
     if (currentName == newName)
-        return StaffChangeRefusal::SameNames;
-    if (!unstorableCharacters(newName).isEmpty())
-        return StaffChangeRefusal::Unencodable;
-    return StaffChangeRefusal::None;
-}
-
-QString staffChangeRefusalMessage(StaffChangeRefusal refusal, const QString& newName) {
-    switch (refusal) {
-    case StaffChangeRefusal::None:
-    case StaffChangeRefusal::NoNewName:
-        return {};
-    case StaffChangeRefusal::NoCurrentName:
-        return QStringLiteral("現在の担当者を指定して下さい");
-    case StaffChangeRefusal::SameNames:
-        return QStringLiteral("同じ担当者が指定されています?");
-    case StaffChangeRefusal::Unencodable: {
-        const Status storable = checkStorable({newName});
-        return failureMessage(storable ? fail(Cause::Unencodable, QString()) : storable.failure());
-    }
-    }
-    return {};
+        return Refusal{RefusalReason::StaffSameNames};
+    return unstorableRefusal({newName});
 }
 
 bool replaceHistoryStaff(QString& line, const QString& from, const QString& to) {

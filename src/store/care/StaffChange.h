@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/base/Refusal.h"
 #include "store/base/Result.h"
 
 #include <QString>
@@ -11,15 +12,12 @@ namespace kivora {
 
 class DataStore;
 
-// Why the two names cannot be used for a bulk change; None when they can.
-enum class StaffChangeRefusal { None, NoCurrentName, NoNewName, SameNames, Unencodable };
-
 // The new name as it will be stored: cleaned as every typed table field is.
 QString cleanStaffName(const QString& typed);
-// Checks the current name and the cleaned new name in the order the user is told.
-StaffChangeRefusal checkStaffNames(const QString& currentName, const QString& newName);
-// The message of a refusal; an unstorable new name is named character by character.
-QString staffChangeRefusalMessage(StaffChangeRefusal refusal, const QString& newName = {});
+// Checks the current name and the cleaned new name in the order the user is told; nothing
+// when they can be used for a bulk change. An unstorable new name is refused naming each
+// character.
+std::optional<Refusal> checkStaffNames(const QString& currentName, const QString& newName);
 
 // A history line with its staff (field 19) replaced when it equals from; the line is
 // rebuilt with exactly 19 fields. Returns whether it matched.

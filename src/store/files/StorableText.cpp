@@ -80,4 +80,13 @@ Status checkStorable(const QStringList& texts) {
     return fail(Cause::Unencodable, QString(), named.join(QStringLiteral("、")));
 }
 
+std::optional<Refusal> unstorableRefusal(const QStringList& texts, const QString& subject) {
+    const Status storable = checkStorable(texts);
+    if (storable)
+        return std::nullopt;
+    Refusal refusal(RefusalReason::Unstorable, subject);
+    refusal.failure = storable.failure();
+    return refusal;
+}
+
 } // namespace kivora

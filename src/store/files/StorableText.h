@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/base/Refusal.h"
 #include "store/base/Result.h"
 
 #include <QString>
@@ -30,5 +31,8 @@ QString storableStandIn(QStringView character);
 // Fails with Cause::Unencodable when one of the texts holds a character the table files
 // cannot store; the detail names each character with its usual stand-in.
 Status checkStorable(const QStringList& texts);
+// The same as a refusal of typed input (RefusalReason::Unstorable); `subject` names what
+// holds the characters when the message should say so.
+std::optional<Refusal> unstorableRefusal(const QStringList& texts, const QString& subject = {});
 
 } // namespace kivora

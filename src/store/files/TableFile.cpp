@@ -137,8 +137,11 @@ TextEncoding peekFileEncoding(const QString& path) {
     return encodingOfMark(file.read(3));
 }
 
-QStringList readTableLines(const QString& path) {
-    return readTableFile(path).lines;
+Result<QStringList> readTableLines(const QString& path) {
+    TableText table = readTableFile(path);
+    if (table.failure)
+        return *table.failure;
+    return std::move(table.lines);
 }
 
 Status saveBytes(const QString& path, const QByteArray& bytes) {

@@ -131,6 +131,15 @@ template <typename Take> TableReadInfo readTableLinesWithSources(const QString& 
     return info;
 }
 
+// The records of a table file as read: a missing file reads as no records (exists false).
+template <typename Record> struct TableRead {
+    QVector<Record> records; // in file order
+    TextEncoding encoding = TextEncoding::Cp932;
+    bool exists = false;
+    // Set when some bytes of the file were not valid text and were replaced on reading.
+    std::optional<Failure> damage;
+};
+
 // Bytes of a table line that is short for its table, to reserve room for the lines of a
 // file from its size.
 inline constexpr qsizetype kShortestUsualLine = 24;
@@ -152,8 +161,10 @@ TableText readTableFile(const QString& path);
 // The encoding a file's byte-order mark names, for writing the file back; a file without
 // a mark goes back as code page 932 (encodeFileText).
 TextEncoding peekFileEncoding(const QString& path);
-// Lines of a table file, empty when it is missing.
-QStringList readTableLines(const QString& path);
+// Lines of a table file, none when it is missing; a failure when it exists but cannot be
+// read (ReadFailed, UnknownEncoding). Bytes that fit no character come back replaced, as
+// readTableFile reads them: a caller that writes the file back reads it with readTableFile.
+Result<QStringList> readTableLines(const QString& path);
 
 struct SaveOptions {
     // When set, the current file is copied here before it is replaced; a failed copy

@@ -459,7 +459,8 @@ private:
     std::optional<std::pair<ImportSkipReason, QString>> codeProblem(const QString& typed,
                                                                     const QString& code) const {
         for (const QString& text : {typed, code})
-            if (const QString problem = newCustomerCodeProblem(text); !problem.isEmpty())
+            if (const QString problem = refusalMessage(newCustomerCodeProblem(text));
+                !problem.isEmpty())
                 return std::pair{ImportSkipReason::BadCode,
                                  QStringLiteral("「") + typed + QStringLiteral("」") + problem};
         if (code.isEmpty())

@@ -180,23 +180,23 @@ template <typename Table> Result<Table> finishedRead(Table table, TableReadInfo 
 
 } // namespace
 
-Result<CustomerTable> readCustomerTable(const QString& userPath) {
-    CustomerTable result;
+Result<TableRead<UserRow>> readCustomerTable(const QString& userPath) {
+    TableRead<UserRow> result;
     // Straight from the text into records: the list opens on every click of its button.
     TableReadInfo info =
         readTableLinesWithSources(userPath, [&result](QStringView line, const SourceLine& source) {
-            result.customers.append(UserRow::fromLine(line));
-            result.customers.last().source = source;
+            result.records.append(UserRow::fromLine(line));
+            result.records.last().source = source;
         });
     return finishedRead(std::move(result), std::move(info));
 }
 
-Result<CustomerRecordTable> readCustomerRecords(const QString& userPath) {
-    CustomerRecordTable result;
-    result.customers.reserve(QFileInfo(userPath).size() / kShortestUsualLine + 1);
+Result<TableRead<CustomerRecord>> readCustomerRecords(const QString& userPath) {
+    TableRead<CustomerRecord> result;
+    result.records.reserve(QFileInfo(userPath).size() / kShortestUsualLine + 1);
     TableReadInfo info =
         readTableLinesWithSources(userPath, [&result](QStringView line, const SourceLine& source) {
-            result.customers.append({line.toString(), source});
+            result.records.append({line.toString(), source});
         });
     return finishedRead(std::move(result), std::move(info));
 }
@@ -341,34 +341,30 @@ bool isFileNamePart(QStringView text) {
     return !text.contains(u"..");
 }
 
-QString customerCodeProblem(const QString& code) {
+std::optional<Refusal> customerCodeProblem(const QString& code) {
     if (code.isEmpty())
-        return QStringLiteral("顧客コードが空のため、対応記録を開けません。");
+        return Refusal{RefusalReason::CodeEmpty};
     if (!isFileNamePart(code))
-        return QStringLiteral("顧客コード「") + code +
-               QStringLiteral("」には、ファイル名に使えない文字（/ \\ ..）が含まれているため、"
-                              "対応記録を開けません。\r\n顧客コードを確認して下さい。");
-    return {};
+        return Refusal{RefusalReason::CodeNotFileNamePart, code};
+    return std::nullopt;
 }
 
-QString newCustomerCodeProblem(const QString& code) {
+std::optional<Refusal> newCustomerCodeProblem(const QString& code) {
     static const QString kNotInFileNames = QStringLiteral("/\\:*?\"<>|");
     for (QChar c : code) {
         if (isControl(c))
-            return QStringLiteral("顧客コードに制御文字は使えません。");
+            return Refusal{RefusalReason::CodeControlCharacter};
         if (kNotInFileNames.contains(c))
-            return QStringLiteral("顧客コードに「") + c +
-                   QStringLiteral("」は使えません。\r\n顧客コードはファイル名の一部になるため、\r\n"
-                                  "/ \\ : * ? \" < > | は使えません。");
+            return Refusal{RefusalReason::CodeForbiddenCharacter, QString(c)};
     }
     if (code.contains(QStringLiteral("..")))
-        return QStringLiteral("顧客コードに「..」は使えません。");
+        return Refusal{RefusalReason::CodeDoubleDot};
     if (!code.isEmpty() && (isBlank(code.front()) || isBlank(code.back())))
-        return QStringLiteral("顧客コードの先頭と末尾に空白は使えません。");
+        return Refusal{RefusalReason::CodeEdgeBlank};
     if (code.toUtf8().size() + kLongestSuffixLength > kFileNameBytes)
-        return QStringLiteral("顧客コードが長すぎます。");
+        return Refusal{RefusalReason::CodeTooLong};
     Q_ASSERT(isFileNamePart(code));
-    return {};
+    return std::nullopt;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/base/Refusal.h"
 #include "store/files/Encoding.h"
 #include "store/files/TableFile.h"
 #include "store/records/Records.h"
@@ -65,26 +66,13 @@ int findCustomerByPrefix(const QVector<CustomerRecord>& customers, int column,
                          const QString& text);
 int findCustomerCode(const QVector<CustomerRecord>& customers, QStringView code);
 
-struct CustomerTable {
-    QVector<UserRow> customers;
-    TextEncoding encoding = TextEncoding::Cp932;
-    bool exists = false;
-    // Set when some bytes of the file were not valid text and were replaced on reading.
-    std::optional<Failure> damage;
-};
 // A missing file is an empty table; one that exists but cannot be read fails with
 // Cause::ReadFailed.
-Result<CustomerTable> readCustomerTable(const QString& userPath);
+Result<TableRead<UserRow>> readCustomerTable(const QString& userPath);
 
 // The customers of User.Tbl as records that keep their lines (for the data store);
 // failures as for readCustomerTable.
-struct CustomerRecordTable {
-    QVector<CustomerRecord> customers;
-    TextEncoding encoding = TextEncoding::Cp932;
-    bool exists = false;
-    std::optional<Failure> damage;
-};
-Result<CustomerRecordTable> readCustomerRecords(const QString& userPath);
+Result<TableRead<CustomerRecord>> readCustomerRecords(const QString& userPath);
 
 // The five orders of the list: 0 most recent first, 1 code, 2 reading, 3 postal code,
 // 4 address.
@@ -136,12 +124,12 @@ Status writeCustomerTable(const QString& userPath, const QString& bkupSystemFold
 // True when text can stand inside a file name of the data folder without naming another
 // folder or file: no separator, no "..", no control character.
 bool isFileNamePart(QStringView text);
-// Why the history of an existing customer cannot be opened under its code ("" when it
+// Why the history of an existing customer cannot be opened under its code (nothing when it
 // can): an empty code, or one that is not a file-name part.
-QString customerCodeProblem(const QString& code);
-// Why a new customer code is refused, empty when it can be used: beyond the rule above it
+std::optional<Refusal> customerCodeProblem(const QString& code);
+// Why a new customer code is refused, nothing when it can be used: beyond the rule above it
 // must be a plain file-name part on every system the data folder may be carried to.
-QString newCustomerCodeProblem(const QString& code);
+std::optional<Refusal> newCustomerCodeProblem(const QString& code);
 
 // Removes a customer's history file and the memo files of its entries from the data
 // folder, each first copied into the system backup folder. The attachment list files

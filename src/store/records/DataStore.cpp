@@ -27,7 +27,7 @@ void DataStore::ensureCustomers() {
     customersLoaded_ = true;
     duplicates_.reset();
     customersStamp_ = now;
-    Result<CustomerRecordTable> table = readCustomerRecords(state_.UserPath);
+    Result<TableRead<CustomerRecord>> table = readCustomerRecords(state_.UserPath);
     if (table.ok()) {
         customers_ = std::move(table).value();
         customersUnreadable_.reset();
@@ -39,14 +39,14 @@ void DataStore::ensureCustomers() {
 
 const QVector<CustomerRecord>& DataStore::customerRecords() {
     ensureCustomers();
-    return customers_.customers;
+    return customers_.records;
 }
 
 QVector<UserRow> DataStore::customers() {
     ensureCustomers();
     QVector<UserRow> rows;
-    rows.reserve(customers_.customers.size());
-    for (const CustomerRecord& customer : std::as_const(customers_.customers))
+    rows.reserve(customers_.records.size());
+    for (const CustomerRecord& customer : std::as_const(customers_.records))
         rows.append(customer.row());
     return rows;
 }
@@ -92,7 +92,7 @@ Status DataStore::saveCustomerRecords(QVector<CustomerRecord> customers) {
     options.originalDamaged = customers_.damage.has_value();
     if (Status saved = saveTableRecords(state_.UserPath, customers, options); !saved)
         return saved;
-    customers_.customers = std::move(customers);
+    customers_.records = std::move(customers);
     customers_.exists = true;
     // Positions moved with the sort, so an index in use is made again over the saved list.
     if (duplicates_)
@@ -112,15 +112,15 @@ const DuplicateIndex& DataStore::duplicateIndex() {
 
 void DataStore::makeDuplicateIndex() {
     // One row at a time: the records are never all turned into rows at once.
-    const QVector<CustomerRecord>& records = customers_.customers;
+    const QVector<CustomerRecord>& records = customers_.records;
     duplicates_.emplace(records.size(), [&records](qsizetype i) { return records[i].row(); });
 }
 
 QStringList DataStore::customerLines() {
     ensureCustomers();
     QStringList lines;
-    lines.reserve(customers_.customers.size());
-    for (const CustomerRecord& customer : std::as_const(customers_.customers))
+    lines.reserve(customers_.records.size());
+    for (const CustomerRecord& customer : std::as_const(customers_.records))
         lines.append(customer.line);
     return lines;
 }
@@ -273,7 +273,7 @@ const std::optional<Failure>& DataStore::namesDamage(NameList which) {
 
 // ---- A customer's history ---------------------------------------------------------------
 
-Result<CustomerHistory> DataStore::history(const CustomerFiles& files) const {
+Result<TableRead<UserLogRow>> DataStore::history(const CustomerFiles& files) const {
     return readCustomerHistory(files.historyPath());
 }
 
@@ -374,7 +374,7 @@ Status DataStore::saveNameLists(const QStringList& staff, const QStringList& kin
     return {};
 }
 
-Result<CustomerHistory> DataStore::historyFile(const QString& path) const {
+Result<TableRead<UserLogRow>> DataStore::historyFile(const QString& path) const {
     return readCustomerHistory(path);
 }
 
@@ -409,7 +409,7 @@ template <MasterRecord Record> DataStore::HeldMaster<Record>& DataStore::ensureM
         return master;
     master.loaded = true;
     master.stamp = now;
-    Result<MasterTable<Record>> table = readMasterTable<Record>(masterPath<Record>());
+    Result<TableRead<Record>> table = readMasterTable<Record>(masterPath<Record>());
     if (table.ok()) {
         master.table = std::move(table).value();
         master.unreadable.reset();

@@ -149,14 +149,14 @@ public:
     // ---- A customer's history: User_<code>.Dat, read when a window asks -----------------
 
     // The customer's history as it is in the file (not held: each opening reads it).
-    Result<CustomerHistory> history(const CustomerFiles& files) const;
+    Result<TableRead<UserLogRow>> history(const CustomerFiles& files) const;
     // Writes the entries (in file order) through the one save path and announces
     // historyChanged(code); `originalDamaged` as in SaveOptions.
     Status saveHistory(const CustomerFiles& files, const QVector<UserLogRow>& entries,
                        bool originalDamaged);
     // The same for a history file at a path the caller found (the staff change finds every
     // customer's file without regard to letter case); `userCd` is the customer announced.
-    Result<CustomerHistory> historyFile(const QString& path) const;
+    Result<TableRead<UserLogRow>> historyFile(const QString& path) const;
     Status saveHistoryFile(const QString& path, const QString& userCd,
                            const QVector<UserLogRow>& entries, bool originalDamaged);
 
@@ -221,7 +221,7 @@ private:
     template <MasterRecord Record> struct HeldMaster {
         bool loaded = false;
         FileStamp stamp;
-        MasterTable<Record> table;
+        TableRead<Record> table;
         std::optional<Failure> unreadable;
     };
     template <MasterRecord Record> HeldMaster<Record>& held();
@@ -262,7 +262,7 @@ private:
     bool customersLoaded_ = false;
     // User.Tbl as the store last read or wrote it.
     FileStamp customersStamp_;
-    CustomerRecordTable customers_;
+    TableRead<CustomerRecord> customers_;
     std::optional<Failure> customersUnreadable_;
     std::optional<DuplicateIndex> duplicates_;
     PostalCodes postal_;

@@ -17,7 +17,7 @@ namespace kivora {
 
 CustomerFiles::CustomerFiles(QString dataFolder, QString userCd)
     : dataFolder_(withTrailingSlash(dataFolder)), userCd_(std::move(userCd)),
-      usable_(customerCodeProblem(userCd_).isEmpty()) {}
+      usable_(!customerCodeProblem(userCd_)) {}
 
 QString CustomerFiles::historyPath() const {
     return usable_ ? dataFolder_ + userLogFileName(userCd_) : QString();
@@ -48,8 +48,8 @@ Status removeFile(const QString& path) {
 
 } // namespace
 
-Result<CustomerHistory> readCustomerHistory(const QString& path) {
-    CustomerHistory history;
+Result<TableRead<UserLogRow>> readCustomerHistory(const QString& path) {
+    TableRead<UserLogRow> history;
     if (path.isEmpty())
         return history;
     // The entries are taken from views of the decoded text: the lines themselves are
@@ -58,8 +58,8 @@ Result<CustomerHistory> readCustomerHistory(const QString& path) {
         readTableLinesWithSources(path, [&history](QStringView line, const SourceLine& source) {
             if (line.trimmed().isEmpty())
                 return;
-            history.entries.append(UserLogRow::fromLine(line));
-            history.entries.last().source = source;
+            history.records.append(UserLogRow::fromLine(line));
+            history.records.last().source = source;
         });
     history.exists = info.exists;
     if (info.failure)
@@ -192,26 +192,26 @@ QStringList tableTexts(const EntryInput& input) {
     return texts;
 }
 
-QString nextDateProblem(const EntryInput& input) {
+std::optional<Refusal> nextDateProblem(const EntryInput& input) {
     if (input.nextTicked && !(input.nextDate > input.logDate))
-        return QStringLiteral("次回予定日を確認して下さい。");
-    return {};
+        return Refusal{RefusalReason::NextDateNotAfterEntry};
+    return std::nullopt;
 }
 
-QString entryProblem(const EntryInput& input, const MasterIndexes& masters, const QString& sekoWord,
-                     const QString& zairyoWord) {
+std::optional<Refusal> entryProblem(const EntryInput& input, const MasterIndexes& masters,
+                                    const QString& sekoWord, const QString& zairyoWord) {
     if (input.sNo.isEmpty())
-        return sekoWord + QStringLiteral("番号を入力して下さい。");
+        return Refusal{RefusalReason::NoWorkNumber, sekoWord};
     if (input.man.isEmpty())
-        return QStringLiteral("担当者名を入力して下さい。");
+        return Refusal{RefusalReason::NoStaffName};
     if (input.syubetsu.isEmpty())
-        return QStringLiteral("種別を入力して下さい。");
+        return Refusal{RefusalReason::NoKind};
     if (!masters.works.contains(input.sNo))
-        return sekoWord + QStringLiteral("番号を正しく入力して下さい。");
+        return Refusal{RefusalReason::UnknownWorkNumber, sekoWord};
     for (const PartUse& part : input.parts)
         if (!part.ZNo.isEmpty() && !masters.parts.contains(part.ZNo))
-            return zairyoWord + QStringLiteral("番号を正しく入力して下さい。");
-    return {};
+            return Refusal{RefusalReason::UnknownPartNumber, zairyoWord};
+    return std::nullopt;
 }
 
 UserLogRow entryRow(const QString& logKey, const EntryInput& input) {

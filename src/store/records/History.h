@@ -40,18 +40,10 @@ private:
 
 // ---- History file ---------------------------------------------------------------------
 
-struct CustomerHistory {
-    QVector<UserLogRow> entries; // file order
-    bool exists = false;
-    TextEncoding encoding = TextEncoding::Cp932;
-    // Set when some bytes of the file were not valid text and were replaced on reading.
-    std::optional<Failure> damage;
-};
-
 // Reads User_<code>.Dat; a missing file is an empty history, short lines read with empty
 // fields, blank lines carry no entry. A file that exists but cannot be read fails with
 // Cause::ReadFailed.
-Result<CustomerHistory> readCustomerHistory(const QString& path);
+Result<TableRead<UserLogRow>> readCustomerHistory(const QString& path);
 
 // The lines of the history file: every entry's 19 fields in LogKey order (the grid
 // comparison, equal keys keeping their order).
@@ -123,7 +115,7 @@ EntryInput withoutCsvChars(EntryInput input);
 QStringList tableTexts(const EntryInput& input);
 
 // First check of a save: a ticked next visit must fall after the entry date.
-QString nextDateProblem(const EntryInput& input);
+std::optional<Refusal> nextDateProblem(const EntryInput& input);
 
 struct MasterIndexes {
     QHash<QString, qsizetype> works; // the store's works() by number
@@ -131,9 +123,9 @@ struct MasterIndexes {
 };
 
 // The remaining checks of a save, on the cleaned input, in the order the user sees them;
-// the message of the first that fails, empty when the entry can be saved.
-QString entryProblem(const EntryInput& input, const MasterIndexes& masters, const QString& sekoWord,
-                     const QString& zairyoWord);
+// the first that fails, nothing when the entry can be saved.
+std::optional<Refusal> entryProblem(const EntryInput& input, const MasterIndexes& masters,
+                                    const QString& sekoWord, const QString& zairyoWord);
 
 // The history line of an entry: NextFlag "1"/"0", the next date always, the title only
 // while the next visit is ticked.

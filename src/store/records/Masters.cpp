@@ -33,8 +33,8 @@ template <MasterRecord Record> QVector<Record> masterRecordsFromLines(const QStr
     return records;
 }
 
-template <MasterRecord Record> Result<MasterTable<Record>> readMasterTable(const QString& path) {
-    MasterTable<Record> table;
+template <MasterRecord Record> Result<TableRead<Record>> readMasterTable(const QString& path) {
+    TableRead<Record> table;
     TableReadInfo info =
         readTableLinesWithSources(path, [&table](QStringView line, const SourceLine& source) {
             table.records.append(Record::fromLine(line));
@@ -129,22 +129,9 @@ template <MasterRecord Record> int sortMasterRecords(QVector<Record>& records, i
 
 namespace {
 
-QString requiredOnAdd(const QString& word) {
-    return word + QStringLiteral("番号と") + word + QStringLiteral("名は必須項目です。");
-}
-
-QString requiredOnChange(const QString& word) {
-    return word + QStringLiteral("名は必須項目です。");
-}
-
-QString alreadyRegistered(const QString& word, const QString& existingName) {
-    return QStringLiteral("指定の") + word + QStringLiteral("番号は既に\r\n") + existingName +
-           QStringLiteral("で登録されています。");
-}
-
-template <MasterRecord Record> MasterEdit<Record> refusedEdit(QString message) {
+template <MasterRecord Record> MasterEdit<Record> refusedEdit(Refusal refusal) {
     MasterEdit<Record> edit;
-    edit.refusal = std::move(message);
+    edit.refusal = std::move(refusal);
     return edit;
 }
 
@@ -156,14 +143,17 @@ MasterEdit<Record> applyMasterEntry(const QVector<Record>& records, const Record
     const bool adding = changingRow < 0;
     Q_ASSERT(adding || changingRow < records.size());
     if (cleaned.SNo.isEmpty() || cleaned.SName.isEmpty())
-        return refusedEdit<Record>(adding ? requiredOnAdd(word) : requiredOnChange(word));
+        return refusedEdit<Record>({adding ? RefusalReason::MasterNumberAndNameRequired
+                                           : RefusalReason::MasterNameRequired,
+                                    word});
     MasterEdit<Record> edit;
     edit.records = records;
     int edited = changingRow;
     if (adding) {
         const int existing = findMasterNumber(records, cleaned.SNo);
         if (existing >= 0)
-            return refusedEdit<Record>(alreadyRegistered(word, records[existing].SName));
+            return refusedEdit<Record>(
+                {RefusalReason::MasterNumberTaken, word, records[existing].SName});
         edit.records.append(recordFromEntry(cleaned));
         edited = int(edit.records.size()) - 1;
     } else {
@@ -215,7 +205,7 @@ QVector<Record> pickerRecords(const QVector<Record>& records, bool excludeCancel
 // The functions above exist for the two master records.
 #define KIVORA_MASTER_FUNCTIONS(Record)                                                            \
     template QVector<Record> masterRecordsFromLines<Record>(const QStringList&);                   \
-    template Result<MasterTable<Record>> readMasterTable<Record>(const QString&);                  \
+    template Result<TableRead<Record>> readMasterTable<Record>(const QString&);                  \
     template Record entryFromRecord<Record>(const Record&);                                        \
     template Record recordFromEntry<Record>(Record);                                               \
     template Record cleanedEntry<Record>(Record);                                                  \

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/base/Refusal.h"
 #include "store/base/Result.h"
 #include "store/files/Encoding.h"
 #include "store/files/TableFile.h"
@@ -56,19 +57,11 @@ struct CycleChoice {
 // なし 0, 半年 180, 1年 365, 3年 1095, 5年 1825, 7年 2555, 10年 3650.
 const QVector<CycleChoice>& cycleChoices();
 
-template <MasterRecord Record> struct MasterTable {
-    QVector<Record> records; // in file order
-    TextEncoding encoding = TextEncoding::Cp932;
-    bool exists = false;
-    // Set when some bytes of the file were not valid text and were replaced on reading.
-    std::optional<Failure> damage;
-};
-
 // The records of the lines, in order (missing fields empty, extra ones dropped).
 template <MasterRecord Record> QVector<Record> masterRecordsFromLines(const QStringList& lines);
 // A missing file is an empty table; one that exists but cannot be read fails
 // (ReadFailed, UnknownEncoding) and must not be written over.
-template <MasterRecord Record> Result<MasterTable<Record>> readMasterTable(const QString& path);
+template <MasterRecord Record> Result<TableRead<Record>> readMasterTable(const QString& path);
 
 // The record as it is loaded for a change: the cancel date and reason only when it
 // carries the cancel mark.
@@ -97,8 +90,8 @@ template <MasterRecord Record> int sortMasterRecords(QVector<Record>& records, i
 template <MasterRecord Record> struct MasterEdit {
     QVector<Record> records; // the whole table after the edit, sorted by number
     int position = -1;       // where the edited record stands in records
-    QString refusal;         // message when the edit is refused; records are then empty
-    bool refused() const { return !refusal.isEmpty(); }
+    std::optional<Refusal> refusal; // why the edit is refused; records are then empty
+    bool refused() const { return refusal.has_value(); }
 };
 
 // Adds the cleaned entry (changingRow < 0) or replaces record changingRow with it, then

@@ -1,5 +1,6 @@
 // The sample-data generator must produce a folder the program reads back consistently:
 // schedule, customers, histories, memo files and postal tables refer to each other.
+#include "TestEnv.h"
 #include "SampleData.h"
 
 #include "store/app/AppContext.h"
@@ -81,7 +82,7 @@ protected:
 
     static QString folder() { return dir_->path() + QStringLiteral("/"); }
     static QString data(const QString& name) { return folder() + QStringLiteral("Data/") + name; }
-    static QStringList table(const QString& name) { return kivora::readTableLines(data(name)); }
+    static QStringList table(const QString& name) { return kivora::testing::linesOf(data(name)); }
 
     static History history(const QString& userCd) {
         History h;

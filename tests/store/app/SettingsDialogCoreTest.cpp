@@ -50,18 +50,18 @@ protected:
 TEST_F(SettingsDialogApply, TextsTheCodePageLacksAreRefusedByControlAndCharacter) {
     struct Case {
         void (*spoil)(SettingsDialogInput&);
-        SettingsRefusal refusal;
+        SettingsControl refusedAt;
         QString control;
     };
     const Case cases[] = {
         {[](SettingsDialogInput& in) { in.sekoWord = u"𠮷"_s; },
-         SettingsRefusal::UnstorableSekoWord, u"施工名称"_s},
+         SettingsControl::SekoWord, u"施工名称"_s},
         {[](SettingsDialogInput& in) { in.zairyoWord = u"𠮷"_s; },
-         SettingsRefusal::UnstorableZairyoWord, u"材料名称"_s},
+         SettingsControl::ZairyoWord, u"材料名称"_s},
         {[](SettingsDialogInput& in) { in.staffText = u"山田\n𠮷田"_s; },
-         SettingsRefusal::UnstorableStaff, u"担当者名簿"_s},
+         SettingsControl::Staff, u"担当者名簿"_s},
         {[](SettingsDialogInput& in) { in.kindText = u"点検\n𠮷"_s; },
-         SettingsRefusal::UnstorableKinds, u"対応種別一覧"_s},
+         SettingsControl::Kinds, u"対応種別一覧"_s},
     };
     const Written before = writtenFiles(env);
     for (const Case& c : cases) {
@@ -69,9 +69,10 @@ TEST_F(SettingsDialogApply, TextsTheCodePageLacksAreRefusedByControlAndCharacter
         SettingsDialogInput input = validInput();
         c.spoil(input);
         const SettingsDialogResult result = applySettingsDialog(env.state, env.store, input);
-        EXPECT_EQ(result.refusal, c.refusal);
+        EXPECT_EQ(reasonOf(result.refusal), RefusalReason::Unstorable);
+        EXPECT_EQ(result.refusedControl, c.refusedAt);
         EXPECT_FALSE(result.applied());
-        const QString message = settingsRefusalMessage(result);
+        const QString message = refusalMessage(result.refusal);
         EXPECT_TRUE(message.startsWith(c.control)) << message.toStdString();
         EXPECT_TRUE(message.contains(u"「𠮷」→「吉」"_s)) << message.toStdString();
         EXPECT_EQ(writtenFiles(env), before);

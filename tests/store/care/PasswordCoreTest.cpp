@@ -103,33 +103,35 @@ TEST_F(PasswordLock, RequestsAreRefusedInTheirOrderAndChangeNothing) {
     const QByteArray before = env.readFile(iniPath());
     struct Case {
         PasswordRequest request;
-        PasswordRefusal expected;
+        RefusalReason expected;
     };
     const Case cases[] = {
-        {{true, false, QStringLiteral("abc123"), QStringLiteral("abc12")}, PasswordRefusal::Rule},
+        {{true, false, QStringLiteral("abc123"), QStringLiteral("abc12")},
+         RefusalReason::PasswordRule},
         {{true, false, QStringLiteral("abc123"), QStringLiteral("abcdefghi")},
-         PasswordRefusal::Rule},
+         RefusalReason::PasswordRule},
         {{true, true, QStringLiteral("abc123"), QStringLiteral("xyz789")},
-         PasswordRefusal::ChooseOne},
+         RefusalReason::PasswordChooseOne},
         {{false, false, QStringLiteral("abc123"), QStringLiteral("xyz789")},
-         PasswordRefusal::ChooseOne},
+         RefusalReason::PasswordChooseOne},
         {{true, false, QStringLiteral("ABC123"), QStringLiteral("xyz789")},
-         PasswordRefusal::WrongCurrent},
-        {{false, true, QStringLiteral("wrong1"), QString()}, PasswordRefusal::WrongCurrent},
+         RefusalReason::PasswordWrongCurrent},
+        {{false, true, QStringLiteral("wrong1"), QString()}, RefusalReason::PasswordWrongCurrent},
         {{true, false, QStringLiteral("abc123"), QStringLiteral("abc123")},
-         PasswordRefusal::SameAsCurrent},
+         RefusalReason::PasswordSameAsCurrent},
     };
     for (const Case& c : cases) {
         const PasswordOutcome outcome = apply(c.request);
-        EXPECT_EQ(outcome.refusal, c.expected) << int(c.expected);
+        ASSERT_TRUE(outcome.refusal) << int(c.expected);
+        EXPECT_EQ(outcome.refusal->reason, c.expected) << int(c.expected);
         EXPECT_FALSE(outcome.changed);
         EXPECT_EQ(env.readFile(iniPath()), before);
     }
-    EXPECT_EQ(passwordRefusalMessage(PasswordRefusal::ChooseOne),
+    EXPECT_EQ(refusalMessage(Refusal{RefusalReason::PasswordChooseOne}),
               QStringLiteral("パスワードの変更か削除、どちらか一方を選択して下さい"));
-    EXPECT_EQ(passwordRefusalMessage(PasswordRefusal::WrongCurrent),
+    EXPECT_EQ(refusalMessage(Refusal{RefusalReason::PasswordWrongCurrent}),
               QStringLiteral("現在のパスワードが違います。"));
-    EXPECT_EQ(passwordRefusalMessage(PasswordRefusal::SameAsCurrent),
+    EXPECT_EQ(refusalMessage(Refusal{RefusalReason::PasswordSameAsCurrent}),
               QStringLiteral("新しいパスワードが現在のパスワードと同一です"));
 }
 

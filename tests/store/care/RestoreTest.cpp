@@ -64,28 +64,29 @@ TEST_F(Restore, SourceChecksRefuseInTheirOrder) {
 
     struct Case {
         QString folder;
-        RestoreRefusal expected;
+        std::optional<RefusalReason> expected;
     };
     const Case cases[] = {
-        {QString(), RestoreRefusal::NoFolder},
-        {data.chopped(1), RestoreRefusal::DataFolder},
-        {data, RestoreRefusal::DataFolder},
-        {data + QStringLiteral("../Data"), RestoreRefusal::DataFolder},
-        {link, RestoreRefusal::DataFolder},
-        {inside, RestoreRefusal::DataFolder},
-        {partsOnly, RestoreRefusal::NoCustomerTable},
-        {env.appFolder() + QStringLiteral("Missing"), RestoreRefusal::NoCustomerTable},
-        {customersOnly, RestoreRefusal::None},
-        {source, RestoreRefusal::None},
+        {QString(), RefusalReason::RestoreNoFolder},
+        {data.chopped(1), RefusalReason::RestoreDataFolder},
+        {data, RefusalReason::RestoreDataFolder},
+        {data + QStringLiteral("../Data"), RefusalReason::RestoreDataFolder},
+        {link, RefusalReason::RestoreDataFolder},
+        {inside, RefusalReason::RestoreDataFolder},
+        {partsOnly, RefusalReason::RestoreNoCustomerTable},
+        {env.appFolder() + QStringLiteral("Missing"), RefusalReason::RestoreNoCustomerTable},
+        {customersOnly, std::nullopt},
+        {source, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(checkRestoreSource(c.folder, data), c.expected) << c.folder.toStdString();
+        EXPECT_EQ(reasonOf(checkRestoreSource(c.folder, data)), c.expected)
+            << c.folder.toStdString();
 
-    EXPECT_EQ(restoreRefusalMessage(RestoreRefusal::NoFolder),
+    EXPECT_EQ(refusalMessage(Refusal{RefusalReason::RestoreNoFolder}),
               QStringLiteral("リストアーするフォルダを指定して下さい。"));
-    EXPECT_EQ(restoreRefusalMessage(RestoreRefusal::DataFolder),
+    EXPECT_EQ(refusalMessage(Refusal{RefusalReason::RestoreDataFolder}),
               QStringLiteral("指定したフォルダからリストアはできません。"));
-    EXPECT_EQ(restoreRefusalMessage(RestoreRefusal::NoCustomerTable),
+    EXPECT_EQ(refusalMessage(Refusal{RefusalReason::RestoreNoCustomerTable}),
               QStringLiteral("指定されたフォルダにUser.Tblが見つかりません。\r\n"
                              "このフォルダからリストアーはできません。"));
 }
@@ -430,9 +431,9 @@ TEST_F(RestoreSafety, FilesNamedInCapitalsComeBackUnderTheNamesTheProgramReads) 
     // A source holding both spellings: the exact one wins.
     env.writeFile(source + QStringLiteral("/Man.Tbl"), "exact\r\n");
     env.writeFile(source + QStringLiteral("/MAN.TBL"), "capitals\r\n");
-    ASSERT_EQ(checkRestoreSource(source, env.dataFolder()), RestoreRefusal::None);
+    ASSERT_FALSE(checkRestoreSource(source, env.dataFolder()));
     ASSERT_TRUE(restore().ok());
-    EXPECT_EQ(readTableLines(env.state.UserPath),
+    EXPECT_EQ(linesOf(env.state.UserPath),
               QStringList{QStringLiteral("C9,from the old medium")});
     EXPECT_EQ(env.readFile(QStringLiteral("Sekou.Tbl")), "1,work\r\n");
     EXPECT_EQ(env.readFile(QStringLiteral("Kivo.dat")), "K1,C9,2024/06/01,x,y\r\n");
@@ -477,6 +478,21 @@ TEST_F(RestoreSafety, ARestoreKilledHalfWayIsRolledBackAtTheNextStart) {
         << told->toStdString();
     EXPECT_EQ(filesOf(env.dataFolder()), before);
     EXPECT_FALSE(finishInterruptedRestore(env.state).has_value());
+}
+
+TEST_F(RestoreSafety, AMarkThatCannotBeReadIsToldAndKept) {
+    // UTF-16 without a byte-order mark: the folder it names cannot be known.
+    const QString marker = env.state.BkupFolder + QStringLiteral("リストアー実行中.txt");
+    env.writeFile(marker, QByteArray("/\0t\0m\0p\0\r\0\n\0", 12));
+    const auto before = filesOf(env.dataFolder());
+
+    const std::optional<QString> told = finishInterruptedRestore(env.state);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_TRUE(told->startsWith(QStringLiteral("前回のリストアーは途中で中断されました。\r\n"
+                                                "ファイルの文字コードを判別できないため")))
+        << told->toStdString();
+    EXPECT_TRUE(env.exists(marker)) << "kept for a start after the file is mended";
+    EXPECT_EQ(filesOf(env.dataFolder()), before);
 }
 
 TEST_F(RestoreSafety, AFinishedRestoreLeavesNothingForTheNextStart) {

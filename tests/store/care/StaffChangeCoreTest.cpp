@@ -145,29 +145,29 @@ TEST_F(StaffChange, ScheduleAndHistoryCasesOfTheWindow) {
 TEST_F(StaffChange, NamesAreCheckedInOrderAndTheNewNameIsCleaned) {
     struct Case {
         QString current, typedNew;
-        StaffChangeRefusal expected;
+        std::optional<RefusalReason> expected;
     };
     const Case cases[] = {
-        {QString(), QStringLiteral("伊藤"), StaffChangeRefusal::NoCurrentName},
-        {QStringLiteral("佐藤"), QString(), StaffChangeRefusal::NoNewName},
-        {QStringLiteral("佐藤"), QStringLiteral(",'\""), StaffChangeRefusal::NoNewName},
-        {QStringLiteral("佐藤"), QStringLiteral("佐藤"), StaffChangeRefusal::SameNames},
-        {QStringLiteral("佐藤"), QStringLiteral("佐,藤"), StaffChangeRefusal::SameNames},
-        {QStringLiteral("佐藤"), QStringLiteral("𠮷田"), StaffChangeRefusal::Unencodable},
+        {QString(), QStringLiteral("伊藤"), RefusalReason::StaffNoCurrentName},
+        {QStringLiteral("佐藤"), QString(), RefusalReason::StaffNoNewName},
+        {QStringLiteral("佐藤"), QStringLiteral(",'\""), RefusalReason::StaffNoNewName},
+        {QStringLiteral("佐藤"), QStringLiteral("佐藤"), RefusalReason::StaffSameNames},
+        {QStringLiteral("佐藤"), QStringLiteral("佐,藤"), RefusalReason::StaffSameNames},
+        {QStringLiteral("佐藤"), QStringLiteral("𠮷田"), RefusalReason::Unstorable},
         // A name copied from a spreadsheet cell carries a line break; control characters
         // never reach a table line.
-        {QStringLiteral("佐藤"), QStringLiteral("\r\n\t"), StaffChangeRefusal::NoNewName},
-        {QStringLiteral("佐藤"), QStringLiteral("佐藤\r\n"), StaffChangeRefusal::SameNames},
-        {QStringLiteral("佐藤"), QStringLiteral("伊藤"), StaffChangeRefusal::None},
+        {QStringLiteral("佐藤"), QStringLiteral("\r\n\t"), RefusalReason::StaffNoNewName},
+        {QStringLiteral("佐藤"), QStringLiteral("佐藤\r\n"), RefusalReason::StaffSameNames},
+        {QStringLiteral("佐藤"), QStringLiteral("伊藤"), std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(checkStaffNames(c.current, cleanStaffName(c.typedNew)), c.expected)
+        EXPECT_EQ(reasonOf(checkStaffNames(c.current, cleanStaffName(c.typedNew))), c.expected)
             << c.typedNew.toStdString();
-    EXPECT_EQ(staffChangeRefusalMessage(StaffChangeRefusal::NoCurrentName),
+    EXPECT_EQ(refusalMessage(checkStaffNames(QString(), QStringLiteral("伊藤"))),
               QStringLiteral("現在の担当者を指定して下さい"));
-    EXPECT_EQ(staffChangeRefusalMessage(StaffChangeRefusal::SameNames),
+    EXPECT_EQ(refusalMessage(checkStaffNames(QStringLiteral("佐藤"), QStringLiteral("佐藤"))),
               QStringLiteral("同じ担当者が指定されています?"));
-    EXPECT_TRUE(staffChangeRefusalMessage(StaffChangeRefusal::Unencodable, QStringLiteral("𠮷田"))
+    EXPECT_TRUE(refusalMessage(checkStaffNames(QStringLiteral("佐藤"), QStringLiteral("𠮷田")))
                     .contains(QStringLiteral("「𠮷」→「吉」")));
     EXPECT_EQ(cleanStaffName(QStringLiteral("新人\r\n")), u"新人");
     EXPECT_EQ(cleanStaffName(QString::fromUtf16(u"新\0人\t", 4)), u"新人");

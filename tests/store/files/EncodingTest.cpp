@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "store/files/TableFile.h"
 
+#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -202,13 +203,40 @@ TEST(TableFile, DamagedFileIsReportedAndNeverRewrittenWithoutItsOriginalBytes) {
     EXPECT_EQ(env.readFile(env.state.BkupSystemFolder + QStringLiteral("User.Tbl")), damaged);
 }
 
+TEST(TableFile, LinesAreNoneForAMissingFileAndAFailureForOneThatCannotBeRead) {
+    TestEnv env;
+    const Result<QStringList> missing = readTableLines(env.pathOf(QStringLiteral("None.Tbl")));
+    ASSERT_TRUE(missing.ok());
+    EXPECT_TRUE(missing->isEmpty());
+
+    QDir(env.dataFolder()).mkdir(QStringLiteral("Folder.Tbl"));
+    const Result<QStringList> folder = readTableLines(env.pathOf(QStringLiteral("Folder.Tbl")));
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.cause(), Cause::ReadFailed);
+
+    // UTF-16 without a byte-order mark: reading it as code page 932 would garble every line.
+    env.writeFile(QStringLiteral("Wide.Tbl"), QByteArray("1\0,\0A\0\r\0\n\0", 10));
+    const Result<QStringList> wide = readTableLines(env.pathOf(QStringLiteral("Wide.Tbl")));
+    ASSERT_FALSE(wide.ok());
+    EXPECT_EQ(wide.cause(), Cause::UnknownEncoding);
+
+    // Bytes that fit no character are read, replaced, as the whole-file reader reads them.
+    env.writeFile(QStringLiteral("Damaged.Tbl"), QByteArray("1,\x81\r\n2,B\r\n"));
+    const Result<QStringList> damaged = readTableLines(env.pathOf(QStringLiteral("Damaged.Tbl")));
+    ASSERT_TRUE(damaged.ok());
+    EXPECT_EQ(*damaged, readTableFile(env.pathOf(QStringLiteral("Damaged.Tbl"))).lines);
+    ASSERT_EQ(damaged->size(), 2);
+    EXPECT_EQ(damaged->at(1), QStringLiteral("2,B"));
+    EXPECT_NE(damaged->at(0), QStringLiteral("1,"));
+}
+
 TEST(TableFile, SavedFileReadsBackWithEveryCharacter) {
     TestEnv env;
     // Code page 932 file: the input-method wave dash is stored as the code page's tilde.
     ASSERT_TRUE(
         saveTableLines(env.pathOf(QStringLiteral("a.Tbl")), {QStringLiteral("1,〜と～,髙橋")})
             .ok());
-    EXPECT_EQ(readTableLines(env.pathOf(QStringLiteral("a.Tbl"))),
+    EXPECT_EQ(linesOf(env.pathOf(QStringLiteral("a.Tbl"))),
               QStringList{QStringLiteral("1,～と～,髙橋")});
     // A character beyond the code page turns the file into UTF-8 with every character as typed.
     const QStringList lines{QStringLiteral("1,〜と～,髙橋"), QStringLiteral("2,𠮷田,")};

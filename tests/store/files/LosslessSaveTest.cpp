@@ -37,9 +37,9 @@ QList<QByteArray> byteLines(const QByteArray& bytes) {
 QByteArray savedAfter(const std::function<void(QVector<UserRow>&)>& change) {
     TestEnv env;
     env.writeFile(u"User.Tbl"_s, fixture(u"User.Tbl"_s));
-    Result<CustomerTable> table = readCustomerTable(env.state.UserPath);
+    Result<TableRead<UserRow>> table = readCustomerTable(env.state.UserPath);
     EXPECT_TRUE(succeeded(table));
-    QVector<UserRow> rows = table->customers;
+    QVector<UserRow> rows = table->records;
     change(rows);
     EXPECT_TRUE(succeeded(writeCustomerTable(env.state.UserPath, env.state.BkupSystemFolder, rows,
                                              {}, table->encoding, table->damage.has_value())));
@@ -94,9 +94,9 @@ TEST(LosslessSave, TheFirstDamagedOriginalIsKeptUnderANameNoLaterSaveWrites) {
     env.writeFile(u"User.Tbl"_s, original);
     const QString kept = env.state.BkupSystemFolder + damagedOriginalName(u"User.Tbl"_s);
     for (const QString& tel : {u"06-1111-1111"_s, u"06-2222-2222"_s}) {
-        Result<CustomerTable> table = readCustomerTable(env.state.UserPath);
+        Result<TableRead<UserRow>> table = readCustomerTable(env.state.UserPath);
         ASSERT_TRUE(table->damage.has_value());
-        QVector<UserRow> rows = table->customers;
+        QVector<UserRow> rows = table->records;
         rows[3].Tel1 = tel;
         ASSERT_TRUE(succeeded(writeCustomerTable(env.state.UserPath, env.state.BkupSystemFolder,
                                                  rows, {}, table->encoding, true)));
@@ -213,9 +213,9 @@ TEST(LosslessSave, HistoryAndMasterLinesNobodyChangedKeepTheirBytes) {
                                "\x8D\xB2\x93\xA1\r\n";
     const CustomerFiles files(env.dataFolder(), u"C001"_s);
     env.writeFile(files.historyPath(), history);
-    Result<CustomerHistory> read = readCustomerHistory(files.historyPath());
+    Result<TableRead<UserLogRow>> read = readCustomerHistory(files.historyPath());
     ASSERT_TRUE(succeeded(read));
-    QVector<UserLogRow> entries = read->entries;
+    QVector<UserLogRow> entries = read->records;
     UserLogRow added = entries[0];
     added.LogKey = u"20240301_090000"_s;
     added.LogDate = u"2024/03/01"_s;
@@ -229,7 +229,7 @@ TEST(LosslessSave, HistoryAndMasterLinesNobodyChangedKeepTheirBytes) {
 
     const QByteArray master = "S01,\x90\xEC" + saki + ",,,365,,,,,,\r\nS02,\x81\x7F,,,0,,,,,,\r\n";
     env.writeFile(env.state.SekoPath, master);
-    Result<MasterTable<SekoRow>> works = readMasterTable<SekoRow>(env.state.SekoPath);
+    Result<TableRead<SekoRow>> works = readMasterTable<SekoRow>(env.state.SekoPath);
     ASSERT_TRUE(succeeded(works));
     QVector<SekoRow> records = works->records;
     records.append(SekoRow::fromLine(u"S03,新規,,,0,,,,,,"_s));

@@ -68,9 +68,9 @@ TEST(CustomerRows, ShortAndMalformedLinesReadWithEmptyFields) {
     TestEnv env;
     env.writeLines(u"User.Tbl"_s,
                    {u"A1,山田"_s, QString(), u"B2,佐藤,サトウ,100-0001,東京,1,2,2024"_s});
-    const Result<CustomerTable> read = readCustomerTable(env.state.UserPath);
+    const Result<TableRead<UserRow>> read = readCustomerTable(env.state.UserPath);
     ASSERT_TRUE(read.ok());
-    const QVector<UserRow>& rows = read->customers;
+    const QVector<UserRow>& rows = read->records;
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(listCells(rows[0]),
               (QStringList{QString(), u"A1"_s, u"山田"_s, QString(), QString(), QString(),
@@ -80,10 +80,10 @@ TEST(CustomerRows, ShortAndMalformedLinesReadWithEmptyFields) {
     EXPECT_EQ(customerColumnText(rows[2], CustomerCol::Recency), u"80999898"_s);
     EXPECT_EQ(customerColumnText(rows[2], CustomerCol::Tel2), u"2"_s);
 
-    const Result<CustomerTable> missing = readCustomerTable(env.pathOf(u"None.Tbl"_s));
+    const Result<TableRead<UserRow>> missing = readCustomerTable(env.pathOf(u"None.Tbl"_s));
     ASSERT_TRUE(missing.ok());
     EXPECT_FALSE(missing->exists);
-    EXPECT_TRUE(missing->customers.isEmpty());
+    EXPECT_TRUE(missing->records.isEmpty());
 }
 
 TEST(CustomerSort, FiveOrders) {
@@ -267,7 +267,7 @@ TEST(CustomerCode, RefusedWhenItCannotNameAFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
-        const QString problem = newCustomerCodeProblem(c.code);
+        const QString problem = refusalMessage(newCustomerCodeProblem(c.code));
         EXPECT_EQ(problem.isEmpty(), c.accepted) << problem.toStdString();
         if (!c.accepted) {
             EXPECT_TRUE(problem.startsWith(u"顧客コード"_s));

@@ -93,10 +93,10 @@ QList<WriteCase> writeCases() {
          [](TestEnv& env) { env.writeLines(memoFileName(kCode, kKey, 1), {u"修理の内容"_s}); },
          [](TestEnv& env) {
              const CustomerFiles files(env.dataFolder(), kCode);
-             Result<CustomerHistory> read = env.store.history(files);
+             Result<TableRead<UserLogRow>> read = env.store.history(files);
              if (!read.ok())
                  return false;
-             QVector<UserLogRow> entries = read.value().entries;
+             QVector<UserLogRow> entries = read.value().records;
              const Result<EntryDeletion> deleted =
                  env.store.deleteHistoryEntry(files, entries, 1, false);
              return deleted.ok() && deleted.value().memoFailures.isEmpty() &&

@@ -1,5 +1,6 @@
 // The store's hot paths (grid sort, overview rows, schedule changes) take short cuts;
 // these tests hold each against the plain way of computing the same result.
+#include "TestEnv.h"
 #include "SampleData.h"
 
 #include "store/files/FieldViews.h"
@@ -279,8 +280,8 @@ TEST(BuildOverviewRows, MatchesTheRecordReadersOnGeneratedData) {
     options.schedule = 200;
     ASSERT_TRUE(kivora::sample::writeSampleData(dir.path(), options).ok());
     const QString data = dir.path() + QStringLiteral("/Data/");
-    const QStringList schedule = kivora::readTableLines(data + QStringLiteral("Kivo.dat"));
-    const QStringList users = kivora::readTableLines(data + QStringLiteral("User.Tbl"));
+    const QStringList schedule = kivora::testing::linesOf(data + QStringLiteral("Kivo.dat"));
+    const QStringList users = kivora::testing::linesOf(data + QStringLiteral("User.Tbl"));
     ASSERT_EQ(schedule.size(), 200);
     expectSameOverview(kivora::buildOverviewRows(schedule, users, options.today),
                        overviewByRecords(schedule, users, options.today));

@@ -142,19 +142,20 @@ TEST(HistoryEntry, SaveChecksInOrder) {
     for (const Case& c : cases) {
         EntryInput input = valid;
         c.change(input);
-        EXPECT_EQ(entryProblem(input, masters, u"工事"_s, u"資材"_s), c.message) << c.what;
+        EXPECT_EQ(refusalMessage(entryProblem(input, masters, u"工事"_s, u"資材"_s)), c.message)
+            << c.what;
     }
 
     EntryInput next = valid;
     next.nextTicked = true;
-    EXPECT_EQ(nextDateProblem(next), u"次回予定日を確認して下さい。"_s) << "same day";
+    EXPECT_EQ(refusalMessage(nextDateProblem(next)), u"次回予定日を確認して下さい。"_s) << "same day";
     next.nextDate = QDate(2024, 4, 30);
-    EXPECT_EQ(nextDateProblem(next), u"次回予定日を確認して下さい。"_s) << "earlier";
+    EXPECT_EQ(refusalMessage(nextDateProblem(next)), u"次回予定日を確認して下さい。"_s) << "earlier";
     next.nextDate = QDate(2024, 5, 2);
-    EXPECT_EQ(nextDateProblem(next), QString()) << "a day later";
+    EXPECT_EQ(refusalMessage(nextDateProblem(next)), QString()) << "a day later";
     next.nextTicked = false;
     next.nextDate = QDate(2024, 4, 1);
-    EXPECT_EQ(nextDateProblem(next), QString()) << "unticked dates are not checked";
+    EXPECT_EQ(refusalMessage(nextDateProblem(next)), QString()) << "unticked dates are not checked";
 }
 
 TEST(HistoryEntry, LineRemovesCsvCharactersAndKeepsTheNextDateWhenUnticked) {
@@ -237,23 +238,23 @@ TEST(HistoryFile, ShortAndMalformedLinesReadWithEmptyFields) {
         {u"20240101_090000,2024/01/01,点検"_s, QString(), u"20240102_090000,2024/13/45"_s,
          u"only-a-key"_s,
          u"20240103_090000,2024/01/03,点検,名,S01,,,,,,,,,,,1,2024/07/01,題,佐藤,extra"_s});
-    const Result<CustomerHistory> read =
+    const Result<TableRead<UserLogRow>> read =
         readCustomerHistory(CustomerFiles(env.dataFolder(), u"C001"_s).historyPath());
     ASSERT_TRUE(succeeded(read));
-    const CustomerHistory& history = read.value();
-    ASSERT_EQ(history.entries.size(), 4) << "the blank line carries no entry";
-    EXPECT_EQ(history.entries[0].Syubetsu, u"点検"_s);
-    EXPECT_EQ(history.entries[0].Man, QString());
-    EXPECT_EQ(history.entries[1].LogDate, u"2024/13/45"_s);
-    EXPECT_EQ(history.entries[2].LogKey, u"only-a-key"_s);
-    EXPECT_EQ(history.entries[2].LogDate, QString());
-    EXPECT_EQ(history.entries[3].Man, u"佐藤"_s) << "fields after the 19th are ignored";
+    const TableRead<UserLogRow>& history = read.value();
+    ASSERT_EQ(history.records.size(), 4) << "the blank line carries no entry";
+    EXPECT_EQ(history.records[0].Syubetsu, u"点検"_s);
+    EXPECT_EQ(history.records[0].Man, QString());
+    EXPECT_EQ(history.records[1].LogDate, u"2024/13/45"_s);
+    EXPECT_EQ(history.records[2].LogKey, u"only-a-key"_s);
+    EXPECT_EQ(history.records[2].LogDate, QString());
+    EXPECT_EQ(history.records[3].Man, u"佐藤"_s) << "fields after the 19th are ignored";
 
-    const QVector<UserLogRow> listed = newestFirst(history.entries);
+    const QVector<UserLogRow> listed = newestFirst(history.records);
     ASSERT_EQ(listed.size(), 4);
     EXPECT_EQ(listed[0].LogKey, u"20240103_090000"_s) << "newest first";
     EXPECT_EQ(listed[3].LogKey, u"20240101_090000"_s);
-    EXPECT_EQ(listed[0].toLine(), history.entries[3].toLine());
+    EXPECT_EQ(listed[0].toLine(), history.records[3].toLine());
 }
 
 TEST(HistoryFile, ListOrderPutsNewEntriesOnTopAndEqualKeysBackInFileOrder) {
@@ -276,14 +277,14 @@ TEST(HistoryFile, ListOrderPutsNewEntriesOnTopAndEqualKeysBackInFileOrder) {
 
 TEST(HistoryFiles, CustomerCodeThatWouldLeaveTheDataFolderIsRefused) {
     for (const QString& code : {u"../evil"_s, u"a/b"_s, u".."_s, u"x\\y"_s, QString()}) {
-        EXPECT_FALSE(customerCodeProblem(code).isEmpty()) << code.toStdString();
+        EXPECT_TRUE(customerCodeProblem(code)) << code.toStdString();
         const CustomerFiles files(u"/data/"_s, code);
         EXPECT_FALSE(files.isUsable());
         EXPECT_EQ(files.historyPath(), QString());
         EXPECT_EQ(files.memoPath(u"20240501_143005"_s, 1), QString());
     }
     for (const QString& code : {u"C001"_s, u"山田.1"_s, u"A B"_s}) {
-        EXPECT_EQ(customerCodeProblem(code), QString()) << code.toStdString();
+        EXPECT_FALSE(customerCodeProblem(code)) << code.toStdString();
     }
     const CustomerFiles files(u"/data"_s, u"C001"_s);
     EXPECT_EQ(files.historyPath(), u"/data/User_C001.Dat"_s);

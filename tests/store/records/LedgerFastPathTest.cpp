@@ -57,7 +57,7 @@ void expectEntryFields(const UserLogRow& e, const QStringList& f) {
 // A history read the plain way: every line of the file, blank ones left out.
 QVector<UserLogRow> entriesByLines(const QString& path) {
     QVector<UserLogRow> entries;
-    for (const QString& line : readTableLines(path))
+    for (const QString& line : linesOf(path))
         if (!line.trimmed().isEmpty())
             entries.append(UserLogRow::fromLine(line));
     return entries;
@@ -192,19 +192,19 @@ TEST(ReadCustomerHistory, MatchesReadingTheLines) {
         SCOPED_TRACE(name.toStdString());
         env.writeFile(name, bytes);
         const QString path = env.pathOf(name);
-        const Result<CustomerHistory> history = readCustomerHistory(path);
+        const Result<TableRead<UserLogRow>> history = readCustomerHistory(path);
         ASSERT_TRUE(history.ok());
         EXPECT_TRUE(history->exists);
-        expectSameEntries(history->entries, entriesByLines(path));
+        expectSameEntries(history->records, entriesByLines(path));
     }
-    EXPECT_EQ(readCustomerHistory(env.pathOf(u"User_A.Dat"_s))->entries.size(), 4);
-    EXPECT_EQ(readCustomerHistory(env.pathOf(u"User_C.Dat"_s))->entries.size(), 1);
+    EXPECT_EQ(readCustomerHistory(env.pathOf(u"User_A.Dat"_s))->records.size(), 4);
+    EXPECT_EQ(readCustomerHistory(env.pathOf(u"User_C.Dat"_s))->records.size(), 1);
 
-    const Result<CustomerHistory> read = readCustomerHistory(env.pathOf(u"User_X.Dat"_s));
+    const Result<TableRead<UserLogRow>> read = readCustomerHistory(env.pathOf(u"User_X.Dat"_s));
     ASSERT_TRUE(read.ok());
-    const CustomerHistory& missing = read.value();
+    const TableRead<UserLogRow>& missing = read.value();
     EXPECT_FALSE(missing.exists);
-    EXPECT_TRUE(missing.entries.isEmpty());
+    EXPECT_TRUE(missing.records.isEmpty());
 }
 
 TEST(ReadCustomerTable, MatchesTheRecordsOfTheLines) {
@@ -229,20 +229,20 @@ TEST(ReadCustomerTable, MatchesTheRecordsOfTheLines) {
         SCOPED_TRACE(name.toStdString());
         env.writeFile(name, bytes);
         const QString path = env.pathOf(name);
-        const Result<CustomerTable> table = readCustomerTable(path);
+        const Result<TableRead<UserRow>> table = readCustomerTable(path);
         ASSERT_TRUE(table.ok());
         EXPECT_TRUE(table->exists);
-        const QStringList lines = readTableLines(path);
-        ASSERT_EQ(table->customers.size(), lines.size());
+        const QStringList lines = linesOf(path);
+        ASSERT_EQ(table->records.size(), lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(table->customers[i].toLine(), UserRow::fromLine(lines[i]).toLine());
+            EXPECT_EQ(table->records[i].toLine(), UserRow::fromLine(lines[i]).toLine());
     }
-    EXPECT_EQ(readCustomerTable(env.pathOf(u"User_A.Tbl"_s))->customers.size(), 7);
+    EXPECT_EQ(readCustomerTable(env.pathOf(u"User_A.Tbl"_s))->records.size(), 7);
     EXPECT_EQ(readCustomerTable(env.pathOf(u"User_B.Tbl"_s))->encoding, TextEncoding::Utf8Bom);
-    const Result<CustomerTable> missing = readCustomerTable(env.pathOf(u"User_X.Tbl"_s));
+    const Result<TableRead<UserRow>> missing = readCustomerTable(env.pathOf(u"User_X.Tbl"_s));
     ASSERT_TRUE(missing.ok());
     EXPECT_FALSE(missing->exists);
-    EXPECT_TRUE(missing->customers.isEmpty());
+    EXPECT_TRUE(missing->records.isEmpty());
 }
 
 TEST(ReadCustomerHistory, MatchesReadingTheLinesOnGeneratedData) {
@@ -254,12 +254,12 @@ TEST(ReadCustomerHistory, MatchesReadingTheLinesOnGeneratedData) {
     ASSERT_TRUE(sample::writeSampleData(dir.path(), options).ok());
     const QString data = dir.path() + u"/Data/"_s;
     int compared = 0;
-    for (const QString& line : readTableLines(data + u"User.Tbl"_s)) {
+    for (const QString& line : linesOf(data + u"User.Tbl"_s)) {
         const QString path = data + userLogFileName(UserRow::fromLine(line).UserCD);
-        const Result<CustomerHistory> history = readCustomerHistory(path);
+        const Result<TableRead<UserLogRow>> history = readCustomerHistory(path);
         ASSERT_TRUE(history.ok());
-        expectSameEntries(history->entries, entriesByLines(path));
-        compared += int(history->entries.size());
+        expectSameEntries(history->records, entriesByLines(path));
+        compared += int(history->records.size());
     }
     EXPECT_EQ(compared, 600);
 }

@@ -171,13 +171,13 @@ TEST(MastersCore, AddingRefusesMissingFieldsAndTakenNumbersEvenWhenCancelled) {
     const QString word = u"工事"_s;
 
     const MasterEdit<SekoRow> noName = applyMasterEntry(rows, sekoEntry(u"X"_s, {}), -1, word);
-    EXPECT_EQ(noName.refusal, u"工事番号と工事名は必須項目です。");
+    EXPECT_EQ(refusalMessage(noName.refusal), u"工事番号と工事名は必須項目です。");
     EXPECT_TRUE(noName.records.isEmpty());
     const MasterEdit<SekoRow> noNumber = applyMasterEntry(rows, sekoEntry({}, u"n"_s), -1, word);
-    EXPECT_EQ(noNumber.refusal, u"工事番号と工事名は必須項目です。");
+    EXPECT_EQ(refusalMessage(noNumber.refusal), u"工事番号と工事名は必須項目です。");
 
     const MasterEdit<SekoRow> taken = applyMasterEntry(rows, sekoEntry(u"AB"_s, u"n"_s), -1, word);
-    EXPECT_EQ(taken.refusal, u"指定の工事番号は既に\r\n既存で登録されています。");
+    EXPECT_EQ(refusalMessage(taken.refusal), u"指定の工事番号は既に\r\n既存で登録されています。");
 
     const MasterEdit<SekoRow> other =
         applyMasterEntry(rows, sekoEntry(u"ab"_s, u"小文字"_s, u"0"_s), -1, word);
@@ -192,7 +192,7 @@ TEST(MastersCore, ChangingReplacesOnlyItsRowAndResorts) {
         masterRecordsFromLines<SekoRow>({u"1,one,,,,,,,,,"_s, u"2,two,,,,,,,,,"_s});
     const MasterEdit<SekoRow> noName =
         applyMasterEntry(rows, sekoEntry(u"2"_s, {}, u"0"_s), 1, u"作業"_s);
-    EXPECT_EQ(noName.refusal, u"作業名は必須項目です。");
+    EXPECT_EQ(refusalMessage(noName.refusal), u"作業名は必須項目です。");
 
     const MasterEdit<SekoRow> edit =
         applyMasterEntry(rows, sekoEntry(u"2"_s, u"二"_s, u"0"_s), 1, u"作業"_s);
@@ -210,7 +210,7 @@ protected:
 TEST_F(MastersSave, WritesCodePage932WithCrLfAndKeepsTheOldFileAsSafetyCopy) {
     env.writeLines(u"Sekou.Tbl"_s, {u"9,旧い作業,,,0,,,,,,"_s});
     const QByteArray before = env.readFile(u"Sekou.Tbl"_s);
-    const Result<MasterTable<SekoRow>> table = readMasterTable<SekoRow>(path());
+    const Result<TableRead<SekoRow>> table = readMasterTable<SekoRow>(path());
     ASSERT_TRUE(table.ok());
     EXPECT_FALSE(table->damage.has_value());
     const MasterEdit<SekoRow> edit = applyMasterEntry(
@@ -237,7 +237,7 @@ TEST_F(MastersSave, AFailedWriteLeavesTheFileWholeAndSaysWhy) {
 }
 
 TEST_F(MastersSave, FirstSaveCreatesTheFileAndAMissingFileReadsAsEmpty) {
-    const Result<MasterTable<SekoRow>> missing = readMasterTable<SekoRow>(path());
+    const Result<TableRead<SekoRow>> missing = readMasterTable<SekoRow>(path());
     ASSERT_TRUE(missing.ok());
     EXPECT_FALSE(missing->exists);
     EXPECT_TRUE(missing->records.isEmpty());
@@ -272,7 +272,7 @@ TEST(MastersCore, ReadingTellsAFileThatCannotBeReadFromOneWithDamagedBytes) {
         SCOPED_TRACE(c.what);
         TestEnv fresh;
         c.make(fresh);
-        const Result<MasterTable<SekoRow>> table = readMasterTable<SekoRow>(fresh.state.SekoPath);
+        const Result<TableRead<SekoRow>> table = readMasterTable<SekoRow>(fresh.state.SekoPath);
         if (c.failure) {
             ASSERT_FALSE(table.ok());
             EXPECT_EQ(table.cause(), *c.failure);
