@@ -271,6 +271,9 @@ void BM_ClosePurge(benchmark::State& st) {
     for (auto _ : st) {
         st.PauseTiming();
         const Status restored = saveBytes(s.kivoPath(), schedule);
+        // The purge's own write marks the data changed; the next round's close must not
+        // turn into a generation backup.
+        s.DataUpdated = 0;
         st.ResumeTiming();
         if (!restored.ok()) {
             skipWithFailure(st, messageOf(restored));
