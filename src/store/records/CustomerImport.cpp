@@ -312,8 +312,9 @@ std::optional<QString> normalisedZip(const QString& typed) {
 }
 
 int ImportPlan::count(RefusalReason reason) const {
-    return int(std::count_if(skipped.begin(), skipped.end(),
-                             [&](const ImportSkip& skip) { return skip.refusal.reason == reason; }));
+    return int(std::count_if(skipped.begin(), skipped.end(), [&](const ImportSkip& skip) {
+        return skip.refusal.reason == reason;
+    }));
 }
 
 QString ImportPlan::summary() const {
