@@ -2,6 +2,32 @@
 
 namespace kivora {
 
+namespace {
+
+// The caption of an imported row's refusal; followed by what in the row is wrong.
+QString importCaption(RefusalReason reason) {
+    switch (reason) {
+    case RefusalReason::ImportFieldsMissing:
+        return QStringLiteral("顧客名・フリガナ・住所のいずれかが空");
+    case RefusalReason::ImportUnstorable:
+        return QStringLiteral("保存できない文字を含む");
+    case RefusalReason::ImportBadZip:
+        return QStringLiteral("郵便番号が正しくない");
+    case RefusalReason::ImportPhoneTooLong:
+        return QStringLiteral("電話番号が15文字を超える");
+    case RefusalReason::ImportBadCode:
+        return QStringLiteral("顧客コードに使えない文字を含む");
+    case RefusalReason::ImportCodeInUse:
+        return QStringLiteral("顧客コードが登録済み");
+    case RefusalReason::ImportCodeRepeated:
+        return QStringLiteral("顧客コードがファイル内で重複");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 QString refusalMessage(const Refusal& refusal) {
     const QString& subject = refusal.subject;
     switch (refusal.reason) {
@@ -81,6 +107,15 @@ QString refusalMessage(const Refusal& refusal) {
     case RefusalReason::MasterNumberTaken:
         return QStringLiteral("指定の") + subject + QStringLiteral("番号は既に\r\n") +
                refusal.holder + QStringLiteral("で登録されています。");
+    case RefusalReason::ImportFieldsMissing:
+    case RefusalReason::ImportUnstorable:
+    case RefusalReason::ImportBadZip:
+    case RefusalReason::ImportPhoneTooLong:
+    case RefusalReason::ImportBadCode:
+    case RefusalReason::ImportCodeInUse:
+    case RefusalReason::ImportCodeRepeated:
+        return subject.isEmpty() ? importCaption(refusal.reason)
+                                 : importCaption(refusal.reason) + QStringLiteral("：") + subject;
     }
     return {};
 }

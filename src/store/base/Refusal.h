@@ -64,6 +64,16 @@ enum class RefusalReason {
     MasterNumberAndNameRequired,
     MasterNameRequired,
     MasterNumberTaken,
+
+    // Rows of an imported file that are not added (subject: what in the row is wrong; the
+    // message without it is the reason's caption in the counts).
+    ImportFieldsMissing, // no name, reading or address
+    ImportUnstorable,    // characters code page 932 lacks
+    ImportBadZip,        // a postal code that cannot be written as 000-0000
+    ImportPhoneTooLong,  // more than 15 characters
+    ImportBadCode,       // a code that cannot be part of a file name
+    ImportCodeInUse,     // a code an existing customer has
+    ImportCodeRepeated,  // a code that more than one row of the file carries
 };
 
 struct Refusal {

@@ -311,29 +311,10 @@ std::optional<QString> normalisedZip(const QString& typed) {
     return digits.left(3) + u'-' + digits.mid(3);
 }
 
-QString importSkipCaption(ImportSkipReason reason) {
-    switch (reason) {
-    case ImportSkipReason::MissingRequired:
-        return QStringLiteral("顧客名・フリガナ・住所のいずれかが空");
-    case ImportSkipReason::Unstorable:
-        return QStringLiteral("保存できない文字を含む");
-    case ImportSkipReason::BadZip:
-        return QStringLiteral("郵便番号が正しくない");
-    case ImportSkipReason::PhoneTooLong:
-        return QStringLiteral("電話番号が15文字を超える");
-    case ImportSkipReason::BadCode:
-        return QStringLiteral("顧客コードに使えない文字を含む");
-    case ImportSkipReason::CodeInUse:
-        return QStringLiteral("顧客コードが登録済み");
-    case ImportSkipReason::CodeRepeated:
-        return QStringLiteral("顧客コードがファイル内で重複");
-    }
-    return {};
-}
-
-int ImportPlan::count(ImportSkipReason reason) const {
-    return int(std::count_if(skipped.begin(), skipped.end(),
-                             [&](const ImportSkip& skip) { return skip.reason == reason; }));
+int ImportPlan::count(RefusalReason reason) const {
+    return int(std::count_if(skipped.begin(), skipped.end(), [&](const ImportSkip& skip) {
+        return skip.refusal.reason == reason;
+    }));
 }
 
 QString ImportPlan::summary() const {
@@ -341,12 +322,13 @@ QString ImportPlan::summary() const {
     if (assignedCodes > 0)
         text += QStringLiteral("（うち顧客コードを割り当てるもの %1件）").arg(assignedCodes);
     text += QStringLiteral("\r\n取り込まない行：%1件").arg(skipped.size());
-    for (const ImportSkipReason reason :
-         {ImportSkipReason::MissingRequired, ImportSkipReason::Unstorable, ImportSkipReason::BadZip,
-          ImportSkipReason::PhoneTooLong, ImportSkipReason::BadCode, ImportSkipReason::CodeInUse,
-          ImportSkipReason::CodeRepeated})
+    for (const RefusalReason reason :
+         {RefusalReason::ImportFieldsMissing, RefusalReason::ImportUnstorable,
+          RefusalReason::ImportBadZip, RefusalReason::ImportPhoneTooLong,
+          RefusalReason::ImportBadCode, RefusalReason::ImportCodeInUse,
+          RefusalReason::ImportCodeRepeated})
         if (const int n = count(reason); n > 0)
-            text += QStringLiteral("\r\n　・") + importSkipCaption(reason) +
+            text += QStringLiteral("\r\n　・") + refusalMessage(Refusal(reason)) +
                     QStringLiteral("：%1件").arg(n);
     if (emptyRows > 0)
         text += QStringLiteral("\r\n空の行：%1件（読み飛ばします）").arg(emptyRows);
@@ -370,8 +352,7 @@ QStringList ImportPlan::detailLines(int perPart) const {
     };
     part(QStringLiteral("【取り込まない行】"), skipped.size(), [&](qsizetype i) {
         const ImportSkip& skip = skipped[i];
-        return QStringLiteral("　%1行目　").arg(skip.line) + importSkipCaption(skip.reason) +
-               QStringLiteral("：") + skip.detail;
+        return QStringLiteral("　%1行目　").arg(skip.line) + refusalMessage(skip.refusal);
     });
     part(QStringLiteral("【登録済みの顧客などと似ている行（追加はします）】"), likenesses.size(),
          [&](qsizetype i) {
@@ -451,23 +432,23 @@ private:
                 fileCodes_[code].append(lineOf(row));
     }
 
-    void skip(qsizetype row, ImportSkipReason reason, const QString& detail) {
-        plan_.skipped.append({lineOf(row), reason, detail});
+    void skip(qsizetype row, RefusalReason reason, const QString& detail) {
+        plan_.skipped.append({lineOf(row), Refusal(reason, detail)});
     }
 
     // Why the code of a row is refused, empty when it can be used.
-    std::optional<std::pair<ImportSkipReason, QString>> codeProblem(const QString& typed,
-                                                                    const QString& code) const {
+    std::optional<std::pair<RefusalReason, QString>> codeProblem(const QString& typed,
+                                                                 const QString& code) const {
         for (const QString& text : {typed, code})
             if (const QString problem = refusalMessage(newCustomerCodeProblem(text));
                 !problem.isEmpty())
-                return std::pair{ImportSkipReason::BadCode,
+                return std::pair{RefusalReason::ImportBadCode,
                                  QStringLiteral("「") + typed + QStringLiteral("」") + problem};
         if (code.isEmpty())
-            return std::pair{ImportSkipReason::BadCode,
+            return std::pair{RefusalReason::ImportBadCode,
                              QStringLiteral("「") + typed + QStringLiteral("」")};
         if (const auto taken = existingCodes_.constFind(code); taken != existingCodes_.cend())
-            return std::pair{ImportSkipReason::CodeInUse,
+            return std::pair{RefusalReason::ImportCodeInUse,
                              QStringLiteral("「") + code + QStringLiteral("」は ") +
                                  existing_[taken.value()].UserName +
                                  QStringLiteral(" さんの顧客コードです。")};
@@ -475,7 +456,7 @@ private:
             QStringList named;
             for (const int line : lines)
                 named.append(QString::number(line));
-            return std::pair{ImportSkipReason::CodeRepeated,
+            return std::pair{RefusalReason::ImportCodeRepeated,
                              QStringLiteral("「") + code + QStringLiteral("」は ") +
                                  named.join(QStringLiteral("、")) +
                                  QStringLiteral(" 行目にあります。")};
@@ -490,7 +471,7 @@ private:
             return;
         }
         if (const Status storable = checkStorable(typed.all()); !storable.ok()) {
-            skip(row, ImportSkipReason::Unstorable,
+            skip(row, RefusalReason::ImportUnstorable,
                  QStringLiteral("Shift_JIS にない文字：") + storable.failure().detail);
             return;
         }
@@ -506,20 +487,20 @@ private:
         if (customer.Address.isEmpty())
             missing.append(QStringLiteral("住所"));
         if (!missing.isEmpty()) {
-            skip(row, ImportSkipReason::MissingRequired,
+            skip(row, RefusalReason::ImportFieldsMissing,
                  missing.join(QStringLiteral("・")) + QStringLiteral("が空です。"));
             return;
         }
         const std::optional<QString> zip = normalisedZip(typed.zip);
         if (!zip) {
-            skip(row, ImportSkipReason::BadZip, zipProblem(typed.zip));
+            skip(row, RefusalReason::ImportBadZip, zipProblem(typed.zip));
             return;
         }
         customer.Zip = *zip;
         for (const auto& [phone, name] : {std::pair{&customer.Tel1, QStringLiteral("電話番号1")},
                                           std::pair{&customer.Tel2, QStringLiteral("電話番号2")}})
             if (phone->size() > kLongestPhone) {
-                skip(row, ImportSkipReason::PhoneTooLong,
+                skip(row, RefusalReason::ImportPhoneTooLong,
                      name + QStringLiteral("「") + *phone + QStringLiteral("」"));
                 return;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/app/Settings.h"
+#include "store/base/Refusal.h"
 #include "store/base/Result.h"
 #include "store/files/DelimitedText.h"
 #include "store/records/Records.h"
@@ -69,22 +70,10 @@ ImportMapping mappingFromHeader(const QStringList& header);
 // empty postal code ("   -    "); nothing when the text is no postal code.
 std::optional<QString> normalisedZip(const QString& typed);
 
-// Why a row is not added.
-enum class ImportSkipReason {
-    MissingRequired, // no name, reading or address
-    Unstorable,      // characters code page 932 lacks
-    BadZip,          // a postal code that cannot be written as 000-0000
-    PhoneTooLong,    // more than 15 characters
-    BadCode,         // a code that cannot be part of a file name
-    CodeInUse,       // a code an existing customer has
-    CodeRepeated,    // a code that more than one row of the file carries
-};
-QString importSkipCaption(ImportSkipReason reason);
-
+// A row that is not added: why (one of the Import reasons), naming what in it is wrong.
 struct ImportSkip {
     int line = 0; // line of the file
-    ImportSkipReason reason = ImportSkipReason::MissingRequired;
-    QString detail;
+    Refusal refusal{RefusalReason::ImportFieldsMissing};
 };
 
 // A row to be added that looks like a customer already there, or like an earlier row.
@@ -112,7 +101,7 @@ struct ImportPlan {
     // The number of customers the plan was made against (checked again when applied).
     qsizetype existingCount = 0;
 
-    int count(ImportSkipReason reason) const;
+    int count(RefusalReason reason) const;
     // The counts and reasons as the window shows them before asking.
     QString summary() const;
     // Row by row: the rows skipped and why, the rows that look like customers already

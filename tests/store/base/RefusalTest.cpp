@@ -211,3 +211,9 @@ TEST(Refusals, CustomerHeaderMessagesNameTheHolderOfATakenCode) {
               u"郵便番号は、8桁で入力して下さい。"_s);
     EXPECT_EQ(refusalMessage(std::optional<Refusal>()), QString());
 }
+
+TEST(Refusals, ImportedRowsAreCountedByCaptionAndListedWithWhatIsWrong) {
+    EXPECT_EQ(refusalMessage(Refusal(RefusalReason::ImportBadZip)), u"郵便番号が正しくない"_s);
+    EXPECT_EQ(refusalMessage(Refusal(RefusalReason::ImportCodeInUse, u"「C002」は 山田 さん"_s)),
+              u"顧客コードが登録済み：「C002」は 山田 さん"_s);
+}

@@ -76,25 +76,26 @@ TEST(CustomerImport, EveryRowIsCheckedBeforeAnythingIsWritten) {
 
     struct Skipped {
         int line;
-        ImportSkipReason reason;
+        RefusalReason reason;
         QString inDetail;
     } skipped[] = {
-        {3, ImportSkipReason::CodeInUse, u"山田太郎"_s},
-        {4, ImportSkipReason::CodeRepeated, u"4、14 行目"_s},
-        {14, ImportSkipReason::CodeRepeated, u"4、14 行目"_s},
-        {5, ImportSkipReason::Unstorable, u"「𠮷」→「吉」"_s},
-        {6, ImportSkipReason::MissingRequired, u"顧客名"_s},
-        {7, ImportSkipReason::BadZip, u"12-34567"_s},
-        {8, ImportSkipReason::BadZip, u"先頭の 0"_s},
-        {9, ImportSkipReason::PhoneTooLong, u"電話番号1"_s},
-        {10, ImportSkipReason::BadCode, u"a/b"_s},
+        {3, RefusalReason::ImportCodeInUse, u"山田太郎"_s},
+        {4, RefusalReason::ImportCodeRepeated, u"4、14 行目"_s},
+        {14, RefusalReason::ImportCodeRepeated, u"4、14 行目"_s},
+        {5, RefusalReason::ImportUnstorable, u"「𠮷」→「吉」"_s},
+        {6, RefusalReason::ImportFieldsMissing, u"顧客名"_s},
+        {7, RefusalReason::ImportBadZip, u"12-34567"_s},
+        {8, RefusalReason::ImportBadZip, u"先頭の 0"_s},
+        {9, RefusalReason::ImportPhoneTooLong, u"電話番号1"_s},
+        {10, RefusalReason::ImportBadCode, u"a/b"_s},
     };
     for (const Skipped& s : skipped) {
         SCOPED_TRACE(s.line);
         const ImportSkip* skip = skipOnLine(plan, s.line);
         ASSERT_NE(skip, nullptr);
-        EXPECT_EQ(skip->reason, s.reason);
-        EXPECT_TRUE(skip->detail.contains(s.inDetail)) << skip->detail.toStdString();
+        EXPECT_EQ(skip->refusal.reason, s.reason);
+        EXPECT_TRUE(skip->refusal.subject.contains(s.inDetail))
+            << skip->refusal.subject.toStdString();
     }
     EXPECT_EQ(plan.skipped.size(), std::size(skipped));
     EXPECT_EQ(plan.emptyRows, 1);
