@@ -65,7 +65,7 @@ StartupData startupDataPath(const DataSet& set) {
     (void)loadMasterTables(*data.store);
     data.overview = std::make_unique<RecordTableModel<OverviewEntry>>(TMainForm::columns());
     loadOverview(*data.store, *data.overview);
-    (void)ensureDefaultKinds(s, *data.store);
+    (void)ensureDefaultKinds(*data.store);
     askFirstScreen(*data.overview, kOverviewScreenRows);
     return data;
 }

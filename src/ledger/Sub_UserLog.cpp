@@ -952,8 +952,8 @@ void TSub_UserLogForm::SpeedB_DelClick() {
     const EntryDeletion& deletion = outcome->value();
     UserLog_Load();
     if (!deletion.keyStillUsed) {
+        // A written change reaches the overview as the store's scheduleChanged.
         context_.Yotei_Update(ScheduleChange::Delete, scheduleRequest(key, input));
-        context_.Yotei_Load();
         fillScheduleList();
     }
     for (const Failure& failure : deletion.memoFailures)

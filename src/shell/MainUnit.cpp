@@ -53,14 +53,13 @@ constexpr int kClientHeight = 612;
 } // namespace
 
 TMainForm::TMainForm(MainState& state, Services services, QWidget* parent)
-    : QMainWindow(parent), state_(state), context_{state, services, {}, 500} {
+    : QMainWindow(parent), state_(state), context_{state, services, 500} {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kivora!　顧客管理・予定管理システム"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFont(QFont(QStringLiteral("Tahoma"), 9));
-    context_.reloadOverview = [this] { Yotei_Load(); };
     context_.store = &store_;
     connect(&store_, &DataStore::customersChanged, this, &TMainForm::customersChanged);
     connect(&store_, &DataStore::scheduleChanged, this, &TMainForm::Yotei_Load);
@@ -300,7 +299,7 @@ bool TMainForm::FormCreate(const StartupFolders& folders) {
         reportReadProblemOnce(problem);
     setupOverviewGrid();
     Yotei_Load();
-    if (const Status kinds = ensureDefaultKinds(state_, store_); !kinds)
+    if (const Status kinds = ensureDefaultKinds(store_); !kinds)
         context_.report(kinds.failure());
 
     if (!passwordGate())

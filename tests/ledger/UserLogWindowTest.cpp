@@ -56,7 +56,7 @@ public:
                        {u"Z01,フィルター,,,,,,,,"_s, u"Z02,旧部品,,,,,,取消,2023/01/01,"_s});
         env.writeLines(u"Man.Tbl"_s, {u"佐藤"_s, u"鈴木"_s});
         env.writeLines(u"Syubetsu.Tbl"_s, defaultSyubetsuKinds());
-        env.context.reloadOverview = [this] { ++overviewReloads; };
+        QObject::connect(&env.store, &DataStore::scheduleChanged, [this] { ++overviewReloads; });
         QObject::connect(&env.store, &DataStore::historyChanged,
                          [this](const QString& userCd) { historyAnnounced.append(userCd); });
     }
@@ -134,7 +134,7 @@ public:
     // The customer the list hands to the window.
     UserRow customer;
     std::unique_ptr<TSub_UserLogForm> window;
-    int overviewReloads = 0;
+    int overviewReloads = 0; // scheduleChanged, which the main window rebuilds its overview from
     QStringList historyAnnounced; // the customers whose history the store announced as changed
 };
 

@@ -14,7 +14,7 @@
 
 namespace kivora::testing {
 
-TestEnv::TestEnv() : context{state, Services{dialogs, clock, launcher}, {}, 0} {
+TestEnv::TestEnv() : context{state, Services{dialogs, clock, launcher}, 0} {
     context.store = &store;
     state.AppFolder = withTrailingSlash(dir.path());
     state.SizeIniPath = state.AppFolder + QStringLiteral("Size.ini");

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace kivora {
 
@@ -87,12 +86,8 @@ struct AppContext {
     // The same for a failed operation, with the message made from its cause.
     void report(const Failure& failure);
 
-    // Set by the main window: rebuilds its schedule overview from Kivo.dat (Yotei_Load).
-    std::function<void()> reloadOverview;
-    void Yotei_Load() {
-        if (reloadOverview)
-            reloadOverview();
-    }
+    // Yotei_Load of earlier versions, which a window called after a schedule change, is the
+    // main window's own: it rebuilds the overview when the store announces scheduleChanged.
     // Applies `change` with the entry's line `request` to the store's schedule
     // (Yotei_Update; the store writes Kivo.dat and announces it); a failed write is
     // reported and leaves the schedule as the file is. Returns false when the file could

@@ -55,19 +55,8 @@ QVector<Failure> loadMasterTables(DataStore& store) {
     return problems;
 }
 
-Status ensureDefaultKinds(const MainState& state, DataStore& store) {
-    // Only an empty text is empty: a file holding a line break holds one (blank) kind.
-    if (!store.kinds().isEmpty())
-        return {};
-    // An empty list from a file that could not be read says nothing about its kinds; the
-    // file was reported when it was loaded and stays as it is.
-    if (store.namesUnreadable(DataStore::NameList::Kinds))
-        return {};
-    // The store reads the file again at its next call.
-    SaveOptions options;
-    options.bkupSystemFolder = state.BkupSystemFolder;
-    return saveTableText(state.SyubetsuPath, defaultSyubetsuKinds().join(QStringLiteral("\r\n")),
-                         options);
+Status ensureDefaultKinds(DataStore& store) {
+    return store.fillEmptyNames(DataStore::NameList::Kinds, defaultSyubetsuKinds());
 }
 
 bool anyPostalRegionSelected(const SizeSettings& settings) {

@@ -18,9 +18,9 @@ QVector<Failure> loadMasterTables(DataStore& store);
 
 // When the store's kinds hold no line (the file is missing or its text is empty), writes
 // the fifteen default kinds to Syubetsu.Tbl (joined by CR LF, no break after the last); the
-// store reads them at its next call. A Syubetsu.Tbl that exists but cannot be read is left
-// alone.
-Status ensureDefaultKinds(const MainState& state, DataStore& store);
+// store writes them and reads them at its next call. A Syubetsu.Tbl that exists but cannot
+// be read is left alone.
+Status ensureDefaultKinds(DataStore& store);
 
 // The postal tables are not read at start: the data store reads and indexes them at the
 // first lookup (DataStore::postalAddress).

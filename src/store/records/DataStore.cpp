@@ -271,6 +271,23 @@ const std::optional<Failure>& DataStore::namesDamage(NameList which) {
     return ensureNames(which).table.damage;
 }
 
+Status DataStore::fillEmptyNames(NameList which, const QStringList& defaults) {
+    const HeldNames& held = ensureNames(which);
+    // Only an empty text is empty: a file holding a line break holds one (blank) name. An
+    // empty list from a file that could not be read says nothing about its names.
+    if (!held.table.lines.isEmpty() || held.table.failure)
+        return {};
+    SaveOptions options;
+    options.bkupSystemFolder = state_.BkupSystemFolder;
+    if (Status saved =
+            saveTableText(namesPath(which), defaults.join(QStringLiteral("\r\n")), options);
+        !saved)
+        return saved;
+    (which == NameList::Staff ? staff_ : kinds_).loaded = false;
+    emit namesChanged(which);
+    return {};
+}
+
 // ---- A customer's history ---------------------------------------------------------------
 
 Result<TableRead<UserLogRow>> DataStore::history(const CustomerFiles& files) const {

@@ -145,6 +145,11 @@ public:
     // Why the file, which exists, could not be read (the list is then empty); its damage.
     const std::optional<Failure>& namesUnreadable(NameList which);
     const std::optional<Failure>& namesDamage(NameList which);
+    // Writes `defaults` (joined by CR LF, no break after the last) when the list holds no line
+    // (its file missing or its text empty), as a first start does with the kinds; a file that
+    // exists but cannot be read is left alone. Not a change of the user's data: DataUpdated
+    // stays as it is. Announces namesChanged(which) after the write.
+    Status fillEmptyNames(NameList which, const QStringList& defaults);
 
     // ---- A customer's history: User_<code>.Dat, read when a window asks -----------------
 

@@ -1,6 +1,7 @@
 #include "store/app/Startup.h"
 #include "TestEnv.h"
 #include "store/files/TableFile.h"
+#include "store/records/DataStore.h"
 #include "store/records/Records.h"
 
 #include <QDir>
@@ -15,7 +16,14 @@ namespace {
 
 TEST(DefaultKinds, WrittenWhenTheListIsEmptyWithoutFinalLineBreak) {
     TestEnv env;
-    ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
+    QVector<DataStore::NameList> announced;
+    QObject::connect(&env.store, &DataStore::namesChanged,
+                     [&announced](DataStore::NameList which) { announced.append(which); });
+    ASSERT_TRUE(ensureDefaultKinds(env.store).ok());
+    EXPECT_EQ(announced, QVector<DataStore::NameList>{DataStore::NameList::Kinds});
+    EXPECT_EQ(env.state.DataUpdated, 0) << "the defaults are no change of the user's data";
+    ASSERT_TRUE(ensureDefaultKinds(env.store).ok());
+    EXPECT_EQ(announced.size(), 1) << "a second call finds the kinds and writes nothing";
     EXPECT_EQ(env.store.kinds().size(), 15);
     EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")),
               sjis(QStringLiteral("施工\r\n工事\r\n修理\r\n点検\r\n整備\r\n検査\r\n調査\r\n交換\r\n"
@@ -26,12 +34,12 @@ TEST(DefaultKinds, ExistingKindsAreLeftAloneAndAnEmptyFileIsRefilled) {
     TestEnv env;
     env.writeLines(QStringLiteral("Syubetsu.Tbl"), {QStringLiteral("訪問")});
     loadMasterTables(env.store);
-    ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
+    ASSERT_TRUE(ensureDefaultKinds(env.store).ok());
     EXPECT_EQ(env.readLines(QStringLiteral("Syubetsu.Tbl")), QStringList{QStringLiteral("訪問")});
 
     env.writeFile(QStringLiteral("Syubetsu.Tbl"), QByteArray());
     loadMasterTables(env.store);
-    ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
+    ASSERT_TRUE(ensureDefaultKinds(env.store).ok());
     EXPECT_EQ(env.readLines(QStringLiteral("Syubetsu.Tbl")), defaultSyubetsuKinds());
 }
 
@@ -41,7 +49,7 @@ TEST(DefaultKinds, AFileOfBlankLinesIsNotEmptyAndStaysAsItIs) {
         TestEnv env;
         env.writeFile(QStringLiteral("Syubetsu.Tbl"), bytes);
         loadMasterTables(env.store);
-        ASSERT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
+        ASSERT_TRUE(ensureDefaultKinds(env.store).ok());
         EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), bytes) << bytes.toStdString();
         EXPECT_FALSE(env.store.kinds().contains(QStringLiteral("施工")));
     }
@@ -68,7 +76,7 @@ TEST(DefaultKinds, AKindsFileThatCannotBeReadIsNotReplacedByTheDefaults) {
     TestEnv env;
     env.writeFile(QStringLiteral("Syubetsu.Tbl"), utf16);
     loadMasterTables(env.store);
-    EXPECT_TRUE(ensureDefaultKinds(env.state, env.store).ok());
+    EXPECT_TRUE(ensureDefaultKinds(env.store).ok());
     EXPECT_EQ(env.readFile(QStringLiteral("Syubetsu.Tbl")), utf16);
     EXPECT_FALSE(QFileInfo::exists(env.state.BkupSystemFolder + QStringLiteral("Syubetsu.Tbl")));
 }
