@@ -2,7 +2,6 @@
 
 #include "store/app/Settings.h"
 #include "store/base/Result.h"
-#include "store/files/SourceLine.h"
 #include "store/records/Records.h"
 
 #include <QHash>
