@@ -12,11 +12,9 @@
 #include "store/records/DataStore.h"
 #include "store/rules/ScheduleList.h"
 
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace kivora::bench {
@@ -67,8 +65,7 @@ QStringList historyFiles(const MainState& s) {
 // file as it is free.
 void BM_HistoryFilesMinimalRead(benchmark::State& st) {
     const QStringList paths = historyFiles(benchData().main().state());
-    const int threads = int(std::clamp<qsizetype>(paths.size() / 64, 1,
-                                                  std::max(1, QThread::idealThreadCount())));
+    const int threads = followUpThreadCount(paths.size());
     qsizetype lines = 0;
     for (auto _ : st) {
         std::atomic<qsizetype> next{0};
@@ -79,12 +76,7 @@ void BM_HistoryFilesMinimalRead(benchmark::State& st) {
                 mine += minimalReadLines(paths[i]).size();
             read += mine;
         };
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread& helper : helpers)
-            helper.join();
+        runOnThreads(threads, work);
         lines = read;
         benchmark::DoNotOptimize(lines);
     }

@@ -284,12 +284,21 @@ void extractCustomer(const FollowUpConditions& c, const FollowUpInput& input,
         text.clear();
 }
 
-int threadCount(const FollowUpInput& input, qsizetype customers) {
-    const int wanted = input.threads > 0 ? input.threads : std::max(1, QThread::idealThreadCount());
-    return int(std::clamp<qsizetype>(customers / 64, 1, wanted));
+} // namespace
+
+int followUpThreadCount(qsizetype customers, int wanted) {
+    const int most = wanted > 0 ? wanted : std::max(1, QThread::idealThreadCount());
+    return int(std::clamp<qsizetype>(customers / 64, 1, most));
 }
 
-} // namespace
+void runOnThreads(int threads, const std::function<void()>& work) {
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
 
 bool followUpAreaMatches(const FollowUpConditions& conditions, QStringView address) {
     return address.startsWith(conditions.area);
@@ -322,13 +331,7 @@ FollowUpResult extractFollowUps(const FollowUpConditions& conditions, const Foll
                 extractCustomer(conditions, input, names, i, *tables, blocks[size_t(b)]);
         }
     };
-    const int threads = threadCount(input, users.size());
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    runOnThreads(followUpThreadCount(users.size(), input.threads), work);
 
     qsizetype total = 0;
     for (const BlockResult& block : blocks)

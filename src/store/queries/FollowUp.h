@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -138,5 +140,11 @@ struct FollowUpResult {
 // from the customers' history files. Customers are read on several threads; the rows come
 // out in the same order as from one.
 FollowUpResult extractFollowUps(const FollowUpConditions& conditions, const FollowUpInput& input);
+
+// The threads the extraction reads `customers` customers on: `wanted` (0: one per core), but
+// no more than one per 64 customers and at least one.
+int followUpThreadCount(qsizetype customers, int wanted = 0);
+// Runs `work` on `threads` threads, this one included, and returns when every run ended.
+void runOnThreads(int threads, const std::function<void()>& work);
 
 } // namespace kivora

@@ -173,16 +173,9 @@ const QStringList& DataStore::scheduleLines() {
 }
 
 Status DataStore::changeSchedule(ScheduleChange change, const YoteiRow& request) {
-    HeldSchedule& held = ensureSchedule();
-    if (held.read.failure)
-        return *held.read.failure;
-    QStringList lines = applyScheduleChange(held.lines, change, request);
+    QStringList lines = applyScheduleChange(ensureSchedule().lines, change, request);
     sortLinesCaseInsensitive(lines);
-    return writeSchedule(std::move(lines));
-}
-
-Status DataStore::saveSchedule(QStringList lines) {
-    return writeSchedule(std::move(lines));
+    return saveSchedule(std::move(lines));
 }
 
 namespace {
@@ -206,7 +199,7 @@ void noteSourcesOfCutLines(const QStringList& lines, LineSources& sources) {
 
 } // namespace
 
-Status DataStore::writeSchedule(QStringList lines) {
+Status DataStore::saveSchedule(QStringList lines) {
     HeldSchedule& held = ensureSchedule();
     // Writing after a failed read would replace every visit with what a window holds.
     if (held.read.failure)
@@ -291,17 +284,26 @@ Status DataStore::fillEmptyNames(NameList which, const QStringList& defaults) {
 // ---- A customer's history ---------------------------------------------------------------
 
 Result<TableRead<UserLogRow>> DataStore::history(const CustomerFiles& files) const {
-    return readCustomerHistory(files.historyPath());
+    return historyFile(files.historyPath());
 }
 
 Status DataStore::saveHistory(const CustomerFiles& files, const QVector<UserLogRow>& entries,
                               bool originalDamaged) {
-    if (Status saved = saveCustomerHistory(files.historyPath(), entries, state_.BkupSystemFolder,
-                                           originalDamaged);
+    return saveHistoryFile(files.historyPath(), files.userCd(), entries, originalDamaged);
+}
+
+Result<TableRead<UserLogRow>> DataStore::historyFile(const QString& path) const {
+    return readCustomerHistory(path);
+}
+
+Status DataStore::saveHistoryFile(const QString& path, const QString& userCd,
+                                  const QVector<UserLogRow>& entries, bool originalDamaged) {
+    if (Status saved =
+            saveCustomerHistory(path, entries, state_.BkupSystemFolder, originalDamaged);
         !saved)
         return saved;
     state_.DataUpdated = 1;
-    announceHistoryChange(files.userCd());
+    announceHistoryChange(userCd);
     return {};
 }
 
@@ -379,30 +381,14 @@ Status DataStore::saveNameLists(const QStringList& staff, const QStringList& kin
             {path, [path, &lines, options] { return saveTableLines(path, lines, options); }});
     }
     writes.append(alongside);
-    if (Status written = writeAllOrNone(writes, notRestored); !written) {
-        // A list put back, or left new, is read again at the next call.
-        staff_.loaded = kinds_.loaded = false;
-        return written;
-    }
+    const Status written = writeAllOrNone(writes, notRestored);
+    // Both lists are read again at the next call: as written, or as put back.
     staff_.loaded = kinds_.loaded = false;
+    if (!written)
+        return written;
     state_.DataUpdated = 1;
     for (const NameList which : changed)
         emit namesChanged(which);
-    return {};
-}
-
-Result<TableRead<UserLogRow>> DataStore::historyFile(const QString& path) const {
-    return readCustomerHistory(path);
-}
-
-Status DataStore::saveHistoryFile(const QString& path, const QString& userCd,
-                                  const QVector<UserLogRow>& entries, bool originalDamaged) {
-    if (Status saved =
-            saveCustomerHistory(path, entries, state_.BkupSystemFolder, originalDamaged);
-        !saved)
-        return saved;
-    state_.DataUpdated = 1;
-    announceHistoryChange(userCd);
     return {};
 }
 

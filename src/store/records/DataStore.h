@@ -260,7 +260,6 @@ private:
         ScheduleRead read;
     };
     HeldSchedule& ensureSchedule();
-    Status writeSchedule(QStringList lines);
     HeldSchedule schedule_;
 
     MainState& state_;
